@@ -1,0 +1,93 @@
+# Build helpers shared by every layer: one place for warnings, sanitizers and test registration.
+
+option(GARVOK_WERROR "Treat compiler warnings as errors" OFF)
+option(GARVOK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(GARVOK_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+
+set(GARVOK_WARNINGS
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+    -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual -Wnull-dereference
+    -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+
+set(GARVOK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
+    -fno-omit-frame-pointer)
+
+# Applies the project's warnings (and, when asked for, the sanitizers) to one target.
+function(garvok_apply_flags target)
+    target_compile_options(${target} PRIVATE ${GARVOK_WARNINGS})
+    if(GARVOK_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+    if(GARVOK_SANITIZE)
+        target_compile_options(${target} PRIVATE ${GARVOK_SANITIZER_FLAGS})
+        target_link_options(${target} PRIVATE ${GARVOK_SANITIZER_FLAGS})
+    endif()
+    if(GARVOK_FUZZ)
+        # Coverage instrumentation for every layer, so the fuzzers see into the libraries.
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
+endfunction()
+
+# A layer of the game is one static library: garvok_library(NAME SOURCES ... [LIBS ...]).
+function(garvok_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    garvok_apply_flags(${name})
+endfunction()
+
+# An executable with the project's flags: garvok_executable(NAME SOURCES ... [LIBS ...]).
+function(garvok_executable name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    garvok_apply_flags(${name})
+endfunction()
+
+# A GoogleTest executable registered with CTest, one CTest entry per test case:
+# garvok_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...]).
+function(garvok_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE
+        GARVOK_SOURCE_DIR="${PROJECT_SOURCE_DIR}" GARVOK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    garvok_apply_flags(${name})
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}")
+endfunction()
+
+# A Google Benchmark program: built with everything else, run only by `make bench`.
+function(garvok_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+    target_compile_definitions(${name} PRIVATE GARVOK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    garvok_apply_flags(${name})
+    set_property(GLOBAL APPEND PROPERTY GARVOK_BENCHMARKS ${name})
+endfunction()
+
+# A libFuzzer target, registered as a test that fuzzes for a bounded time:
+# garvok_fuzz_target(NAME SOURCES ... [LIBS ...] [SECONDS N]).
+function(garvok_fuzz_target name)
+    cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBS" ${ARGN})
+    if(NOT GARVOK_FUZZ)
+        return()
+    endif()
+    if(NOT ARG_SECONDS)
+        set(ARG_SECONDS 20)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    garvok_apply_flags(${name})
+    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+    file(MAKE_DIRECTORY ${corpus})
+    add_test(NAME ${name}
+        COMMAND ${name} -max_total_time=${ARG_SECONDS} -timeout=5 -rss_limit_mb=2048 ${corpus})
+    set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+endfunction()

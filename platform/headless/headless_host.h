@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+#include "platform/display.h"
+#include "platform/headless/replay_script.h"
+#include "platform/host.h"
+
+namespace garvok {
+
+// Where the headless host writes its event log: one line per event, virtual time first.
+class ReplayLog {
+public:
+    virtual ~ReplayLog() = default;
+    virtual void line(Nanoseconds at, std::string_view text) = 0;
+};
+
+// The event log on a stdio stream, as "812.000 key space".
+class StreamReplayLog final : public ReplayLog {
+public:
+    explicit StreamReplayLog(std::FILE* stream) : stream_(stream) {}
+    void line(Nanoseconds at, std::string_view text) override;
+
+private:
+    std::FILE* stream_;
+};
+
+// Thrown when the script's stop time is reached before the program has ended.
+struct ReplayStopped {};
+
+// The headless machine: a virtual clock that starts at 0 and moves only while the program
+// waits, keys from a script, screens and dumps written at scripted times. A wait jumps the clock
+// straight to its deadline or the next scripted event, so replays run far faster than real time
+// and the title's key loop never spins.
+class HeadlessHost final : public Host, public ScreenObserver {
+public:
+    explicit HeadlessHost(const ReplayScript& script, ReplayLog* log = nullptr);
+
+    // The display whose screens and dumps the script asks for.
+    void attach(const Display& display) { display_ = &display; }
+
+    Nanoseconds now() override { return clock_; }
+    void poll_input(InputSink& sink) override;
+    void wait(std::optional<Nanoseconds> deadline) override;
+    void sound_queued(const Sound& sound) override;
+    void sound_stopped(Cycles at) override;
+    Nanoseconds time_of_day() override { return script_.clock + clock_; }
+    bool started_monochrome() override { return script_.monochrome; }
+    void screen_changed() override { ++screen_changes_; }
+
+    // Logs a line at the current virtual time, after any sound that has started by then.
+    void log(std::string_view text);
+
+    std::size_t screen_changes() const { return screen_changes_; }
+    std::size_t waits() const { return waits_; }
+
+private:
+    void reach(Nanoseconds time);
+    void log_sounds_started_by(Nanoseconds time);
+    void write_picture(const ReplayEvent& event);
+
+    const ReplayScript& script_;
+    ReplayLog* log_;
+    const Display* display_ = nullptr;
+    Nanoseconds clock_ = 0;
+    std::size_t reached_ = 0;    // events the clock has reached
+    std::size_t delivered_ = 0;  // of those, the ones whose keys went to the program
+    std::size_t screen_changes_ = 0;
+    std::size_t waits_ = 0;
+    // Sounds queued but not yet started: at most two are ever ahead of the clock.
+    static constexpr std::size_t kPendingSounds = 8;
+    Sound pending_[kPendingSounds]{};
+    std::size_t pending_count_ = 0;
+};
+
+}  // namespace garvok

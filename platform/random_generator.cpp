@@ -1,0 +1,20 @@
+#include "platform/random_generator.h"
+
+#include <bit>
+
+namespace garvok {
+
+void RandomGenerator::seed(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto top_word = static_cast<std::uint32_t>(bits >> 48);
+    const auto second_word = static_cast<std::uint32_t>((bits >> 32) & 0xFFFF);
+    state_ = (state_ & 0xFF) | ((top_word ^ second_word) << 8);
+}
+
+float RandomGenerator::next_unit() {
+    state_ = (state_ * kMultiplier + kIncrement) & kModulusMask;
+    // Exact: a 24-bit integer fits the single-precision mantissa.
+    return static_cast<float>(state_) / 16777216.0f;
+}
+
+}  // namespace garvok
