@@ -8,7 +8,7 @@ namespace garvok {
 // message, and it is raised before the service has changed anything.
 class ServiceError : public std::exception {
 public:
-    constexpr ServiceError(int number, const char* message) noexcept
+    ServiceError(int number, const char* message) noexcept
         : number_(number), message_(message) {}
 
     int number() const noexcept { return number_; }

@@ -59,6 +59,7 @@ public:
 
 private:
     void reach(Nanoseconds time);
+    void log_event(std::string_view kind, std::string_view name);
     void log_sounds_started_by(Nanoseconds time);
     void write_picture(const ReplayEvent& event);
 

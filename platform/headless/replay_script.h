@@ -17,6 +17,7 @@ struct ReplayEvent {
     Kind kind = Kind::Key;
     std::string name;            // the key name as written, or the file to write
     std::vector<KeyDown> keys;   // what the key name types (a capital letter: Shift, then it)
+    std::size_t line = 0;        // where the script says so, for messages
 };
 
 // A parsed replay script: the machine it describes and its timed events, keys first at any one
@@ -28,6 +29,7 @@ struct ReplayScript {
     bool monochrome = false;
     Nanoseconds stop = kDefaultStop;
     std::vector<ReplayEvent> events;
+    std::string source = "script";  // names the script in messages
 };
 
 // A faulty script line; the message names the line.

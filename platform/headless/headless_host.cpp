@@ -1,0 +1,150 @@
+#include "platform/headless/headless_host.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "platform/headless/screen_files.h"
+
+namespace garvok {
+
+namespace {
+
+constexpr Nanoseconds kNever = std::numeric_limits<Nanoseconds>::max();
+
+Nanoseconds cycles_to_ns(Cycles cycles) { return cycles_to_ns_ceil(cycles); }
+
+}  // namespace
+
+void StreamReplayLog::line(Nanoseconds at, std::string_view text) {
+    // Milliseconds with three decimals, rounded to the microsecond.
+    const Nanoseconds microseconds = (at + 500) / 1000;
+    std::fprintf(stream_, "%lld.%03lld %.*s\n", static_cast<long long>(microseconds / 1000),
+                 static_cast<long long>(microseconds % 1000), static_cast<int>(text.size()),
+                 text.data());
+}
+
+HeadlessHost::HeadlessHost(const ReplayScript& script, ReplayLog* log)
+    : script_(script), log_(log) {}
+
+void HeadlessHost::log(std::string_view text) {
+    log_sounds_started_by(clock_);
+    if (log_ != nullptr) {
+        log_->line(clock_, text);
+    }
+}
+
+// Logged from a fixed buffer: replaying keys allocates nothing.
+void HeadlessHost::log_event(std::string_view kind, std::string_view name) {
+    std::array<char, 512> text{};
+    const std::size_t name_length = std::min(name.size(), text.size() - kind.size());
+    std::copy(kind.begin(), kind.end(), text.begin());
+    std::copy_n(name.begin(), name_length, text.begin() + static_cast<std::ptrdiff_t>(kind.size()));
+    log(std::string_view(text.data(), kind.size() + name_length));
+}
+
+// Sounds are logged at the time they start playing, in the order they were queued.
+void HeadlessHost::log_sounds_started_by(Nanoseconds time) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < pending_count_; ++i) {
+        const Sound& sound = pending_[i];
+        const Nanoseconds start = cycles_to_ns(sound.start);
+        if (start > time) {
+            pending_[kept++] = sound;
+            continue;
+        }
+        if (log_ == nullptr) {
+            continue;
+        }
+        const std::int64_t periods = (sound.end - sound.start) / kPeriodCycles;
+        std::array<char, 48> text{};
+        const int length =
+            sound.rest ? std::snprintf(text.data(), text.size(), "rest %lld",
+                                       static_cast<long long>(periods))
+                       : std::snprintf(text.data(), text.size(), "tone %d %lld", sound.frequency,
+                                       static_cast<long long>(periods));
+        log_->line(start, std::string_view(text.data(), static_cast<std::size_t>(length)));
+    }
+    pending_count_ = kept;
+}
+
+void HeadlessHost::write_picture(const ReplayEvent& event) {
+    if (display_ == nullptr) {
+        return;
+    }
+    const bool written = event.kind == ReplayEvent::Kind::Screen
+                             ? write_screen_png(*display_, event.name)
+                             : write_screen_dump(*display_, event.name);
+    if (!written) {
+        throw ReplayScriptError{script_.source + ":" + std::to_string(event.line) +
+                                ": cannot write " + event.name};
+    }
+}
+
+// Moves the clock to `time`, handling every scripted event on the way at its own time: keys are
+// logged and wait for the next poll, screens and dumps are written at once.
+void HeadlessHost::reach(Nanoseconds time) {
+    const auto& events = script_.events;
+    while (reached_ < events.size() && events[reached_].at <= time) {
+        const ReplayEvent& event = events[reached_];
+        clock_ = std::max(clock_, event.at);
+        ++reached_;
+        if (event.kind == ReplayEvent::Kind::Key) {
+            log_event("key ", event.name);
+        } else {
+            write_picture(event);
+            log_event(event.kind == ReplayEvent::Kind::Screen ? "screen " : "dump ", event.name);
+        }
+    }
+    clock_ = std::max(clock_, time);
+    log_sounds_started_by(clock_);
+}
+
+void HeadlessHost::poll_input(InputSink& sink) {
+    reach(clock_);
+    const auto& events = script_.events;
+    for (; delivered_ < reached_; ++delivered_) {
+        for (const KeyDown& key : events[delivered_].keys) {
+            sink.key_down(key);
+        }
+    }
+}
+
+void HeadlessHost::wait(std::optional<Nanoseconds> deadline) {
+    ++waits_;
+    if (delivered_ < reached_) {
+        return;  // an event is waiting to be polled
+    }
+    const auto& events = script_.events;
+    const Nanoseconds next_event = reached_ < events.size() ? events[reached_].at : kNever;
+    const Nanoseconds target = std::min(deadline.value_or(kNever), next_event);
+    if (target > script_.stop) {
+        reach(script_.stop);
+        log("stop");
+        throw ReplayStopped{};
+    }
+    reach(target);
+}
+
+void HeadlessHost::sound_queued(const Sound& sound) {
+    if (pending_count_ == kPendingSounds) {
+        log_sounds_started_by(kNever);  // cannot happen in the game: at most two are ahead
+    }
+    pending_[pending_count_++] = sound;
+    log_sounds_started_by(clock_);
+}
+
+// Sounds cut off before they started never play.
+void HeadlessHost::sound_stopped(Cycles at) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < pending_count_; ++i) {
+        if (pending_[i].start < at) {
+            pending_[kept++] = pending_[i];
+        }
+    }
+    pending_count_ = kept;
+}
+
+}  // namespace garvok

@@ -1,0 +1,35 @@
+#include "platform/headless/replay_runner.h"
+
+#include <array>
+#include <cstdio>
+
+#include "game/program.h"
+#include "platform/console.h"
+#include "platform/error.h"
+
+namespace garvok {
+
+int run_replay(const ReplayScript& script, ReplayLog& log) {
+    HeadlessHost host(script, &log);
+    Display display(&host);
+    host.attach(display);
+    Console console(host);
+    host.log("start");
+    try {
+        const int status = run_game(display, console);
+        std::array<char, 16> text{};
+        const int length = std::snprintf(text.data(), text.size(), "exit %d", status);
+        host.log(std::string_view(text.data(), static_cast<std::size_t>(length)));
+        return status;
+    } catch (const ServiceError& error) {
+        std::array<char, 96> text{};
+        const int length =
+            std::snprintf(text.data(), text.size(), "error %d %s", error.number(), error.what());
+        host.log(std::string_view(text.data(), static_cast<std::size_t>(length)));
+        return report_service_error(display, error);
+    } catch (const ReplayStopped&) {
+        return kReplayStopped;
+    }
+}
+
+}  // namespace garvok

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/display.h"
+#include "platform/headless/headless_host.h"
+#include "platform/headless/replay_script.h"
+
+namespace garvok {
+
+// Exit statuses of a replay besides the program's own 0.
+inline constexpr int kReplayProgramError = 1;
+inline constexpr int kReplayScriptError = 2;
+inline constexpr int kReplayStopped = 3;
+
+// Runs the real program, from its start-up to its exit, on the headless host driven by the
+// script, logging "start", every event, and "exit N", "error N MESSAGE" or "stop". Returns the
+// exit status: the program's own (0), 1 for a service error, 3 when the script's stop ended it.
+int run_replay(const ReplayScript& script, ReplayLog& log);
+
+}  // namespace garvok

@@ -1,0 +1,69 @@
+#include <cstdio>
+#include <fstream>
+
+#include "platform/charset.h"
+#include "platform/headless/screen_files.h"
+
+namespace garvok {
+
+namespace {
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void dump_graphics(const Display& display, std::string& out) {
+    for (int y = 0; y < Display::kHeight; ++y) {
+        for (int x = 0; x < Display::kWidth; ++x) {
+            out += static_cast<char>('0' + display.pixel(x, y));
+        }
+        out += '\n';
+    }
+}
+
+void dump_text(const Display& display, std::string& out) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (int row = 1; row <= Display::kRows; ++row) {
+        for (int column = 1; column <= display.columns(); ++column) {
+            append_utf8(out, cp437_to_unicode(display.cell(row, column).character));
+        }
+        out += '\n';
+    }
+    for (int row = 1; row <= Display::kRows; ++row) {
+        for (int column = 1; column <= display.columns(); ++column) {
+            const TextCell& cell = display.cell(row, column);
+            out += kHex[cell.foreground & 15];
+            out += kHex[cell.background & 15];
+        }
+        out += '\n';
+    }
+}
+
+}  // namespace
+
+std::string screen_dump(const Display& display) {
+    std::string out;
+    if (display.in_graphics_mode()) {
+        dump_graphics(display, out);
+    } else {
+        dump_text(display, out);
+    }
+    return out;
+}
+
+bool write_screen_dump(const Display& display, const std::string& path) {
+    std::ofstream file(path, std::ios::binary);
+    file << screen_dump(display);
+    return static_cast<bool>(file);
+}
+
+}  // namespace garvok
