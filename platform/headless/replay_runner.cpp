@@ -10,8 +10,12 @@
 namespace garvok {
 
 int run_replay(const ReplayScript& script, ReplayLog& log) {
+    Display display;
+    return run_replay(script, log, display);
+}
+
+int run_replay(const ReplayScript& script, ReplayLog& log, Display& display) {
     HeadlessHost host(script, &log);
-    Display display(&host);
     host.attach(display);
     Console console(host);
     host.log("start");

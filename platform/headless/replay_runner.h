@@ -15,5 +15,7 @@ inline constexpr int kReplayStopped = 3;
 // script, logging "start", every event, and "exit N", "error N MESSAGE" or "stop". Returns the
 // exit status: the program's own (0), 1 for a service error, 3 when the script's stop ended it.
 int run_replay(const ReplayScript& script, ReplayLog& log);
+// The same on a display the caller owns and can look at afterwards.
+int run_replay(const ReplayScript& script, ReplayLog& log, Display& display);
 
 }  // namespace garvok

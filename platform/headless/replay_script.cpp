@@ -56,7 +56,8 @@ std::vector<std::string_view> split_fields(std::string_view line) {
 }
 
 bool parse_digits(std::string_view text, std::int64_t& value) {
-    if (text.empty() || text.size() > 15) {
+    if (text.empty() || text.size() > 15 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return false;
     }
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
