@@ -54,10 +54,20 @@ function(garvok_test name)
     target_compile_definitions(${name} PRIVATE
         GARVOK_SOURCE_DIR="${PROJECT_SOURCE_DIR}" GARVOK_BINARY_DIR="${PROJECT_BINARY_DIR}")
     garvok_apply_flags(${name})
+    set(properties)
+    if(ARG_LABELS)
+        list(APPEND properties LABELS "${ARG_LABELS}")
+    endif()
+    if(ARG_ENVIRONMENT)
+        list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
+    if(properties)
+        set(properties PROPERTIES ${properties})
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}")
+        ${properties})
 endfunction()
 
 # A Google Benchmark program: built with everything else, run only by `make bench`.
