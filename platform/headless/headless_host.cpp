@@ -49,10 +49,10 @@ void HeadlessHost::log_event(std::string_view kind, std::string_view name) {
 void HeadlessHost::log_sounds_started_by(Nanoseconds time) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < pending_count_; ++i) {
-        const Sound& sound = pending_[i];
-        const Nanoseconds start = cycles_to_ns(sound.start);
+        const Sound& sound = pending_[i].sound;
+        const Nanoseconds start = pending_[i].starts;
         if (start > time) {
-            pending_[kept++] = sound;
+            pending_[kept++] = pending_[i];
             continue;
         }
         if (log_ == nullptr) {
@@ -132,7 +132,9 @@ void HeadlessHost::sound_queued(const Sound& sound) {
     if (pending_count_ == kPendingSounds) {
         log_sounds_started_by(kNever);  // cannot happen in the game: at most two are ahead
     }
-    pending_[pending_count_++] = sound;
+    // A sound queued to start at once starts at the moment it was queued: the clock's whole
+    // cycles may lie a fraction of a cycle before it.
+    pending_[pending_count_++] = {sound, std::max(clock_, cycles_to_ns(sound.start))};
     log_sounds_started_by(clock_);
 }
 
@@ -140,7 +142,7 @@ void HeadlessHost::sound_queued(const Sound& sound) {
 void HeadlessHost::sound_stopped(Cycles at) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < pending_count_; ++i) {
-        if (pending_[i].start < at) {
+        if (pending_[i].sound.start < at) {
             pending_[kept++] = pending_[i];
         }
     }

@@ -73,7 +73,11 @@ private:
     std::size_t waits_ = 0;
     // Sounds queued but not yet started: at most two are ever ahead of the clock.
     static constexpr std::size_t kPendingSounds = 8;
-    Sound pending_[kPendingSounds]{};
+    struct PendingSound {
+        Sound sound;
+        Nanoseconds starts = 0;  // when it starts, never before the moment it was queued
+    };
+    PendingSound pending_[kPendingSounds]{};
     std::size_t pending_count_ = 0;
 };
 
