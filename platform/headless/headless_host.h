@@ -63,7 +63,7 @@ private:
     void log_sounds_started_by(Nanoseconds time);
     void write_picture(const ReplayEvent& event);
 
-    const ReplayScript& script_;
+    const ReplayScript script_;  // its own copy, made before the program starts
     ReplayLog* log_;
     const Display* display_ = nullptr;
     Nanoseconds clock_ = 0;
