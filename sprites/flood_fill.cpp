@@ -4,6 +4,7 @@
 #include "sprites/flood_fill.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/error.h"
 #include "sprites/pixel_arguments.h"
@@ -13,7 +14,8 @@ namespace garvok {
 
 namespace {
 
-// Spans waiting at once; a region has to be a maze of many hundred branches to need more.
+// Spans waiting at once. A full row of one-pixel gaps has 160 waiting; no screen we could
+// draw needs more than a few hundred.
 constexpr std::size_t kQueueCapacity = 4096;
 
 struct RowRange {
@@ -23,15 +25,19 @@ struct RowRange {
 
 // Finds the region of a seed: every pixel reachable from it by steps left, right, up or down
 // through pixels not of the border colour. It paints nothing, so a queue overflow leaves the
-// screen as it was; the mask, not the paint, tells which pixels are done, so the result is the
-// same whether or not the paint is the border colour.
+// screen as it was, and the region is the same whether or not the paint is the border colour.
+//
+// The region only ever grows by whole runs, each reaching from border to border (or to the
+// screen's edge) along its row. So a pixel that is not of the border colour is either in the
+// region together with its whole run or not at all, and finding a run needs only the border
+// colour.
 class RegionFinder {
   public:
     RegionFinder(const Display& display, std::uint8_t border, SpanQueue& queue, RegionMask& region)
-        : display_(display), border_(border), queue_(queue), region_(region) {}
+        : pixels_(display.pixel_plane()), border_(border), queue_(queue), region_(region) {}
 
     RowRange find(int x, int y) {
-        if (!fillable(x, y)) {
+        if (is_border(x, y)) {
             return rows_;
         }
         const int left = run_start(x, y);
@@ -46,28 +52,31 @@ class RegionFinder {
     }
 
   private:
-    bool fillable(int x, int y) const {
-        return display_.pixel(x, y) != border_ && !region_.contains(x, y);
+    const std::uint8_t* row(int y) const {
+        return pixels_.data() + static_cast<std::ptrdiff_t>(y) * Display::kWidth;
     }
 
+    bool is_border(int x, int y) const { return row(y)[x] == border_; }
+
     int run_start(int x, int y) const {
-        while (x > 0 && fillable(x - 1, y)) {
+        const std::uint8_t* pixels = row(y);
+        while (x > 0 && pixels[x - 1] != border_) {
             --x;
         }
         return x;
     }
 
     int run_end(int x, int y) const {
-        while (x < Display::kWidth - 1 && fillable(x + 1, y)) {
-            ++x;
-        }
-        return x;
+        const std::uint8_t* pixels = row(y);
+        const void* found =
+            std::memchr(pixels + x, border_, static_cast<std::size_t>(Display::kWidth - x));
+        return found == nullptr
+                   ? Display::kWidth - 1
+                   : static_cast<int>(static_cast<const std::uint8_t*>(found) - pixels) - 1;
     }
 
     void add_run(int y, int left, int right) {
-        for (int x = left; x <= right; ++x) {
-            region_.add(x, y);
-        }
+        region_.add_run(y, left, right);
         rows_.top = std::min(rows_.top, y);
         rows_.bottom = std::max(rows_.bottom, y);
     }
@@ -79,33 +88,35 @@ class RegionFinder {
         }
     }
 
-    // Every run of fillable pixels that overlaps the span becomes part of the region and its
-    // row beyond is queued. A run reaching more than one pixel past either end of the span is
-    // also queued, for the part reaching past, on the row the span was found from: that is
-    // how the fill turns round corners, whatever the region's shape.
+    // Every run that overlaps the span and is not yet in the region joins it, and its row
+    // beyond is queued. A run reaching more than one pixel past either end of the span is also
+    // queued, for the part reaching past, on the row the span was found from: that is how the
+    // fill turns round corners, whatever the region's shape.
     void examine(PendingSpan span) {
         const int y = span.y;
         int x = span.left;
         while (x <= span.right) {
-            if (!fillable(x, y)) {
+            if (is_border(x, y)) {
                 ++x;
                 continue;
             }
-            const int left = run_start(x, y);
             const int right = run_end(x, y);
-            add_run(y, left, right);
-            queue_row(y + span.dy, left, right, span.dy);
-            if (left < span.left - 1) {
-                queue_row(y - span.dy, left, span.left - 1, -span.dy);
+            if (!region_.contains(x, y)) {
+                const int left = run_start(x, y);
+                add_run(y, left, right);
+                queue_row(y + span.dy, left, right, span.dy);
+                if (left < span.left - 1) {
+                    queue_row(y - span.dy, left, span.left - 1, -span.dy);
+                }
+                if (right > span.right + 1) {
+                    queue_row(y - span.dy, span.right + 1, right, -span.dy);
+                }
             }
-            if (right > span.right + 1) {
-                queue_row(y - span.dy, span.right + 1, right, -span.dy);
-            }
-            x = right + 2;  // right + 1 is not fillable
+            x = right + 2;  // right + 1 is of the border colour
         }
     }
 
-    const Display& display_;
+    std::span<const std::uint8_t, Display::kWidth * Display::kHeight> pixels_;
     std::uint8_t border_;
     SpanQueue& queue_;
     RegionMask& region_;
@@ -113,12 +124,12 @@ class RegionFinder {
 };
 
 void paint_region(Display& display, const RegionMask& region, RowRange rows, std::uint8_t paint) {
+    const auto pixels = display.pixel_plane();
     for (int y = rows.top; y <= rows.bottom; ++y) {
-        for (int x = 0; x < Display::kWidth; ++x) {
-            if (region.contains(x, y)) {
-                display.write_pixel(x, y, paint);
-            }
-        }
+        region.for_each_run(y, [&](int row, int left, int right) {
+            const auto start = pixels.begin() + row * Display::kWidth;
+            std::fill(start + left, start + right + 1, paint);
+        });
     }
 }
 
@@ -137,6 +148,29 @@ PendingSpan SpanQueue::pop() {
     first_ = (first_ + 1) % storage_.size();
     --count_;
     return span;
+}
+
+std::uint64_t RegionMask::bits_from(int first, int count) {
+    const std::uint64_t low =
+        count == kWordBits ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+    return low << first;
+}
+
+bool RegionMask::contains(int x, int y) const {
+    const std::uint64_t word =
+        rows_[static_cast<std::size_t>(y)][static_cast<std::size_t>(x / kWordBits)];
+    return (word >> (x % kWordBits)) & 1u;
+}
+
+void RegionMask::add_run(int y, int left, int right) {
+    auto& words = rows_[static_cast<std::size_t>(y)];
+    for (int x = left; x <= right;) {
+        const int word = x / kWordBits;
+        const int first = x % kWordBits;
+        const int count = std::min(right - x + 1, kWordBits - first);
+        words[static_cast<std::size_t>(word)] |= bits_from(first, count);
+        x += count;
+    }
 }
 
 void flood_fill_with_queue(Display& display, int x, int y, int paint, int border,

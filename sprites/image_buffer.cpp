@@ -4,6 +4,7 @@
 #include "sprites/image_buffer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include "platform/error.h"
@@ -24,8 +25,8 @@ std::uint8_t buffer_byte(ConstImageBuffer image, std::size_t at) {
 
 void store_buffer_byte(ImageBuffer image, std::size_t at, std::uint8_t value) {
     std::uint16_t& element = image[at / 2];
-    element = static_cast<std::uint16_t>(at % 2 == 0 ? (element & 0xFF00u) | value
-                                                     : (element & 0x00FFu) | (value << 8));
+    element = static_cast<std::uint16_t>(
+        at % 2 == 0 ? (element & 0xFF00u) | value : (element & 0x00FFu) | (unsigned{value} << 8));
 }
 
 // Every row starts on a byte boundary: four pixels a byte, the last byte padded.
@@ -76,15 +77,30 @@ void capture_row(const Display& display, int left, int y, int width, ImageBuffer
     }
 }
 
-void put_row(Display& display, int x, int y, int width, ConstImageBuffer image,
-             std::size_t first_byte, PutAction action) {
+// The action's result for every screen pixel s and image pixel p, at index 4 s + p.
+using CombinedPixels = std::array<std::uint8_t, 16>;
+
+CombinedPixels combination_table(PutAction action) {
+    CombinedPixels table{};
+    for (unsigned s = 0; s < 4; ++s) {
+        for (unsigned p = 0; p < 4; ++p) {
+            table[4 * s + p] =
+                combined(action, static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(p));
+        }
+    }
+    return table;
+}
+
+void put_row(std::uint8_t* screen_row, int width, ConstImageBuffer image, std::size_t first_byte,
+             const CombinedPixels& result) {
     for (int i = 0; i < width; i += kPixelsPerByte) {
         const std::uint8_t packed =
             buffer_byte(image, first_byte + static_cast<std::size_t>(i / kPixelsPerByte));
         // Stopping at the width keeps the padding bits off the screen.
         for (int j = i; j < std::min(i + kPixelsPerByte, width); ++j) {
-            const auto pixel = static_cast<std::uint8_t>((packed >> pixel_shift(j)) & 3u);
-            display.write_pixel(x + j, y, combined(action, display.pixel(x + j, y), pixel));
+            const unsigned pixel = (packed >> pixel_shift(j)) & 3u;
+            std::uint8_t& screen = screen_row[j];
+            screen = result[4u * screen + pixel];
         }
     }
 }
@@ -139,9 +155,12 @@ void put_image(Display& display, int x, int y, ConstImageBuffer image, PutAction
         image_bytes(width, height) > 2 * image.size()) {
         raise_illegal_function_call();
     }
+    const CombinedPixels result = combination_table(action);
+    const auto pixels = display.pixel_plane();
     for (int r = 0; r < height; ++r) {
-        put_row(display, x, y + r, width, image,
-                kHeaderBytes + static_cast<std::size_t>(r) * row_bytes(width), action);
+        std::uint8_t* screen_row = pixels.data() + (y + r) * Display::kWidth + x;
+        put_row(screen_row, width, image,
+                kHeaderBytes + static_cast<std::size_t>(r) * row_bytes(width), result);
     }
     display.pen().place_at(x, y);
     display.screen_changed();

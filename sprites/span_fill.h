@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -34,28 +35,41 @@ class SpanQueue {
     std::size_t count_ = 0;
 };
 
-// One bit for every pixel of the screen: the pixels of a fill's region.
+// One bit for every pixel of the screen, five 64-bit words a row: the pixels of a fill's
+// region.
 class RegionMask {
   public:
-    bool contains(int x, int y) const {
-        const std::size_t at = bit(x, y);
-        return (words_[at / 64] >> (at % 64)) & 1u;
-    }
-    void add(int x, int y) {
-        const std::size_t at = bit(x, y);
-        words_[at / 64] |= std::uint64_t{1} << (at % 64);
-    }
+    bool contains(int x, int y) const;
+    void add_run(int y, int left, int right);
+    // Calls paint(y, left, right) for every run of the region on row y.
+    template <typename Paint>
+    void for_each_run(int y, Paint paint) const;
 
   private:
-    static std::size_t bit(int x, int y) {
-        return static_cast<std::size_t>(y) * Display::kWidth + static_cast<std::size_t>(x);
-    }
-    std::array<std::uint64_t, Display::kWidth * Display::kHeight / 64> words_{};
+    static constexpr int kWordBits = 64;
+    static constexpr int kWordsPerRow = Display::kWidth / kWordBits;
+    static std::uint64_t bits_from(int first, int count);  // count bits from bit first up
+
+    std::array<std::array<std::uint64_t, kWordsPerRow>, Display::kHeight> rows_{};
 };
 
 // The flood fill of the game with the span queue in the given storage, so that a test can make
 // the queue small enough to overflow. Colours as for flood_fill.
 void flood_fill_with_queue(Display& display, int x, int y, int paint, int border,
                            std::span<PendingSpan> queue_storage);
+
+template <typename Paint>
+void RegionMask::for_each_run(int y, Paint paint) const {
+    const auto& words = rows_[static_cast<std::size_t>(y)];
+    for (int w = 0; w < kWordsPerRow; ++w) {
+        std::uint64_t bits = words[static_cast<std::size_t>(w)];
+        while (bits != 0) {
+            const int first = std::countr_zero(bits);
+            const int count = std::countr_one(bits >> first);
+            paint(y, w * kWordBits + first, w * kWordBits + first + count - 1);
+            bits &= ~bits_from(first, count);
+        }
+    }
+}
 
 }  // namespace garvok
