@@ -32,7 +32,7 @@ struct RowRange {
 // region together with its whole run or not at all, and finding a run needs only the border
 // colour.
 class RegionFinder {
-  public:
+public:
     RegionFinder(const Display& display, std::uint8_t border, SpanQueue& queue, RegionMask& region)
         : pixels_(display.pixel_plane()), border_(border), queue_(queue), region_(region) {}
 
@@ -51,7 +51,7 @@ class RegionFinder {
         return rows_;
     }
 
-  private:
+private:
     const std::uint8_t* row(int y) const {
         return pixels_.data() + static_cast<std::ptrdiff_t>(y) * Display::kWidth;
     }

@@ -14,7 +14,7 @@ struct PenPathReference;
 // even between the digits of a number, and the letters a to z count as upper case. Every
 // malformed piece raises error 5 before the command it belongs to has done anything.
 class PenPathReader {
-  public:
+public:
     PenPathReader(std::string_view text, const PenPathReferences* references)
         : text_(text), references_(references) {}
 
@@ -32,7 +32,7 @@ class PenPathReader {
     // The text a reference names, after an "X".
     std::string_view referenced_text();
 
-  private:
+private:
     std::int16_t digits();
     std::int16_t referenced_number();
     const PenPathReference& reference();

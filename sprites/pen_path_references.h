@@ -34,7 +34,7 @@ struct PenPathReference {
 // The registry holds up to kCapacity names. It does not copy the texts: each one must outlive
 // the draw_path calls that refer to it.
 class PenPathReferences {
-  public:
+public:
     static constexpr std::size_t kCapacity = 16;
 
     // Each gives the name its value, replacing an earlier one of that name. They return false,
@@ -46,7 +46,7 @@ class PenPathReferences {
     // The reference of a name given in upper case, or nullptr.
     const PenPathReference* find(std::string_view upper_case_name) const;
 
-  private:
+private:
     PenPathReference* entry_for(std::string_view name);
 
     std::array<PenPathReference, kCapacity> entries_{};

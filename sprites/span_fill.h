@@ -22,14 +22,14 @@ struct PendingSpan {
 // The first-in first-out queue of spans a fill still has to examine, in fixed storage provided
 // by its owner. Pushing onto a full queue (or one without storage) raises error 7.
 class SpanQueue {
-  public:
+public:
     explicit SpanQueue(std::span<PendingSpan> storage) : storage_(storage) {}
 
     bool empty() const { return count_ == 0; }
     void push(PendingSpan span);
     PendingSpan pop();
 
-  private:
+private:
     std::span<PendingSpan> storage_;
     std::size_t first_ = 0;
     std::size_t count_ = 0;
@@ -38,14 +38,14 @@ class SpanQueue {
 // One bit for every pixel of the screen, five 64-bit words a row: the pixels of a fill's
 // region.
 class RegionMask {
-  public:
+public:
     bool contains(int x, int y) const;
     void add_run(int y, int left, int right);
     // Calls paint(y, left, right) for every run of the region on row y.
     template <typename Paint>
     void for_each_run(int y, Paint paint) const;
 
-  private:
+private:
     static constexpr int kWordBits = 64;
     static constexpr int kWordsPerRow = Display::kWidth / kWordBits;
     static std::uint64_t bits_from(int first, int count);  // count bits from bit first up

@@ -59,7 +59,7 @@ std::vector<std::uint8_t> car_sized_pixels() {
 }
 
 class ImageBuffers : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { testing::fill_with_pattern(*display, 12345); }
     std::unique_ptr<Display> display = testing::graphics_display();
 };

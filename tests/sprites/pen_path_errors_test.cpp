@@ -120,7 +120,7 @@ TEST(PenPathErrors, ValidEdgesOfTheGrammarRaiseNothing) {
 }
 
 class PenPathReferenceForms : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(refs.set_text("box", "R4D4L4U4"));
         ASSERT_TRUE(refs.set_text("Self", "R1XSELF;"));

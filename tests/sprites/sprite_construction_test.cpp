@@ -58,7 +58,7 @@ std::string joined(const Picture& picture) {
 }
 
 class SpriteConstruction : public ::testing::Test {
-  protected:
+protected:
     std::unique_ptr<Display> display = testing::graphics_display();
     SpriteImages images;
 };
