@@ -1,0 +1,120 @@
+#include "platform/sdl/keyboard.h"
+
+#include <cstdint>
+
+#include "platform/sdl/keyboard_map.h"
+
+namespace garvok {
+
+namespace {
+
+// Decodes one UTF-8 character from `text` and advances it; malformed bytes decode as nothing.
+std::optional<char32_t> next_utf8(const char*& text) {
+    const auto lead = static_cast<unsigned char>(*text++);
+    if (lead < 0x80) {
+        return static_cast<char32_t>(lead);
+    }
+    int length = 0;
+    char32_t value = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 1;
+        value = lead & 0x1Fu;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 2;
+        value = lead & 0x0Fu;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 3;
+        value = lead & 0x07u;
+    } else {
+        return std::nullopt;
+    }
+    for (int i = 0; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(*text);
+        if ((next & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        ++text;
+        value = (value << 6) | (next & 0x3Fu);
+    }
+    return value;
+}
+
+}  // namespace
+
+void Keyboard::handle(const SDL_Event& event, Nanoseconds now, InputSink& sink) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+            key_down(event.key, now, sink);
+            break;
+        case SDL_KEYUP:
+            repeat_.release(static_cast<std::uint32_t>(event.key.keysym.scancode));
+            break;
+        case SDL_TEXTINPUT:
+            text_input(event.text.text, sink);
+            break;
+        default:
+            break;
+    }
+}
+
+void Keyboard::key_down(const SDL_KeyboardEvent& key, Nanoseconds now, InputSink& sink) {
+    if (key.repeat != 0) {
+        // The desktop's repeat: the program keeps its own.
+        drop_text_ = true;
+        return;
+    }
+    const std::optional<KeyDown> keystroke =
+        map_key_down(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
+    const bool repeats = keystroke && (keystroke->kind == KeyDown::Kind::Character ||
+                                       keystroke->kind == KeyDown::Kind::Extended);
+    if (keystroke) {
+        sink.key_down(*keystroke);
+        drop_text_ = true;
+        // Shift, Ctrl, Alt, the locks and Ctrl+Break stop the repeat and do not repeat.
+        repeat_.press(static_cast<std::uint32_t>(key.keysym.scancode),
+                      repeats ? keystroke : std::nullopt, now);
+        if (!repeats) {
+            repeat_.release_all();
+        }
+        return;
+    }
+    // The keystroke, if any, comes with the text that follows.
+    drop_text_ = false;
+    repeat_.press(static_cast<std::uint32_t>(key.keysym.scancode), std::nullopt, now);
+}
+
+void Keyboard::text_input(const char* text, InputSink& sink) {
+    if (drop_text_) {
+        drop_text_ = false;
+        return;
+    }
+    while (*text != '\0') {
+        const std::optional<char32_t> character = next_utf8(text);
+        if (!character) {
+            continue;
+        }
+        if (const std::optional<std::uint8_t> code = unicode_to_cp437(*character)) {
+            const KeyDown keystroke{KeyDown::Kind::Character, *code};
+            sink.key_down(keystroke);
+            // The first character typed by the held key is what it repeats.
+            repeat_.set_keystroke(keystroke);
+        }
+    }
+}
+
+void Keyboard::release_all() {
+    repeat_.release_all();
+    drop_text_ = false;
+}
+
+void Keyboard::deliver_repeats(Nanoseconds now, InputSink& sink) {
+    const int due = repeat_.take_due(now);
+    if (due == 0 || !repeat_.keystroke()) {
+        return;
+    }
+    for (int i = 0; i < due; ++i) {
+        sink.key_down(*repeat_.keystroke());
+    }
+}
+
+}  // namespace garvok
