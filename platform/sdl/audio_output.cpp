@@ -1,0 +1,59 @@
+#include "platform/sdl/audio_output.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+namespace garvok {
+
+AudioOutput::AudioOutput(const HostClock& clock) : clock_(clock) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "garvok: no sound: %s\n", SDL_GetError());
+        return;
+    }
+    subsystem_ = true;
+    SDL_AudioSpec wanted{};
+    wanted.freq = static_cast<int>(SampleClock::kSampleRate);
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = 1;
+    wanted.samples = kBufferSamples;
+    wanted.callback = &AudioOutput::fill;
+    wanted.userdata = this;
+    // SDL converts to whatever the device takes, so the callback always renders this format.
+    SDL_AudioSpec obtained{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (device_ == 0) {
+        std::fprintf(stderr, "garvok: no sound: %s\n", SDL_GetError());
+        return;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+AudioOutput::~AudioOutput() {
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+    }
+    if (subsystem_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void SDLCALL AudioOutput::fill(void* self, Uint8* stream, int length) {
+    // The stream holds float samples, as asked for when the device was opened.
+    static_cast<AudioOutput*>(self)->render(reinterpret_cast<float*>(stream),
+                                            length / static_cast<int>(sizeof(float)));
+}
+
+void AudioOutput::render(float* samples, int count) {
+    events_.drain([this](const SoundEvent& event) {
+        if (event.kind == SoundEvent::Kind::Queued) {
+            wave_.add(event.sound);
+        } else {
+            wave_.stop(event.at);
+        }
+    });
+    sample_clock_.observe(ns_to_cycles_floor(clock_.now()), wave_.next_index());
+    wave_.render({samples, static_cast<std::size_t>(count)}, sample_clock_);
+}
+
+}  // namespace garvok

@@ -1,0 +1,28 @@
+// garvok: the game in a window, with the speaker on the audio device and the keyboard.
+
+#include <cstdio>
+
+#include "game/program.h"
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/error.h"
+#include "platform/sdl/sdl_host.h"
+#include "platform/sdl/window_error.h"
+
+int main() {
+    using namespace garvok;
+    try {
+        SdlHost host;
+        Display display(&host);
+        host.attach(display);
+        Console console(host);
+        try {
+            return run_game(display, console);
+        } catch (const ServiceError& error) {
+            return report_service_error(display, error);
+        }
+    } catch (const WindowError& error) {
+        std::fprintf(stderr, "garvok: cannot open a window: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,195 @@
+#include "platform/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <ctime>
+#include <thread>
+
+#include "platform/error.h"
+#include "platform/sdl/keyboard_map.h"
+#include "platform/sdl/window_error.h"
+
+namespace garvok {
+
+namespace {
+
+constexpr Nanoseconds kMillisecond = 1'000'000;
+// SDL waits for events in whole milliseconds; the last stretch before a deadline is slept
+// precisely instead, so tones are queued on time to well under a millisecond.
+constexpr Nanoseconds kPreciseStretch = 2 * kMillisecond;
+
+}  // namespace
+
+SdlHost::Video::Video() {
+    // Fullscreen stays up when another window takes the focus.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        throw WindowError(SDL_GetError());
+    }
+}
+
+SdlHost::Video::~Video() {
+    SDL_Quit();
+}
+
+SdlHost::SdlHost()
+    : audio_(clock_), schedule_(presenter_.refresh_interval()), pixels_(kMaxScreenPixels) {
+    SDL_StartTextInput();
+}
+
+SdlHost::~SdlHost() {
+    SDL_StopTextInput();
+}
+
+void SdlHost::attach(const Display& display) {
+    display_ = &display;
+    schedule_.mark_dirty();
+    present_if_due();
+}
+
+void SdlHost::poll_input(InputSink& sink) {
+    if (quit_) {
+        throw QuitRequest{};
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        handle(event, sink);
+    }
+    keyboard_.deliver_repeats(now(), sink);
+    if (quit_) {
+        throw QuitRequest{};
+    }
+}
+
+void SdlHost::handle(const SDL_Event& event, InputSink& sink) {
+    switch (event.type) {
+        case SDL_QUIT:  // the last window closed, or SIGINT or SIGTERM
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.windowID == presenter_.window_id()) {
+                handle_window(event.window);
+            }
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            presenter_.forget_textures();
+            schedule_.mark_dirty();
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+            schedule_.mark_dirty();
+            break;
+        case SDL_KEYDOWN:
+            if (is_fullscreen_toggle(event.key.keysym.scancode, event.key.keysym.mod)) {
+                if (event.key.repeat == 0) {
+                    presenter_.toggle_fullscreen();
+                }
+                break;
+            }
+            keyboard_.handle(event, now(), sink);
+            break;
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+            keyboard_.handle(event, now(), sink);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlHost::handle_window(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            keyboard_.release_all();
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            presenter_.update_refresh_interval();
+            schedule_.set_interval(presenter_.refresh_interval());
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+            schedule_.mark_dirty();
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlHost::screen_changed() {
+    schedule_.mark_dirty();
+    present_if_due();
+}
+
+void SdlHost::present_if_due() {
+    // Nothing is drawn while the window is minimised; the change shows when it comes back.
+    if (display_ != nullptr && presenter_.visible() && schedule_.due(now())) {
+        present();
+    }
+}
+
+void SdlHost::present() {
+    render_screen(*display_, pixels_);
+    const int border = std::clamp(display_->border_colour(), 0, 15);
+    presenter_.show(pixels_, screen_image_size(*display_),
+                    kPcColours[static_cast<std::size_t>(border)]);
+    schedule_.presented(now());
+}
+
+void SdlHost::wait(std::optional<Nanoseconds> deadline) {
+    present_if_due();
+    std::optional<Nanoseconds> until = deadline;
+    const auto earliest = [&until](std::optional<Nanoseconds> at) {
+        if (at && (!until || *at < *until)) {
+            until = at;
+        }
+    };
+    // Wake for a change still waiting for the next refresh, and for the held key's repeat.
+    if (display_ != nullptr && presenter_.visible()) {
+        earliest(schedule_.next_present());
+    }
+    earliest(keyboard_.next_repeat());
+    if (!until) {
+        SDL_WaitEvent(nullptr);
+        return;
+    }
+    sleep_until(*until);
+}
+
+void SdlHost::sleep_until(Nanoseconds until) {
+    const Nanoseconds remaining = until - now();
+    if (remaining <= 0) {
+        return;
+    }
+    if (remaining > kPreciseStretch) {
+        // Wakes for an event, or a little before the deadline.
+        const Nanoseconds whole_ms = (remaining - kMillisecond) / kMillisecond;
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<Nanoseconds>(whole_ms, INT_MAX)));
+        return;
+    }
+    std::this_thread::sleep_until(clock_.time_point(until));
+}
+
+Nanoseconds SdlHost::time_of_day() {
+    using std::chrono::system_clock;
+    const system_clock::time_point now = system_clock::now();
+    const auto whole_seconds = std::chrono::floor<std::chrono::seconds>(now);
+    const std::time_t seconds = system_clock::to_time_t(whole_seconds);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const std::int64_t since_midnight =
+        (std::int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
+    const Nanoseconds part =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now - whole_seconds).count();
+    return since_midnight * kNanosecondsPerSecond + part;
+}
+
+}  // namespace garvok

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <mutex>
+
+#include "platform/host.h"
+
+namespace garvok {
+
+// What the game thread tells the audio callback: a sound was queued, or all sound was cut off.
+struct SoundEvent {
+    enum class Kind : unsigned char { Queued, Stopped };
+    Kind kind = Kind::Queued;
+    Sound sound{};  // Queued
+    Cycles at = 0;  // Stopped
+};
+
+// The hand-over from the game thread to the audio callback: a small fixed ring under a lock,
+// held only to copy events in or out, so the callback never allocates or waits long.
+class SoundQueue {
+public:
+    static constexpr std::size_t kCapacity = 32;
+
+    // False when the ring is full and the event was dropped.
+    bool push(const SoundEvent& event) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (count_ == kCapacity) {
+            return false;
+        }
+        events_[(first_ + count_) % kCapacity] = event;
+        ++count_;
+        return true;
+    }
+
+    // Hands every waiting event, oldest first, to `take`.
+    template <typename Take>
+    void drain(Take&& take) {
+        std::array<SoundEvent, kCapacity> taken;
+        std::size_t count = 0;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            for (; count < count_; ++count) {
+                taken[count] = events_[(first_ + count) % kCapacity];
+            }
+            first_ = 0;
+            count_ = 0;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            take(taken[i]);
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::array<SoundEvent, kCapacity> events_{};
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+};
+
+}  // namespace garvok
