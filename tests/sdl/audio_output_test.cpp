@@ -1,0 +1,148 @@
+#include "platform/sdl/audio_output.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/tone_timeline.h"
+#include "tests/sdl/signal_measures.h"
+
+namespace garvok {
+
+namespace {
+
+constexpr double kSamplesPerCycle = 48000.0 / 1193182.0;
+
+double samples_of(std::int64_t periods) {
+    return static_cast<double>(periods * kPeriodCycles) * kSamplesPerCycle;
+}
+
+std::vector<float> read_samples(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(samples.size() * 4),
+              reinterpret_cast<char*>(samples.data()));
+    return samples;
+}
+
+struct Played {
+    int frequency;
+    std::int64_t periods;
+};
+
+// The game's sounds through the real output path: the queue, the callback, the synthesis and
+// SDL's audio device, here SDL's disk driver, which writes the device's samples to a file.
+class AudioOutputOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = std::filesystem::temp_directory_path() /
+                ("garvok-audio-" + std::to_string(getpid()) + ".raw");
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1);
+    }
+    void TearDown() override { std::filesystem::remove(path_); }
+
+    // Queues the sounds back to back on the tone timeline, starting a little ahead of now, and
+    // lets the device play them out.
+    std::vector<float> play(const std::vector<Played>& sounds) {
+        {
+            const HostClock clock;
+            AudioOutput output(clock);
+            EXPECT_TRUE(output.open());
+            ToneTimeline timeline;
+            const Cycles start = ns_to_cycles_floor(clock.now() + 200'000'000);
+            for (const Played& sound : sounds) {
+                output.queue(timeline.append(start, sound.periods, sound.frequency, false));
+            }
+            const Nanoseconds end = cycles_to_ns_ceil(timeline.end()) + 300'000'000;
+            std::this_thread::sleep_for(std::chrono::nanoseconds(end - clock.now()));
+        }
+        return read_samples(path_);
+    }
+
+    std::filesystem::path path_;
+};
+
+TEST_F(AudioOutputOnDisk, PlaysTheGamesTonesAtTheirPitchesAndLengths) {
+    const std::vector<int> crash = {37, 87, 137, 187, 237};
+    std::vector<Played> sounds = {{200, 33}, {0, 66}};
+    for (const int f : crash) {
+        sounds.push_back({f, 132});
+    }
+    for (const Played& tail : {Played{0, 66}, {200, 33}, {20000, 33}, {200, 33}}) {
+        sounds.push_back(tail);
+    }
+    const std::vector<float> out = play(sounds);
+    ASSERT_GT(out.size(), 48000u);
+
+    const float threshold = SquareWave::kAmplitude / 2;
+    const std::vector<SoundRun> runs = sounding_runs(out, threshold, 400);
+    // The click, the crash noise (five tones with no gap), and two clicks around the
+    // 20000 Hz tone, which is silence.
+    ASSERT_EQ(runs.size(), 4u);
+    const SoundRun& click = runs[0];
+    const SoundRun& noise = runs[1];
+
+    EXPECT_NEAR(click.length(), samples_of(33), samples_of(33) * 0.01);
+    EXPECT_NEAR(crossing_frequency(out, click.first + 20, click.last - 20), 200.0, 2.0);
+    EXPECT_NEAR(static_cast<double>(noise.first - click.last - 1), samples_of(66),
+                samples_of(66) * 0.01);
+
+    EXPECT_NEAR(noise.length(), samples_of(132) * 5, samples_of(132) * 5 * 0.01);
+    const double each = noise.length() / 5;
+    for (std::size_t i = 0; i < crash.size(); ++i) {
+        const double from = static_cast<double>(noise.first) + each * static_cast<double>(i);
+        const auto first = static_cast<std::ptrdiff_t>(from + each * 0.05);
+        const auto last = static_cast<std::ptrdiff_t>(from + each * 0.95);
+        EXPECT_NEAR(crossing_frequency(out, first, last), crash[i], crash[i] * 0.01) << crash[i];
+    }
+    EXPECT_LE(longest_quiet_stretch(out, noise.first, noise.last, threshold), 2);
+
+    const SoundRun& before = runs[2];
+    const SoundRun& after = runs[3];
+    EXPECT_NEAR(before.length(), samples_of(33), samples_of(33) * 0.01);
+    EXPECT_NEAR(after.length(), samples_of(33), samples_of(33) * 0.01);
+    const double gap = static_cast<double>(after.first - before.last - 1);
+    EXPECT_NEAR(gap, samples_of(33), samples_of(33) * 0.01);
+    const auto quiet_from = static_cast<std::size_t>(before.last + BandLimitedSteps::kTaps);
+    const auto quiet_to = static_cast<std::size_t>(after.first - BandLimitedSteps::kTaps);
+    EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(quiet_from),
+                            out.begin() + static_cast<std::ptrdiff_t>(quiet_to),
+                            [](float x) { return std::abs(x) < 1e-4f; }))
+        << "the 20000 Hz tone is not silent";
+
+    const auto [low, high] = std::minmax_element(out.begin(), out.end());
+    EXPECT_LE(std::max(-*low, *high), SquareWave::kPeakLevel);
+}
+
+// Without a usable audio device the program stays silent, saying so in one line.
+TEST(AudioOutputWithoutDevice, SaysSoOnceAndStaysSilent) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const HostClock clock;
+    ::testing::internal::CaptureStderr();
+    bool open = true;
+    {
+        AudioOutput output(clock);
+        open = output.open();
+        output.queue(Sound{0, 67584, 200, false});
+        output.stop(1000);
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(open);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.rfind("garvok: no sound: ", 0), 0u) << said;
+}
+
+}  // namespace
+
+}  // namespace garvok

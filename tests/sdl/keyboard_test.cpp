@@ -1,0 +1,273 @@
+#include "platform/sdl/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/keyboard_map.h"
+
+namespace garvok {
+
+namespace {
+
+constexpr KeyDown character(std::uint8_t code) {
+    return {KeyDown::Kind::Character, code};
+}
+constexpr KeyDown extended(std::uint8_t code) {
+    return {KeyDown::Kind::Extended, code};
+}
+constexpr KeyDown modifier() {
+    return {KeyDown::Kind::Modifier, 0};
+}
+constexpr KeyDown break_key() {
+    return {KeyDown::Kind::Break, 0};
+}
+
+bool same(const KeyDown& a, const KeyDown& b) {
+    return a.kind == b.kind && a.code == b.code;
+}
+
+std::string describe(const std::vector<KeyDown>& keys) {
+    static constexpr const char* kKinds[] = {"char", "ext", "mod", "break"};
+    std::string text;
+    for (const KeyDown& key : keys) {
+        text +=
+            std::string(kKinds[static_cast<int>(key.kind)]) + " " + std::to_string(key.code) + "; ";
+    }
+    return text.empty() ? "nothing" : text;
+}
+
+class Recorder final : public InputSink {
+public:
+    void key_down(const KeyDown& key) override { keys.push_back(key); }
+    std::vector<KeyDown> keys;
+};
+
+// SDL's events, as the window delivers them.
+SDL_Event down(SDL_Scancode scancode, SDL_Keycode sym, std::uint16_t mod = KMOD_NONE,
+               bool desktop_repeat = false) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.repeat = desktop_repeat ? 1 : 0;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = sym;
+    event.key.keysym.mod = mod;
+    return event;
+}
+
+SDL_Event up(SDL_Scancode scancode, SDL_Keycode sym) {
+    SDL_Event event = down(scancode, sym);
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    return event;
+}
+
+SDL_Event text(const char* utf8) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+    return event;
+}
+
+struct Case {
+    const char* name;
+    std::vector<SDL_Event> events;
+    std::vector<KeyDown> expected;
+};
+
+// SDL key events in, PC keystrokes out. Characters come from the text the layout types, so a
+// layout's own letters and the Latin-1 letters code page 437 has come through; keys with a fixed
+// code give it from the key itself, and the text SDL sends with them is not typed twice.
+const std::vector<Case>& cases() {
+    static const std::vector<Case> kCases = {
+        {"letter", {down(SDL_SCANCODE_A, SDLK_a), text("a")}, {character('a')}},
+        {"capital", {down(SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT), text("A")}, {character('A')}},
+        {"digit", {down(SDL_SCANCODE_1, SDLK_1), text("1")}, {character('1')}},
+        {"layout's letter on another key",
+         {down(SDL_SCANCODE_Q, SDLK_a), text("a")},
+         {character('a')}},
+        {"e acute", {down(SDL_SCANCODE_2, 0xE9), text("\xC3\xA9")}, {character(0x82)}},
+        {"A umlaut",
+         {down(SDL_SCANCODE_APOSTROPHE, 0xE4, KMOD_LSHIFT), text("\xC3\x84")},
+         {character(0x8E)}},
+        {"sharp s", {down(SDL_SCANCODE_MINUS, 0xDF), text("\xC3\x9F")}, {character(0xE1)}},
+        {"n tilde", {down(SDL_SCANCODE_SEMICOLON, 0xF1), text("\xC3\xB1")}, {character(0xA4)}},
+        {"pound sign",
+         {down(SDL_SCANCODE_3, SDLK_3, KMOD_LSHIFT), text("\xC2\xA3")},
+         {character(0x9C)}},
+        {"euro sign has no code",
+         {down(SDL_SCANCODE_E, SDLK_e, KMOD_RALT), text("\xE2\x82\xAC")},
+         {}},
+        {"AltGr types the layout's character",
+         {down(SDL_SCANCODE_Q, SDLK_q, KMOD_RALT), text("@")},
+         {character('@')}},
+        {"two characters from one key (dead key)",
+         {down(SDL_SCANCODE_A, SDLK_a), text("`a")},
+         {character('`'), character('a')}},
+        {"enter", {down(SDL_SCANCODE_RETURN, SDLK_RETURN)}, {character(13)}},
+        {"keypad enter", {down(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER)}, {character(13)}},
+        {"escape", {down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}, {character(27)}},
+        {"tab", {down(SDL_SCANCODE_TAB, SDLK_TAB)}, {character(9)}},
+        {"shift tab", {down(SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT)}, {extended(15)}},
+        {"backspace", {down(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE)}, {character(8)}},
+        {"space bar, its text not typed twice",
+         {down(SDL_SCANCODE_SPACE, SDLK_SPACE), text(" ")},
+         {character(' ')}},
+        {"ctrl a", {down(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL)}, {character(1)}},
+        {"ctrl c", {down(SDL_SCANCODE_C, SDLK_c, KMOD_RCTRL)}, {character(3)}},
+        {"ctrl z", {down(SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL)}, {character(26)}},
+        {"ctrl with the layout's letter",
+         {down(SDL_SCANCODE_Y, SDLK_z, KMOD_LCTRL)},
+         {character(26)}},
+        {"ctrl enter", {down(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LCTRL)}, {character(10)}},
+        {"up", {down(SDL_SCANCODE_UP, SDLK_UP)}, {extended(72)}},
+        {"down", {down(SDL_SCANCODE_DOWN, SDLK_DOWN)}, {extended(80)}},
+        {"left", {down(SDL_SCANCODE_LEFT, SDLK_LEFT)}, {extended(75)}},
+        {"right", {down(SDL_SCANCODE_RIGHT, SDLK_RIGHT)}, {extended(77)}},
+        {"home", {down(SDL_SCANCODE_HOME, SDLK_HOME)}, {extended(71)}},
+        {"end", {down(SDL_SCANCODE_END, SDLK_END)}, {extended(79)}},
+        {"page up", {down(SDL_SCANCODE_PAGEUP, SDLK_PAGEUP)}, {extended(73)}},
+        {"page down", {down(SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN)}, {extended(81)}},
+        {"insert", {down(SDL_SCANCODE_INSERT, SDLK_INSERT)}, {extended(82)}},
+        {"delete", {down(SDL_SCANCODE_DELETE, SDLK_DELETE)}, {extended(83)}},
+        {"F1", {down(SDL_SCANCODE_F1, SDLK_F1)}, {extended(59)}},
+        {"F5", {down(SDL_SCANCODE_F5, SDLK_F5)}, {extended(63)}},
+        {"F10", {down(SDL_SCANCODE_F10, SDLK_F10)}, {extended(68)}},
+        {"shift F1", {down(SDL_SCANCODE_F1, SDLK_F1, KMOD_LSHIFT)}, {extended(84)}},
+        {"ctrl F10", {down(SDL_SCANCODE_F10, SDLK_F10, KMOD_LCTRL)}, {extended(103)}},
+        {"alt F1", {down(SDL_SCANCODE_F1, SDLK_F1, KMOD_LALT)}, {extended(104)}},
+        {"ctrl left", {down(SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LCTRL)}, {extended(115)}},
+        {"alt x, its text not typed",
+         {down(SDL_SCANCODE_X, SDLK_x, KMOD_LALT), text("x")},
+         {extended(45)}},
+        {"keypad 8 without num lock", {down(SDL_SCANCODE_KP_8, SDLK_KP_8)}, {extended(72)}},
+        {"keypad 0 without num lock", {down(SDL_SCANCODE_KP_0, SDLK_KP_0)}, {extended(82)}},
+        {"keypad 8 with num lock",
+         {down(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM), text("8")},
+         {character('8')}},
+        {"shift", {down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT)}, {modifier()}},
+        {"right ctrl", {down(SDL_SCANCODE_RCTRL, SDLK_RCTRL)}, {modifier()}},
+        {"alt", {down(SDL_SCANCODE_LALT, SDLK_LALT)}, {modifier()}},
+        {"caps lock", {down(SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK)}, {modifier()}},
+        {"num lock", {down(SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR)}, {modifier()}},
+        {"scroll lock", {down(SDL_SCANCODE_SCROLLLOCK, SDLK_SCROLLLOCK)}, {modifier()}},
+        {"pause", {down(SDL_SCANCODE_PAUSE, SDLK_PAUSE)}, {modifier()}},
+        {"ctrl break", {down(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL)}, {break_key()}},
+        {"ctrl scroll lock",
+         {down(SDL_SCANCODE_SCROLLLOCK, SDLK_SCROLLLOCK, KMOD_RCTRL)},
+         {break_key()}},
+        {"key up gives nothing", {up(SDL_SCANCODE_A, SDLK_a)}, {}},
+        {"the desktop's repeat is ignored",
+         {down(SDL_SCANCODE_A, SDLK_a), text("a"), down(SDL_SCANCODE_A, SDLK_a, 0, true), text("a"),
+          down(SDL_SCANCODE_UP, SDLK_UP, 0, true)},
+         {character('a')}},
+        {"typing after a fixed key still types",
+         {down(SDL_SCANCODE_SPACE, SDLK_SPACE), text(" "), down(SDL_SCANCODE_B, SDLK_b), text("b")},
+         {character(' '), character('b')}},
+    };
+    return kCases;
+}
+
+TEST(Keyboard, TurnsSdlKeyEventsIntoPcKeystrokes) {
+    for (const Case& c : cases()) {
+        Keyboard keyboard;
+        Recorder recorder;
+        for (const SDL_Event& event : c.events) {
+            keyboard.handle(event, 0, recorder);
+        }
+        bool equal = recorder.keys.size() == c.expected.size();
+        for (std::size_t i = 0; equal && i < c.expected.size(); ++i) {
+            equal = same(recorder.keys[i], c.expected[i]);
+        }
+        EXPECT_TRUE(equal) << c.name << ": got " << describe(recorder.keys) << " expected "
+                           << describe(c.expected);
+    }
+}
+
+constexpr Nanoseconds kMs = 1'000'000;
+
+TEST(Keyboard, HeldCharacterKeyRepeatsItsTypedCharacter) {
+    Keyboard keyboard;
+    Recorder recorder;
+    keyboard.handle(down(SDL_SCANCODE_E, SDLK_e, KMOD_LSHIFT), 0, recorder);
+    keyboard.handle(text("\xC3\x89"), 0, recorder);  // É
+    keyboard.deliver_repeats(499 * kMs, recorder);
+    ASSERT_EQ(recorder.keys.size(), 1u);
+    keyboard.deliver_repeats(700 * kMs, recorder);
+    ASSERT_EQ(recorder.keys.size(), 4u) << describe(recorder.keys);
+    for (const KeyDown& key : recorder.keys) {
+        EXPECT_TRUE(same(key, character(0x90)));
+    }
+    keyboard.handle(up(SDL_SCANCODE_E, SDLK_e), 710 * kMs, recorder);
+    keyboard.deliver_repeats(2000 * kMs, recorder);
+    EXPECT_EQ(recorder.keys.size(), 4u);
+}
+
+TEST(Keyboard, HeldArrowRepeatsItsScanCode) {
+    Keyboard keyboard;
+    Recorder recorder;
+    keyboard.handle(down(SDL_SCANCODE_LEFT, SDLK_LEFT), 0, recorder);
+    EXPECT_EQ(keyboard.next_repeat(), 500 * kMs);
+    keyboard.deliver_repeats(500 * kMs, recorder);
+    ASSERT_EQ(recorder.keys.size(), 2u);
+    EXPECT_TRUE(same(recorder.keys[1], extended(75)));
+}
+
+TEST(Keyboard, ModifiersAndBreakDoNotRepeatAndStopTheRepeat) {
+    for (const SDL_Event& second : {down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT),
+                                    down(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL)}) {
+        Keyboard keyboard;
+        Recorder recorder;
+        keyboard.handle(down(SDL_SCANCODE_X, SDLK_x), 0, recorder);
+        keyboard.handle(text("x"), 0, recorder);
+        keyboard.handle(second, 100 * kMs, recorder);
+        keyboard.deliver_repeats(3000 * kMs, recorder);
+        EXPECT_EQ(recorder.keys.size(), 2u) << describe(recorder.keys);
+        EXPECT_FALSE(keyboard.next_repeat().has_value());
+    }
+}
+
+TEST(Keyboard, LosingTheFocusReleasesTheHeldKey) {
+    Keyboard keyboard;
+    Recorder recorder;
+    keyboard.handle(down(SDL_SCANCODE_UP, SDLK_UP), 0, recorder);
+    keyboard.release_all();
+    keyboard.deliver_repeats(3000 * kMs, recorder);
+    EXPECT_EQ(recorder.keys.size(), 1u);
+}
+
+TEST(KeyboardMap, AltEnterTogglesFullscreen) {
+    EXPECT_TRUE(is_fullscreen_toggle(SDL_SCANCODE_RETURN, KMOD_LALT));
+    EXPECT_TRUE(is_fullscreen_toggle(SDL_SCANCODE_RETURN, KMOD_RALT));
+    EXPECT_TRUE(is_fullscreen_toggle(SDL_SCANCODE_KP_ENTER, KMOD_LALT));
+    EXPECT_FALSE(is_fullscreen_toggle(SDL_SCANCODE_RETURN, KMOD_NONE));
+    EXPECT_FALSE(is_fullscreen_toggle(SDL_SCANCODE_RETURN, KMOD_LCTRL));
+    EXPECT_FALSE(is_fullscreen_toggle(SDL_SCANCODE_SPACE, KMOD_LALT));
+}
+
+// Every printable character of code page 437 is typed as its own code.
+TEST(KeyboardMap, EveryPrintableCodeHasItsCharacter) {
+    struct Sample {
+        char32_t unicode;
+        int code;
+    };
+    for (const Sample s :
+         {Sample{U' ', 32}, Sample{U'~', 126}, Sample{U'\u00C7', 0x80}, Sample{U'\u00FF', 0x98},
+          Sample{U'\u00E1', 0xA0}, Sample{U'\u00BF', 0xA8}, Sample{U'\u00B5', 0xE6},
+          Sample{U'\u03BC', 0xE6}, Sample{U'\u03B2', 0xE1}, Sample{U'\u00B0', 0xF8},
+          Sample{U'\u00F7', 0xF6}}) {
+        const std::optional<std::uint8_t> code = unicode_to_cp437(s.unicode);
+        ASSERT_TRUE(code.has_value()) << static_cast<unsigned>(s.unicode);
+        EXPECT_EQ(*code, s.code) << static_cast<unsigned>(s.unicode);
+    }
+    for (const char32_t none : {U'\t', U'\u007F', U'\u20AC', U'\u0100', U'\u4E2D'}) {
+        EXPECT_FALSE(unicode_to_cp437(none).has_value()) << static_cast<unsigned>(none);
+    }
+}
+
+}  // namespace
+
+}  // namespace garvok

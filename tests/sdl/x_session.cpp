@@ -1,0 +1,235 @@
+#include "tests/sdl/x_session.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace garvok {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string read_line(int fd, std::chrono::milliseconds timeout) {
+    std::string line;
+    const auto give_up = Clock::now() + timeout;
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+    while (Clock::now() < give_up) {
+        char c = 0;
+        const ssize_t got = read(fd, &c, 1);
+        if (got == 1) {
+            if (c == '\n') {
+                return line;
+            }
+            line += c;
+        } else if (got == 0) {
+            return {};
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+XServer::XServer() {
+    // Xvfb picks the first free display number itself and writes it to the pipe once it
+    // accepts connections.
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(fds[0]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+               "1280x1024x24", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    const std::string number = read_line(fds[0], std::chrono::seconds(20));
+    close(fds[0]);
+    if (!number.empty()) {
+        display_ = ":" + number;
+    }
+}
+
+XServer::~XServer() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+std::string XServer::run(const std::string& command) const {
+    const std::string line = "DISPLAY=" + display_ + " " + command + " 2>/dev/null";
+    std::FILE* pipe = popen(line.c_str(), "r");
+    if (pipe == nullptr) {
+        return {};
+    }
+    std::string out;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, got);
+    }
+    pclose(pipe);
+    return out;
+}
+
+std::optional<std::uint64_t> XServer::find_window(const std::string& title,
+                                                  std::chrono::milliseconds timeout) const {
+    const auto give_up = Clock::now() + timeout;
+    do {
+        const std::string found = run("xdotool search --onlyvisible --name '^" + title + "$'");
+        if (!found.empty()) {
+            return std::stoull(found);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < give_up);
+    return std::nullopt;
+}
+
+std::pair<int, int> XServer::window_size(std::uint64_t window) const {
+    std::istringstream shell(run("xdotool getwindowgeometry --shell " + std::to_string(window)));
+    int width = 0;
+    int height = 0;
+    for (std::string line; std::getline(shell, line);) {
+        if (line.rfind("WIDTH=", 0) == 0) {
+            width = std::stoi(line.substr(6));
+        } else if (line.rfind("HEIGHT=", 0) == 0) {
+            height = std::stoi(line.substr(7));
+        }
+    }
+    return {width, height};
+}
+
+std::vector<std::uint8_t> XServer::screenshot(std::uint64_t window, int width, int height) const {
+    const std::string raw = run("import -window " + std::to_string(window) + " -depth 8 rgb:-");
+    const auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+    if (raw.size() != size) {
+        return {};
+    }
+    return {raw.begin(), raw.end()};
+}
+
+bool XServer::request_close(std::uint64_t window) const {
+    ::Display* x = XOpenDisplay(display_.c_str());
+    if (x == nullptr) {
+        return false;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>(window);
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(x, static_cast<Window>(window), False, NoEventMask, &event);
+    XFlush(x);
+    XCloseDisplay(x);
+    return sent != 0;
+}
+
+ChildProcess::ChildProcess(const std::string& program,
+                           const std::vector<std::string>& environment) {
+    char name[] = "/tmp/garvok-stderr-XXXXXX";
+    const int error_fd = mkstemp(name);
+    error_path_ = name;
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string entry = *variable;
+        const std::string key = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& change : environment) {
+            replaced = replaced || change.substr(0, change.find('=')) == key;
+        }
+        if (!replaced) {
+            variables.push_back(entry);
+        }
+    }
+    for (const std::string& change : environment) {
+        if (change.find('=') != std::string::npos) {
+            variables.push_back(change);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(error_fd, STDERR_FILENO);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        execve(program.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    close(error_fd);
+}
+
+ChildProcess::~ChildProcess() {
+    if (running()) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::remove(error_path_.c_str());
+}
+
+bool ChildProcess::running() {
+    if (reaped_ || pid_ <= 0) {
+        return false;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        if (WIFEXITED(status)) {
+            status_ = WEXITSTATUS(status);
+        }
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> ChildProcess::wait_exit(std::chrono::milliseconds timeout) {
+    const auto give_up = Clock::now() + timeout;
+    while (running()) {
+        if (Clock::now() >= give_up) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status_;
+}
+
+void ChildProcess::signal(int number) const {
+    kill(pid_, number);
+}
+
+std::string ChildProcess::standard_error() const {
+    std::ifstream in(error_path_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace garvok
