@@ -12,6 +12,20 @@ AudioOutput::AudioOutput(const HostClock& clock) : clock_(clock) {
         return;
     }
     subsystem_ = true;
+    available_ = open_device();
+    if (!available_) {
+        std::fprintf(stderr, "garvok: no sound: %s\n", SDL_GetError());
+    }
+}
+
+AudioOutput::~AudioOutput() {
+    close_device();
+    if (subsystem_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+bool AudioOutput::open_device() {
     SDL_AudioSpec wanted{};
     wanted.freq = static_cast<int>(SampleClock::kSampleRate);
     wanted.format = AUDIO_F32SYS;
@@ -19,22 +33,59 @@ AudioOutput::AudioOutput(const HostClock& clock) : clock_(clock) {
     wanted.samples = kBufferSamples;
     wanted.callback = &AudioOutput::fill;
     wanted.userdata = this;
+    // Each opening starts a new sample stream, placed on the timeline afresh.
+    sample_clock_ = SampleClock();
+    wave_.restart();
     // SDL converts to whatever the device takes, so the callback always renders this format.
     SDL_AudioSpec obtained{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device_ == 0) {
-        std::fprintf(stderr, "garvok: no sound: %s\n", SDL_GetError());
-        return;
+        return false;
     }
     SDL_PauseAudioDevice(device_, 0);
+    return true;
 }
 
-AudioOutput::~AudioOutput() {
+void AudioOutput::close_device() {
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);
+        device_ = 0;
     }
-    if (subsystem_) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioOutput::queue(const Sound& sound) {
+    if (!available_) {
+        return;
+    }
+    if (device_ == 0 && !open_device()) {
+        // The device went away since it last played: stay silent from now on.
+        available_ = false;
+        return;
+    }
+    last_end_ = sound.end;
+    events_.push({SoundEvent::Kind::Queued, sound, 0});
+}
+
+void AudioOutput::stop(Cycles at) {
+    if (device_ == 0) {
+        return;
+    }
+    last_end_ = at;
+    events_.push({SoundEvent::Kind::Stopped, Sound{}, at});
+}
+
+std::optional<Cycles> AudioOutput::idle_from() const {
+    if (device_ == 0) {
+        return std::nullopt;
+    }
+    return last_end_ + kIdleCycles;
+}
+
+void AudioOutput::close_if_idle(Cycles now) {
+    if (device_ != 0 && now >= last_end_ + kIdleCycles) {
+        close_device();
+        // Whatever was left in the hand-over is long over.
+        events_.drain([](const SoundEvent&) {});
     }
 }
 

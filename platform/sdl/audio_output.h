@@ -2,6 +2,8 @@
 
 #include <SDL_audio.h>
 
+#include <optional>
+
 #include "platform/host.h"
 #include "platform/sdl/host_clock.h"
 #include "platform/sdl/sample_clock.h"
@@ -13,27 +15,42 @@ namespace garvok {
 // The speaker on SDL's audio device: 48 kHz mono, rendered by the device's callback from the
 // tone timeline a fixed lag behind it. The game's pace never depends on the device; without one
 // (none found, or it fails to open) the output says so in one line on stderr and stays silent.
+// While the program waits for a key with nothing left to play, the device is closed, so that
+// its thread does not wake a hundred times a second; the next sound opens it again.
 class AudioOutput {
 public:
     static constexpr int kBufferSamples = 480;  // 10 ms a callback
+    // How long after the end of the last sound the device may be closed.
+    static constexpr Cycles kIdleCycles = kTimerInputHz / 2;
 
     explicit AudioOutput(const HostClock& clock);
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
+    // Whether the device is open now; whether one could be opened at all.
     bool open() const { return device_ != 0; }
+    bool available() const { return available_; }
 
-    void queue(const Sound& sound) { events_.push({SoundEvent::Kind::Queued, sound, 0}); }
-    void stop(Cycles at) { events_.push({SoundEvent::Kind::Stopped, Sound{}, at}); }
+    void queue(const Sound& sound);
+    void stop(Cycles at);
+
+    // From when the open device has nothing left to play and may be closed; none when closed.
+    std::optional<Cycles> idle_from() const;
+    // Closes the device if it has been idle since before `now`.
+    void close_if_idle(Cycles now);
 
 private:
     static void SDLCALL fill(void* self, Uint8* stream, int length);
     void render(float* samples, int count);
+    bool open_device();
+    void close_device();
 
     const HostClock& clock_;
     bool subsystem_ = false;
+    bool available_ = false;
     SDL_AudioDeviceID device_ = 0;
+    Cycles last_end_ = 0;  // where the last sound queued ends, or where sound was cut off
     SoundQueue events_;
     // Used by the callback alone.
     SampleClock sample_clock_;

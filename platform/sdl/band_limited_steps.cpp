@@ -76,11 +76,11 @@ float BandLimitedSteps::next() {
     return sample;
 }
 
-void BandLimitedSteps::restart_at(std::int64_t index) {
+void BandLimitedSteps::restart() {
     rising_.fill(0.0f);
     settled_.fill(0.0f);
     level_ = 0.0f;
-    next_ = index;
+    next_ = 0;
 }
 
 }  // namespace garvok

@@ -26,7 +26,8 @@ public:
     // Emits the sample at next_index() and moves on.
     float next();
     std::int64_t next_index() const { return next_; }
-    void restart_at(std::int64_t index);
+    // Forgets every step and starts again at sample 0.
+    void restart();
 
     // The rising part of one unit step, at t samples after its position (0 <= t <= kTaps).
     float kernel(double t) const;

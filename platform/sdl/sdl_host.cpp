@@ -157,6 +157,18 @@ void SdlHost::wait(std::optional<Nanoseconds> deadline) {
         earliest(schedule_.next_present());
     }
     earliest(keyboard_.next_repeat());
+    if (!deadline) {
+        // Waiting for a key: once nothing is left to play, the audio device is closed until
+        // the next sound, so that the wait costs nothing.
+        if (const std::optional<Cycles> idle = audio_.idle_from()) {
+            const Cycles now_cycles = ns_to_cycles_floor(now());
+            if (now_cycles >= *idle) {
+                audio_.close_if_idle(now_cycles);
+            } else {
+                earliest(cycles_to_ns_ceil(*idle));
+            }
+        }
+    }
     if (!until) {
         SDL_WaitEvent(nullptr);
         return;

@@ -42,7 +42,7 @@ public:
 
     void screen_changed() override;
 
-    bool has_sound() const { return audio_.open(); }
+    bool has_sound() const { return audio_.available(); }
 
 private:
     // SDL's video subsystem, up before everything else and down after it.

@@ -22,6 +22,15 @@ bool before(const SamplePosition& a, const SamplePosition& b) {
 
 }  // namespace
 
+void SquareWave::restart() {
+    steps_.restart();
+    first_ = 0;
+    count_ = 0;
+    started_ = false;
+    edges_ = 0;
+    level_ = 0;
+}
+
 bool SquareWave::add(const Sound& sound) {
     if (count_ == kCapacity) {
         return false;

@@ -26,6 +26,9 @@ public:
     static constexpr int kHighestAudible = 19999;
     static constexpr std::size_t kCapacity = 32;
 
+    // Forgets every sound and starts a new sample stream at index 0.
+    void restart();
+
     // Adds a sound after the ones held; false when kCapacity sounds are held already.
     bool add(const Sound& sound);
     // Cuts off every sound at the timeline instant `at`.

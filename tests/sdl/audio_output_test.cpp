@@ -125,6 +125,35 @@ TEST_F(AudioOutputOnDisk, PlaysTheGamesTonesAtTheirPitchesAndLengths) {
     EXPECT_LE(std::max(-*low, *high), SquareWave::kPeakLevel);
 }
 
+// While nothing is left to play the device is closed; the next sound opens it again and plays
+// as the first did. (The disk driver starts its file afresh at each opening.)
+TEST_F(AudioOutputOnDisk, ClosesWhenIdleAndOpensAgainForTheNextSound) {
+    const HostClock clock;
+    AudioOutput output(clock);
+    ASSERT_TRUE(output.open());
+    ToneTimeline timeline;
+    output.queue(timeline.append(ns_to_cycles_floor(clock.now()), 33, 200, false));
+    const Cycles idle = *output.idle_from();
+    EXPECT_EQ(idle, timeline.end() + AudioOutput::kIdleCycles);
+    output.close_if_idle(idle - 1);
+    EXPECT_TRUE(output.open());
+    output.close_if_idle(idle);
+    EXPECT_FALSE(output.open());
+    EXPECT_FALSE(output.idle_from().has_value());
+
+    const Cycles start = ns_to_cycles_floor(clock.now() + 100'000'000);
+    output.queue(timeline.append(start, 132, 137, false));
+    EXPECT_TRUE(output.open());
+    std::this_thread::sleep_for(
+        std::chrono::nanoseconds(cycles_to_ns_ceil(timeline.end()) + 300'000'000 - clock.now()));
+    output.close_if_idle(timeline.end() + AudioOutput::kIdleCycles);
+    const std::vector<float> out = read_samples(path_);
+    const std::vector<SoundRun> runs = sounding_runs(out, SquareWave::kAmplitude / 2, 400);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_NEAR(runs[0].length(), samples_of(132), samples_of(132) * 0.01);
+    EXPECT_NEAR(crossing_frequency(out, runs[0].first + 20, runs[0].last - 20), 137.0, 1.37);
+}
+
 // Without a usable audio device the program stays silent, saying so in one line.
 TEST(AudioOutputWithoutDevice, SaysSoOnceAndStaysSilent) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
