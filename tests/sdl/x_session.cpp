@@ -1,11 +1,13 @@
 #include "tests/sdl/x_session.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,6 +129,32 @@ std::vector<std::uint8_t> XServer::screenshot(std::uint64_t window, int width, i
         return {};
     }
     return {raw.begin(), raw.end()};
+}
+
+std::vector<std::uint8_t> XServer::grab(std::uint64_t window, int width, int height) const {
+    ::Display* x = XOpenDisplay(display_.c_str());
+    if (x == nullptr) {
+        return {};
+    }
+    std::vector<std::uint8_t> rgb;
+    XImage* image = XGetImage(x, static_cast<Window>(window), 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image != nullptr) {
+        rgb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+        for (int y = 0; y < height; ++y) {
+            for (int x_at = 0; x_at < width; ++x_at) {
+                const unsigned long pixel = XGetPixel(image, x_at, y);
+                for (const unsigned long mask :
+                     {image->red_mask, image->green_mask, image->blue_mask}) {
+                    rgb.push_back(
+                        static_cast<std::uint8_t>((pixel & mask) >> std::countr_zero(mask)));
+                }
+            }
+        }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(x);
+    return rgb;
 }
 
 bool XServer::request_close(std::uint64_t window) const {

@@ -32,6 +32,8 @@ public:
     // The window's size, and its picture as 8-bit RGB, row by row.
     std::pair<int, int> window_size(std::uint64_t window) const;
     std::vector<std::uint8_t> screenshot(std::uint64_t window, int width, int height) const;
+    // The same picture read straight from the server (XGetImage): quicker, for timing.
+    std::vector<std::uint8_t> grab(std::uint64_t window, int width, int height) const;
     // Asks the window to close the way a window manager does (WM_DELETE_WINDOW).
     bool request_close(std::uint64_t window) const;
 

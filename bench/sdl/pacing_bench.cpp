@@ -1,0 +1,103 @@
+// The game's pace in real time over the SDL host: a loop of one-tick tones through the console,
+// as the traffic loop plays its frame tone, timed between the returns of play_tone.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/sdl/sdl_host.h"
+#include "tests/sdl/x_session.h"
+
+namespace garvok {
+
+namespace {
+
+constexpr int kTones = 300;                                       // 17 seconds
+constexpr double kPeriodMs = 33.0 * 2048.0 * 1000.0 / 1193182.0;  // 56.642 ms
+
+struct Pace {
+    double median_ms;
+    double p99_deviation_ms;
+    double drift_ms;
+};
+
+// The periods between returns; their median, the 99th percentile of their deviation from one
+// tick's tone, and how far the last return lies from where the first and the exact period put it.
+Pace measure(const std::vector<Nanoseconds>& returns) {
+    std::vector<double> periods;
+    std::vector<double> deviations;
+    for (std::size_t i = 1; i < returns.size(); ++i) {
+        periods.push_back(static_cast<double>(returns[i] - returns[i - 1]) / 1e6);
+        deviations.push_back(std::abs(periods.back() - kPeriodMs));
+    }
+    std::sort(periods.begin(), periods.end());
+    std::sort(deviations.begin(), deviations.end());
+    const double span = static_cast<double>(returns.back() - returns.front()) / 1e6;
+    return {periods[periods.size() / 2], deviations[deviations.size() * 99 / 100],
+            span - kPeriodMs * static_cast<double>(returns.size() - 1)};
+}
+
+void report(benchmark::State& state, const Pace& pace) {
+    state.counters["median_period_ms"] = pace.median_ms;
+    state.counters["p99_deviation_ms"] = pace.p99_deviation_ms;
+    state.counters["drift_ms"] = pace.drift_ms;
+    state.counters["tones"] = kTones;
+}
+
+// Plays the frame tone kTones times, drawing on the screen each frame if asked, as the
+// traffic loop does.
+Pace play_frames(bool draw) {
+    SdlHost host;
+    Display display(&host);
+    host.attach(display);
+    Console console(host);
+    display.set_graphics_mode();
+    std::vector<Nanoseconds> returns;
+    returns.reserve(kTones);
+    console.play_tone(20000, 1);
+    for (int i = 0; i < kTones; ++i) {
+        if (draw) {
+            const int y = (i * 7) % 190;
+            display.fill_box(10, y, 60, y + 9, i % 4);
+        }
+        console.play_tone(20000, 1);
+        returns.push_back(host.now());
+    }
+    return measure(returns);
+}
+
+void pace_benchmark(benchmark::State& state, bool draw) {
+    const XServer x;
+    if (x.display().empty()) {
+        state.SkipWithError("could not start Xvfb");
+        return;
+    }
+    setenv("DISPLAY", x.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Pace pace{};
+    for (auto _ : state) {
+        pace = play_frames(draw);
+        state.SetIterationTime(kPeriodMs * kTones / 1000.0);
+    }
+    report(state, pace);
+}
+
+void BM_FrameTonePace(benchmark::State& state) {
+    pace_benchmark(state, false);
+}
+BENCHMARK(BM_FrameTonePace)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_FrameTonePaceWhileDrawing(benchmark::State& state) {
+    pace_benchmark(state, true);
+}
+BENCHMARK(BM_FrameTonePaceWhileDrawing)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+}  // namespace garvok
