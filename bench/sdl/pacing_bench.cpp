@@ -17,7 +17,6 @@ namespace garvok {
 
 namespace {
 
-constexpr int kTones = 300;                                       // 17 seconds
 constexpr double kPeriodMs = 33.0 * 2048.0 * 1000.0 / 1193182.0;  // 56.642 ms
 
 struct Pace {
@@ -42,25 +41,25 @@ Pace measure(const std::vector<Nanoseconds>& returns) {
             span - kPeriodMs * static_cast<double>(returns.size() - 1)};
 }
 
-void report(benchmark::State& state, const Pace& pace) {
+void report(benchmark::State& state, const Pace& pace, int tones) {
     state.counters["median_period_ms"] = pace.median_ms;
     state.counters["p99_deviation_ms"] = pace.p99_deviation_ms;
     state.counters["drift_ms"] = pace.drift_ms;
-    state.counters["tones"] = kTones;
+    state.counters["tones"] = tones;
 }
 
-// Plays the frame tone kTones times, drawing on the screen each frame if asked, as the
+// Plays the frame tone `tones` times, drawing on the screen each frame if asked, as the
 // traffic loop does.
-Pace play_frames(bool draw) {
+Pace play_frames(int tones, bool draw) {
     SdlHost host;
     Display display(&host);
     host.attach(display);
     Console console(host);
     display.set_graphics_mode();
     std::vector<Nanoseconds> returns;
-    returns.reserve(kTones);
+    returns.reserve(static_cast<std::size_t>(tones));
     console.play_tone(20000, 1);
-    for (int i = 0; i < kTones; ++i) {
+    for (int i = 0; i < tones; ++i) {
         if (draw) {
             const int y = (i * 7) % 190;
             display.fill_box(10, y, 60, y + 9, i % 4);
@@ -80,23 +79,37 @@ void pace_benchmark(benchmark::State& state, bool draw) {
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const int tones = static_cast<int>(state.range(0));
     Pace pace{};
     for (auto _ : state) {
-        pace = play_frames(draw);
-        state.SetIterationTime(kPeriodMs * kTones / 1000.0);
+        pace = play_frames(tones, draw);
+        state.SetIterationTime(kPeriodMs * tones / 1000.0);
     }
-    report(state, pace);
+    report(state, pace, tones);
 }
 
 void BM_FrameTonePace(benchmark::State& state) {
     pace_benchmark(state, false);
 }
-BENCHMARK(BM_FrameTonePace)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+// 300 tones are 17 seconds; 10593 are ten minutes, to show that the timeline does not drift.
+constexpr int kShortRun = 300;
+constexpr int kTenMinutes = 10593;
+
+BENCHMARK(BM_FrameTonePace)
+    ->Arg(kShortRun)
+    ->Arg(kTenMinutes)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 void BM_FrameTonePaceWhileDrawing(benchmark::State& state) {
     pace_benchmark(state, true);
 }
-BENCHMARK(BM_FrameTonePaceWhileDrawing)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FrameTonePaceWhileDrawing)
+    ->Arg(kShortRun)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 
