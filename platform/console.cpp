@@ -17,26 +17,23 @@ Console::Console(Host& host) : host_(host) {
     time_of_day_at_origin_ = ns_to_cycles_floor(host_.time_of_day()) - now;
 }
 
-Cycles Console::now_cycles() { return ns_to_cycles_floor(host_.now()); }
+Cycles Console::now_cycles() {
+    return ns_to_cycles_floor(host_.now());
+}
 
 void Console::key_down(const KeyDown& key) {
     key_went_down_ = true;
     switch (key.kind) {
-        case KeyDown::Kind::Character:
-            keys_.push(KeyText::character(key.code));
-            break;
-        case KeyDown::Kind::Extended:
-            keys_.push(KeyText::extended(key.code));
-            break;
-        case KeyDown::Kind::Break:
-            keys_.push(KeyText());
-            break;
-        case KeyDown::Kind::Modifier:
-            break;
+        case KeyDown::Kind::Character: keys_.push(KeyText::character(key.code)); break;
+        case KeyDown::Kind::Extended: keys_.push(KeyText::extended(key.code)); break;
+        case KeyDown::Kind::Break: keys_.push(KeyText()); break;
+        case KeyDown::Kind::Modifier: break;
     }
 }
 
-void Console::pump_input() { host_.poll_input(*this); }
+void Console::pump_input() {
+    host_.poll_input(*this);
+}
 
 void Console::wait_until(Cycles deadline) {
     for (;;) {
@@ -78,8 +75,7 @@ void Console::play_tone(int frequency, double ticks) {
 void Console::pause_sixteenth() {
     last_poll_was_empty_ = false;
     wait_for_queue_to_drain_to_one_period();
-    const Sound rest =
-        timeline_.append(now_cycles(), ToneTimeline::kSixteenthRestPeriods, 0, true);
+    const Sound rest = timeline_.append(now_cycles(), ToneTimeline::kSixteenthRestPeriods, 0, true);
     host_.sound_queued(rest);
     wait_for_queue_to_drain_to_one_period();
 }

@@ -18,7 +18,9 @@ void require(bool condition) {
     }
 }
 
-bool in_range(int value, int low, int high) { return value >= low && value <= high; }
+bool in_range(int value, int low, int high) {
+    return value >= low && value <= high;
+}
 
 // Coordinates are 16-bit signed values.
 void require_coordinates(int x1, int y1, int x2, int y2) {
@@ -45,7 +47,9 @@ void Display::screen_changed() {
     }
 }
 
-void Display::require_graphics_mode() const { require(in_graphics_mode()); }
+void Display::require_graphics_mode() const {
+    require(in_graphics_mode());
+}
 
 const TextCell& Display::cell(int row, int column) const {
     return cells_[static_cast<std::size_t>((row - 1) * kMaxColumns + (column - 1))];
@@ -69,7 +73,9 @@ void Display::clear_text(std::uint8_t foreground, std::uint8_t background) {
     cells_.fill(TextCell{' ', foreground, background});
 }
 
-void Display::reset_pen() { pen_ = PenState{}; }
+void Display::reset_pen() {
+    pen_ = PenState{};
+}
 
 void Display::enter_text_mode(int columns) {
     mode_ = ScreenMode::Text;

@@ -8,8 +8,7 @@ namespace garvok {
 // message, and it is raised before the service has changed anything.
 class ServiceError : public std::exception {
 public:
-    ServiceError(int number, const char* message) noexcept
-        : number_(number), message_(message) {}
+    ServiceError(int number, const char* message) noexcept : number_(number), message_(message) {}
 
     int number() const noexcept { return number_; }
     const char* what() const noexcept override { return message_; }
@@ -19,9 +18,15 @@ private:
     const char* message_;
 };
 
-[[noreturn]] inline void raise_illegal_function_call() { throw ServiceError(5, "Illegal function call"); }
-[[noreturn]] inline void raise_out_of_memory() { throw ServiceError(7, "Out of memory"); }
-[[noreturn]] inline void raise_type_mismatch() { throw ServiceError(13, "Type mismatch"); }
+[[noreturn]] inline void raise_illegal_function_call() {
+    throw ServiceError(5, "Illegal function call");
+}
+[[noreturn]] inline void raise_out_of_memory() {
+    throw ServiceError(7, "Out of memory");
+}
+[[noreturn]] inline void raise_type_mismatch() {
+    throw ServiceError(13, "Type mismatch");
+}
 
 // Thrown by a host when the player closes the window or the program is told to stop from outside.
 // The game's dispatcher answers it by leaving the program as the exit routine does.

@@ -12,11 +12,11 @@ struct PenState {
     std::int16_t pen_y = 100;
     std::uint8_t frac_x = 128;  // 1/256 pixel; one half after a clear or an absolute move
     std::uint8_t frac_y = 128;
-    std::uint8_t scale = 0;     // 0: unscaled; otherwise moves are multiplied by scale / 4
+    std::uint8_t scale = 0;  // 0: unscaled; otherwise moves are multiplied by scale / 4
     bool rotated = false;
-    float rot_c = 0.0f;         // cos a
-    float rot_xy = 0.0f;        // sin a / pixel aspect
-    float rot_yx = 0.0f;        // -sin a * pixel aspect
+    float rot_c = 0.0f;   // cos a
+    float rot_xy = 0.0f;  // sin a / pixel aspect
+    float rot_yx = 0.0f;  // -sin a * pixel aspect
     std::uint8_t draw_colour = 3;
     bool pending_blank = false;  // the next move draws nothing
     bool pending_keep = false;   // the next move leaves the pen where it was

@@ -47,8 +47,9 @@ std::int64_t divide_rounding_away(std::int64_t numerator, std::int64_t denominat
 Point move_onto_edge(Point outside, Point other, unsigned edges) {
     if (edges & (kLeft | kRight)) {
         const std::int64_t edge_x = (edges & kLeft) ? 0 : Display::kWidth - 1;
-        return {edge_x, outside.y + divide_rounding_away((other.y - outside.y) * (edge_x - outside.x),
-                                                          other.x - outside.x)};
+        return {edge_x,
+                outside.y + divide_rounding_away((other.y - outside.y) * (edge_x - outside.x),
+                                                 other.x - outside.x)};
     }
     const std::int64_t edge_y = (edges & kTop) ? 0 : Display::kHeight - 1;
     return {outside.x + divide_rounding_away((other.x - outside.x) * (edge_y - outside.y),

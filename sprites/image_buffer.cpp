@@ -50,16 +50,11 @@ bool rectangle_on_screen(int x, int y, int width, int height) {
 
 std::uint8_t combined(PutAction action, std::uint8_t screen, std::uint8_t image) {
     switch (action) {
-        case PutAction::Or:
-            return static_cast<std::uint8_t>(screen | image);
-        case PutAction::And:
-            return static_cast<std::uint8_t>(screen & image);
-        case PutAction::Invert:
-            return static_cast<std::uint8_t>(3 - image);
-        case PutAction::Copy:
-            return image;
-        case PutAction::Xor:
-            return static_cast<std::uint8_t>(screen ^ image);
+        case PutAction::Or: return static_cast<std::uint8_t>(screen | image);
+        case PutAction::And: return static_cast<std::uint8_t>(screen & image);
+        case PutAction::Invert: return static_cast<std::uint8_t>(3 - image);
+        case PutAction::Copy: return image;
+        case PutAction::Xor: return static_cast<std::uint8_t>(screen ^ image);
     }
     return screen;
 }

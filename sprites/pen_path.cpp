@@ -57,31 +57,16 @@ struct Interpreter {
             }
         }
         switch (letter) {
-            case 'M':
-                return move_to_point(reader);
-            case 'B':
-                pen.pending_blank = true;
-                return;
-            case 'N':
-                pen.pending_keep = true;
-                return;
-            case 'C':
-                pen.draw_colour = pen_colour(reader.required_number());
-                return;
-            case 'S':
-                pen.scale = scale(reader.required_number());
-                return;
-            case 'A':
-                return rotate_pen(pen, 90 * quarter_turns(reader.required_number()));
-            case 'T':
-                reader.expect('A');
-                return rotate_pen(pen, degrees(reader.number()));
-            case 'P':
-                return fill(reader);
-            case 'X':
-                return nested(reader.referenced_text(), depth);
-            default:
-                raise_illegal_function_call();
+            case 'M': return move_to_point(reader);
+            case 'B': pen.pending_blank = true; return;
+            case 'N': pen.pending_keep = true; return;
+            case 'C': pen.draw_colour = pen_colour(reader.required_number()); return;
+            case 'S': pen.scale = scale(reader.required_number()); return;
+            case 'A': return rotate_pen(pen, 90 * quarter_turns(reader.required_number()));
+            case 'T': reader.expect('A'); return rotate_pen(pen, degrees(reader.number()));
+            case 'P': return fill(reader);
+            case 'X': return nested(reader.referenced_text(), depth);
+            default: raise_illegal_function_call();
         }
     }
 

@@ -15,7 +15,7 @@ namespace garvok {
 namespace {
 
 class CountingLog final : public ReplayLog {
-  public:
+public:
     void line(Nanoseconds /*at*/, std::string_view text) override {
         frames += text.starts_with("tone 20000 ") ? 1 : 0;
     }

@@ -14,7 +14,9 @@ namespace {
 
 constexpr Nanoseconds kNever = std::numeric_limits<Nanoseconds>::max();
 
-Nanoseconds cycles_to_ns(Cycles cycles) { return cycles_to_ns_ceil(cycles); }
+Nanoseconds cycles_to_ns(Cycles cycles) {
+    return cycles_to_ns_ceil(cycles);
+}
 
 }  // namespace
 
@@ -60,11 +62,11 @@ void HeadlessHost::log_sounds_started_by(Nanoseconds time) {
         }
         const std::int64_t periods = (sound.end - sound.start) / kPeriodCycles;
         std::array<char, 48> text{};
-        const int length =
-            sound.rest ? std::snprintf(text.data(), text.size(), "rest %lld",
-                                       static_cast<long long>(periods))
-                       : std::snprintf(text.data(), text.size(), "tone %d %lld", sound.frequency,
-                                       static_cast<long long>(periods));
+        const int length = sound.rest
+                               ? std::snprintf(text.data(), text.size(), "rest %lld",
+                                               static_cast<long long>(periods))
+                               : std::snprintf(text.data(), text.size(), "tone %d %lld",
+                                               sound.frequency, static_cast<long long>(periods));
         log_->line(start, std::string_view(text.data(), static_cast<std::size_t>(length)));
     }
     pending_count_ = kept;

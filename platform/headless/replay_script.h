@@ -15,9 +15,9 @@ struct ReplayEvent {
     enum class Kind : std::uint8_t { Key, Screen, Dump };
     Nanoseconds at = 0;
     Kind kind = Kind::Key;
-    std::string name;            // the key name as written, or the file to write
-    std::vector<KeyDown> keys;   // what the key name types (a capital letter: Shift, then it)
-    std::size_t line = 0;        // where the script says so, for messages
+    std::string name;           // the key name as written, or the file to write
+    std::vector<KeyDown> keys;  // what the key name types (a capital letter: Shift, then it)
+    std::size_t line = 0;       // where the script says so, for messages
 };
 
 // A parsed replay script: the machine it describes and its timed events, keys first at any one

@@ -43,17 +43,12 @@ std::optional<char32_t> next_utf8(const char*& text) {
 
 void Keyboard::handle(const SDL_Event& event, Nanoseconds now, InputSink& sink) {
     switch (event.type) {
-        case SDL_KEYDOWN:
-            key_down(event.key, now, sink);
-            break;
+        case SDL_KEYDOWN: key_down(event.key, now, sink); break;
         case SDL_KEYUP:
             repeat_.release(static_cast<std::uint32_t>(event.key.keysym.scancode));
             break;
-        case SDL_TEXTINPUT:
-            text_input(event.text.text, sink);
-            break;
-        default:
-            break;
+        case SDL_TEXTINPUT: text_input(event.text.text, sink); break;
+        default: break;
     }
 }
 

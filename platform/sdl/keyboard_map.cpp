@@ -97,10 +97,8 @@ bool is_modifier(SDL_Scancode scancode) {
         case SDL_SCANCODE_NUMLOCKCLEAR:
         case SDL_SCANCODE_SCROLLLOCK:
         // Pause stops a PC until the next key; it gives no keystroke.
-        case SDL_SCANCODE_PAUSE:
-            return true;
-        default:
-            return false;
+        case SDL_SCANCODE_PAUSE: return true;
+        default: return false;
     }
 }
 
@@ -140,18 +138,12 @@ std::optional<KeyDown> keypad_key(SDL_Scancode scancode, std::uint16_t mod) {
 // Enter, Esc, Tab, Backspace and the space bar, from the key itself.
 std::optional<KeyDown> control_key(SDL_Scancode scancode, const Shifts& shifts) {
     switch (scancode) {
-        case SDL_SCANCODE_RETURN:
-            return character(shifts.ctrl ? 10 : 13);
-        case SDL_SCANCODE_ESCAPE:
-            return character(27);
-        case SDL_SCANCODE_TAB:
-            return shifts.shift ? extended(15) : character(9);
-        case SDL_SCANCODE_BACKSPACE:
-            return character(shifts.ctrl ? 127 : 8);
-        case SDL_SCANCODE_SPACE:
-            return character(' ');
-        default:
-            return std::nullopt;
+        case SDL_SCANCODE_RETURN: return character(shifts.ctrl ? 10 : 13);
+        case SDL_SCANCODE_ESCAPE: return character(27);
+        case SDL_SCANCODE_TAB: return shifts.shift ? extended(15) : character(9);
+        case SDL_SCANCODE_BACKSPACE: return character(shifts.ctrl ? 127 : 8);
+        case SDL_SCANCODE_SPACE: return character(' ');
+        default: return std::nullopt;
     }
 }
 
@@ -162,18 +154,12 @@ std::optional<KeyDown> control_character(SDL_Keycode sym) {
         return character(static_cast<std::uint8_t>(sym - SDLK_a + 1));
     }
     switch (sym) {
-        case SDLK_LEFTBRACKET:
-            return character(27);
-        case SDLK_BACKSLASH:
-            return character(28);
-        case SDLK_RIGHTBRACKET:
-            return character(29);
-        case SDLK_6:
-            return character(30);
-        case SDLK_MINUS:
-            return character(31);
-        default:
-            return std::nullopt;
+        case SDLK_LEFTBRACKET: return character(27);
+        case SDLK_BACKSLASH: return character(28);
+        case SDLK_RIGHTBRACKET: return character(29);
+        case SDLK_6: return character(30);
+        case SDLK_MINUS: return character(31);
+        default: return std::nullopt;
     }
 }
 

@@ -78,9 +78,7 @@ void SdlHost::handle(const SDL_Event& event, InputSink& sink) {
             presenter_.forget_textures();
             schedule_.mark_dirty();
             break;
-        case SDL_RENDER_TARGETS_RESET:
-            schedule_.mark_dirty();
-            break;
+        case SDL_RENDER_TARGETS_RESET: schedule_.mark_dirty(); break;
         case SDL_KEYDOWN:
             if (is_fullscreen_toggle(event.key.keysym.scancode, event.key.keysym.mod)) {
                 if (event.key.repeat == 0) {
@@ -91,22 +89,15 @@ void SdlHost::handle(const SDL_Event& event, InputSink& sink) {
             keyboard_.handle(event, now(), sink);
             break;
         case SDL_KEYUP:
-        case SDL_TEXTINPUT:
-            keyboard_.handle(event, now(), sink);
-            break;
-        default:
-            break;
+        case SDL_TEXTINPUT: keyboard_.handle(event, now(), sink); break;
+        default: break;
     }
 }
 
 void SdlHost::handle_window(const SDL_WindowEvent& event) {
     switch (event.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            quit_ = true;
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            keyboard_.release_all();
-            break;
+        case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: keyboard_.release_all(); break;
         case SDL_WINDOWEVENT_MOVED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             presenter_.update_refresh_interval();
@@ -116,11 +107,8 @@ void SdlHost::handle_window(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED:
-            schedule_.mark_dirty();
-            break;
-        default:
-            break;
+        case SDL_WINDOWEVENT_RESTORED: schedule_.mark_dirty(); break;
+        default: break;
     }
 }
 

@@ -74,7 +74,7 @@ struct StepRecord {
 };
 
 class Crash : public ::testing::TestWithParam<CrashCase> {
-  protected:
+protected:
     void SetUp() override {
         rig.start_match_and_run();
         // The playfield with the bang and with both lanes wiped: what the pieces fly over.

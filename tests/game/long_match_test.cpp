@@ -89,7 +89,7 @@ namespace {
 // Watches the log without allocating: the allocation count at the first frame and at the last
 // key, the crashes (seven four-tick noise tones each) and the stack's depth at every frame tone.
 class WatchingLog final : public ReplayLog {
-  public:
+public:
     explicit WatchingLog(std::uintptr_t stack_base) : stack_base_(stack_base) {}
 
     void line(Nanoseconds /*at*/, std::string_view text) override {
@@ -123,7 +123,7 @@ class WatchingLog final : public ReplayLog {
     std::uintptr_t deepest_early = 0;
     std::uintptr_t deepest_late = 0;
 
-  private:
+private:
     std::uintptr_t stack_base_;
 };
 

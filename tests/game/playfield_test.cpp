@@ -76,7 +76,7 @@ TEST(MatchSetup, SetsTheColoursTheTauntsAndTheStripe) {
 }
 
 class Playfield : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         rig.display.set_graphics_mode();
         rig.game.state.car_x = 147;  // wherever the last run left it

@@ -18,7 +18,7 @@ constexpr std::uint32_t kHalf = 1u << 23;
 constexpr std::uint32_t kLast = (1u << 24) - 1;
 
 class Points : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { rig.start_match_and_run(); }
 
     // The next run up to the end of its first frame.
@@ -90,7 +90,7 @@ void PrintTo(const VerdictCase& c, std::ostream* out) {
 }
 
 class Verdict : public ::testing::TestWithParam<VerdictCase> {
-  protected:
+protected:
     void SetUp() override { rig.start_match_and_run(); }
     GameRig rig;
 };
@@ -161,7 +161,7 @@ TEST_F(Points, TheVerdictWithOnlyPendingKeysKeepsWaiting) {
 
 // Whole runs through the step routines: who won follows from the scores the runs left.
 class Match : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { rig.start_match_and_run(); }
 
     // Seeds the generator so that the first Garvoks come in the given lanes (true: right).

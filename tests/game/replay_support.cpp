@@ -19,13 +19,13 @@ namespace garvok::test {
 namespace {
 
 class CollectingLog final : public ReplayLog {
-  public:
+public:
     explicit CollectingLog(std::vector<LogLine>& lines) : lines_(lines) {}
     void line(Nanoseconds at, std::string_view text) override {
         lines_.push_back({static_cast<double>(at) / 1e6, std::string(text)});
     }
 
-  private:
+private:
     std::vector<LogLine>& lines_;
 };
 

@@ -15,7 +15,7 @@ struct WaitForever {};
 // waits, keys typed at once or at chosen times, and every queued sound recorded. Unlike the
 // replay runner's host it lets a test type a key just before the frame that is to read it.
 class TestHost final : public Host {
-  public:
+public:
     Nanoseconds now() override { return clock_; }
     void poll_input(InputSink& sink) override;
     void wait(std::optional<Nanoseconds> deadline) override;
@@ -35,7 +35,7 @@ class TestHost final : public Host {
     // Called at every wait, before the clock moves.
     std::function<void()> on_wait;
 
-  private:
+private:
     struct TimedKey {
         Nanoseconds at;
         KeyDown key;

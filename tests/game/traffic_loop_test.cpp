@@ -19,7 +19,7 @@ constexpr std::uint32_t kSixtyFourth = 1u << 18;  // the state giving 1/64
 constexpr std::uint32_t kLast = (1u << 24) - 1;   // the largest unit below 1
 
 class TrafficLoop : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { rig.start_match_and_run(); }
 
     GameState& state() { return rig.game.state; }

@@ -31,12 +31,9 @@ enum class Arm { None, Single, Double };
 
 std::uint8_t edge_bits(Arm arm) {
     switch (arm) {
-        case Arm::None:
-            return 0x00;
-        case Arm::Single:
-            return 0x10;
-        case Arm::Double:
-            return 0x28;
+        case Arm::None: return 0x00;
+        case Arm::Single: return 0x10;
+        case Arm::Double: return 0x28;
     }
     return 0xFF;
 }

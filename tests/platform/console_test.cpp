@@ -66,7 +66,9 @@ protected:
     std::unique_ptr<Console> console_;
 };
 
-Nanoseconds periods(std::int64_t count) { return cycles_to_ns_ceil(count * kPeriodCycles); }
+Nanoseconds periods(std::int64_t count) {
+    return cycles_to_ns_ceil(count * kPeriodCycles);
+}
 
 TEST_F(ConsoleTest, ToneLengthsFollowTheTimerArithmetic) {
     struct Case {
@@ -74,8 +76,8 @@ TEST_F(ConsoleTest, ToneLengthsFollowTheTimerArithmetic) {
         std::string logged;  // empty: nothing queued
     };
     const std::vector<Case> cases = {
-        {1, "tone 200 33"},        {4, "tone 200 132"},       {0.5, "tone 200 16"},
-        {1.0 / 44, ""},            {3.0 / 44, "tone 200 3"},  {5.0 / 44, "tone 200 3"},
+        {1, "tone 200 33"},       {4, "tone 200 132"},       {0.5, "tone 200 16"},
+        {1.0 / 44, ""},           {3.0 / 44, "tone 200 3"},  {5.0 / 44, "tone 200 3"},
         {2979, "tone 200 65535"}, {65535, "tone 200 65535"},
     };
     for (const Case& c : cases) {
@@ -99,7 +101,8 @@ TEST_F(ConsoleTest, PlayToneWaitsUntilOnePeriodIsLeftAndTonesFollowWithoutGaps) 
     console().play_tone(20000, 4);
     EXPECT_EQ(now(), periods(65));
     console().play_tone(0, 1);  // waits until the last tone has started
-    EXPECT_EQ(sounds(), (std::vector<std::string>{"tone 20000 33", "tone 200 33", "tone 20000 132"}));
+    EXPECT_EQ(sounds(),
+              (std::vector<std::string>{"tone 20000 33", "tone 200 33", "tone 20000 132"}));
     EXPECT_EQ(sound_start(1), periods(33));
     EXPECT_EQ(sound_start(2), periods(66));
 }
@@ -130,7 +133,7 @@ TEST_F(ConsoleTest, BadFrequencyOrTicksRaiseErrorFiveBeforeAnythingIsQueued) {
         int frequency;
         double ticks;
     };
-    const std::vector<Case> cases = {{1, 1},     {36, 1},        {32768, 1}, {-1, 1},
+    const std::vector<Case> cases = {{1, 1},      {36, 1},        {32768, 1},  {-1, 1},
                                      {200, -0.5}, {200, 65535.5}, {200, 70000}};
     for (const Case& c : cases) {
         start("");
@@ -172,10 +175,8 @@ TEST_F(ConsoleTest, SleepEndsOnAClockTickBoundary) {
     };
     // 18 ticks a second and one more every five seconds; the first tick is partial.
     const std::vector<Case> cases = {
-        {"00:00:00.00", 0, 1, 18},
-        {"00:00:00.03", 30 * kMs, 1, 18},
-        {"00:00:00.06", 60 * kMs, 1, 19},
-        {"00:00:00.00", 0, 5, 91},
+        {"00:00:00.00", 0, 1, 18},        {"00:00:00.03", 30 * kMs, 1, 18},
+        {"00:00:00.06", 60 * kMs, 1, 19}, {"00:00:00.00", 0, 5, 91},
         {"00:00:00.00", 0, 7, 127},
     };
     for (const Case& c : cases) {

@@ -67,7 +67,8 @@ TEST(ReplayCommand, FaultyScriptLinesAreNamedAndEndWithStatusTwo) {
 
 TEST(ReplayCommand, UnreadableScriptOrUnwritableScreenEndWithStatusTwo) {
     const auto dir = scratch_directory("unwritable");
-    const std::string missing = std::string("'") + GARVOK_REPLAY + "' /nonexistent/script 2>/dev/null";
+    const std::string missing =
+        std::string("'") + GARVOK_REPLAY + "' /nonexistent/script 2>/dev/null";
     const int raw = std::system(missing.c_str());
     EXPECT_EQ(WEXITSTATUS(raw), 2);
 
@@ -113,8 +114,7 @@ TEST(ReplayCommand, ScreensAreWrittenAsPngsInThePcColours) {
     EXPECT_EQ(height, 200);
 
     run = run_replay_command("monochrome\nat 100 screen " + warning + "\nat 200 key esc\n", dir);
-    EXPECT_EQ(png_colours(warning, width, height),
-              (std::set<std::uint32_t>{0x000000, 0xAAAAAA}));
+    EXPECT_EQ(png_colours(warning, width, height), (std::set<std::uint32_t>{0x000000, 0xAAAAAA}));
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 200);
 }

@@ -83,8 +83,8 @@ inline std::string read_file(const std::filesystem::path& path) {
 
 // A fresh directory for one test's files.
 inline std::filesystem::path scratch_directory(const std::string& name) {
-    const auto dir = std::filesystem::temp_directory_path() / ("garvok-" + name + "-" +
-                                                                std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("garvok-" + name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

@@ -27,7 +27,8 @@ std::u32string decode_utf8(const std::string& line) {
         const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
         char32_t c = length == 1 ? byte : byte & (0x7F >> length);
         for (int k = 1; k < length; ++k) {
-            c = (c << 6) | (static_cast<unsigned char>(line[i + static_cast<std::size_t>(k)]) & 0x3F);
+            c = (c << 6) |
+                (static_cast<unsigned char>(line[i + static_cast<std::size_t>(k)]) & 0x3F);
         }
         out += c;
         i += static_cast<std::size_t>(length);
@@ -155,8 +156,8 @@ TEST(TitleScreen, OnlyEscAndTheSpaceBarAct) {
         {"keys typed before the title are discarded", "at 0 key space\nat 0 key esc\nstop 3000\n",
          3, false, ""},
         {"the space bar starts a match", "at 300 key space\nstop 1000\n", 3, true, ""},
-        {"on the monochrome warning the space bar quits",
-         "monochrome\nat 300 key space\n", 0, false, "300.000 exit 0"},
+        {"on the monochrome warning the space bar quits", "monochrome\nat 300 key space\n", 0,
+         false, "300.000 exit 0"},
         {"on the monochrome warning ESC quits", "monochrome\nat 300 key esc\n", 0, false,
          "300.000 exit 0"},
         {"the monochrome warning ignores other keys", "monochrome\nat 100 key x\nstop 800\n", 3,
@@ -173,9 +174,8 @@ TEST(TitleScreen, OnlyEscAndTheSpaceBarAct) {
 }
 
 TEST(TitleScreen, LeavingClearsTheScreenInGreyOnBlack) {
-    for (const auto& [script, columns] :
-         std::vector<std::pair<std::string, int>>{{"at 50 key esc\n", 40},
-                                                  {"monochrome\nat 50 key space\n", 80}}) {
+    for (const auto& [script, columns] : std::vector<std::pair<std::string, int>>{
+             {"at 50 key esc\n", 40}, {"monochrome\nat 50 key space\n", 80}}) {
         Display display;
         const ReplayRun run = replay(script, display);
         EXPECT_EQ(run.status, 0);

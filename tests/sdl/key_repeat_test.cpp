@@ -86,21 +86,11 @@ TEST(KeyRepeat, RepeatsLikeThePcKeyboard) {
             ++step_number;
             const Nanoseconds at = ms(step.at_ms);
             switch (step.op) {
-                case Step::Press:
-                    repeat.press(step.key, step.keystroke, at);
-                    break;
-                case Step::PressAwaiting:
-                    repeat.press(step.key, std::nullopt, at);
-                    break;
-                case Step::Text:
-                    repeat.set_keystroke(step.keystroke);
-                    break;
-                case Step::Release:
-                    repeat.release(step.key);
-                    break;
-                case Step::ReleaseAll:
-                    repeat.release_all();
-                    break;
+                case Step::Press: repeat.press(step.key, step.keystroke, at); break;
+                case Step::PressAwaiting: repeat.press(step.key, std::nullopt, at); break;
+                case Step::Text: repeat.set_keystroke(step.keystroke); break;
+                case Step::Release: repeat.release(step.key); break;
+                case Step::ReleaseAll: repeat.release_all(); break;
                 case Step::Poll:
                     EXPECT_EQ(repeat.take_due(at), step.expected_repeats)
                         << c.name << ", step " << step_number;

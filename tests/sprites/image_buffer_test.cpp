@@ -158,16 +158,11 @@ TEST_F(ImageBuffers, PlacementMustLieWhollyOnTheScreen) {
 
 std::uint8_t expected_result(PutAction action, std::uint8_t s, std::uint8_t p) {
     switch (action) {
-        case PutAction::Or:
-            return static_cast<std::uint8_t>(s | p);
-        case PutAction::And:
-            return static_cast<std::uint8_t>(s & p);
-        case PutAction::Invert:
-            return static_cast<std::uint8_t>(3 - p);
-        case PutAction::Copy:
-            return p;
-        case PutAction::Xor:
-            return static_cast<std::uint8_t>(s ^ p);
+        case PutAction::Or: return static_cast<std::uint8_t>(s | p);
+        case PutAction::And: return static_cast<std::uint8_t>(s & p);
+        case PutAction::Invert: return static_cast<std::uint8_t>(3 - p);
+        case PutAction::Copy: return p;
+        case PutAction::Xor: return static_cast<std::uint8_t>(s ^ p);
     }
     return s;
 }

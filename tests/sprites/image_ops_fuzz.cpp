@@ -60,12 +60,8 @@ void apply(garvok::Display& display, std::span<std::uint16_t> storage, Bytes& in
                 element = static_cast<std::uint16_t>(in.word());
             }
             break;
-        case 3:
-            set_pixel(display, in.coordinate(), in.coordinate(), in.word() % 300);
-            break;
-        case 4:
-            reset_pixel(display, in.coordinate(), in.coordinate());
-            break;
+        case 3: set_pixel(display, in.coordinate(), in.coordinate(), in.word() % 300); break;
+        case 4: reset_pixel(display, in.coordinate(), in.coordinate()); break;
         default:
             flood_fill(display, in.coordinate(), in.coordinate(), in.word() % 300 - 1,
                        in.word() % 300 - 1);
