@@ -85,20 +85,8 @@ std::uint32_t find_seed_bits(const std::function<bool(RandomGenerator&)>& accept
 }
 
 bool cells_show(const Display& display, int row, int column, std::string_view text) {
-    Display reference;
-    reference.set_graphics_mode();
-    reference.locate(row, column);
-    reference.print_text(text, false);
-    const int left = 8 * (column - 1);
-    const int right = left + 8 * static_cast<int>(text.size());
-    for (int y = 8 * (row - 1); y < 8 * row; ++y) {
-        for (int x = left; x < right; ++x) {
-            if (display.pixel(x, y) != reference.pixel(x, y)) {
-                return false;
-            }
-        }
-    }
-    return true;
+    return text_is_drawn([&display](int x, int y) { return display.pixel(x, y); }, row, column,
+                         text);
 }
 
 Picture picture_of(const Display& display) {

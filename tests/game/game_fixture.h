@@ -49,6 +49,26 @@ void prime_next_unit(Console& console, std::uint32_t state);
 // gives a sequence the predicate accepts; fails the test when there is none.
 std::uint32_t find_seed_bits(const std::function<bool(RandomGenerator&)>& accepts);
 
+// Whether the 8 x 8 cells from (row, column) on of a graphics screen, read through
+// `pixel_at(x, y)`, show `text` as print_text draws it.
+template <typename PixelAt>
+bool text_is_drawn(const PixelAt& pixel_at, int row, int column, std::string_view text) {
+    Display reference;
+    reference.set_graphics_mode();
+    reference.locate(row, column);
+    reference.print_text(text, false);
+    const int left = 8 * (column - 1);
+    const int right = left + 8 * static_cast<int>(text.size());
+    for (int y = 8 * (row - 1); y < 8 * row; ++y) {
+        for (int x = left; x < right; ++x) {
+            if (pixel_at(x, y) != reference.pixel(x, y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Whether the 8 x 8 cells from (row, column) on show `text` as print_text draws it.
 bool cells_show(const Display& display, int row, int column, std::string_view text);
 

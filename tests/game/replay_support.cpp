@@ -135,20 +135,8 @@ std::span<const std::uint16_t> built_animal_image() {
 }
 
 bool dump_shows_text(const DumpedScreen& screen, int row, int column, std::string_view text) {
-    Display reference;
-    reference.set_graphics_mode();
-    reference.locate(row, column);
-    reference.print_text(text, false);
-    const int left = 8 * (column - 1);
-    const int right = left + 8 * static_cast<int>(text.size());
-    for (int y = 8 * (row - 1); y < 8 * row; ++y) {
-        for (int x = left; x < right; ++x) {
-            if (dumped_pixel(screen, x, y) != reference.pixel(x, y)) {
-                return false;
-            }
-        }
-    }
-    return true;
+    return text_is_drawn([&screen](int x, int y) { return dumped_pixel(screen, x, y); }, row,
+                         column, text);
 }
 
 bool dump_shows_image(const DumpedScreen& screen, int x, int y,

@@ -11,23 +11,15 @@
 #include "platform/error.h"
 #include "sprite_test_support.h"
 #include "sprites/pen_path.h"
+#include "tests/support/line_rule_examples.h"
 
 namespace garvok {
 namespace {
 
-using Pixels = std::set<std::pair<int, int>>;
-
-Pixels lit_pixels(const Display& display) {
-    Pixels lit;
-    for (int y = 0; y < Display::kHeight; ++y) {
-        for (int x = 0; x < Display::kWidth; ++x) {
-            if (display.pixel(x, y) != 0) {
-                lit.insert({x, y});
-            }
-        }
-    }
-    return lit;
-}
+using test::DisplacementCase;
+using test::kDisplacements;
+using test::lit_pixels;
+using test::Pixels;
 
 Pixels run_of(int x1, int y1, int x2, int y2) {  // a horizontal or vertical run
     Pixels run;
@@ -42,29 +34,6 @@ Pixels run_of(int x1, int y1, int x2, int y2) {  // a horizontal or vertical run
 std::string signed_number(int value) {
     return (value < 0 ? "-" : "+") + std::to_string(value < 0 ? -value : value);
 }
-
-struct DisplacementCase {
-    int dx;
-    int dy;
-    std::vector<std::pair<int, int>> pixels;  // relative to the pen, from the pen outward
-};
-
-// The examples of the line rule, drawn as relative moves at no scale.
-const std::vector<DisplacementCase> kDisplacements = {
-    {2, 6, {{0, 0}, {1, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}, {2, 6}}},
-    {4, -8, {{0, 0}, {1, -1}, {1, -2}, {2, -3}, {2, -4}, {3, -5}, {3, -6}, {4, -7}, {4, -8}}},
-    {2, -2, {{0, 0}, {1, -1}, {2, -2}}},
-    {4, -2, {{0, 0}, {1, -1}, {2, -1}, {3, -2}, {4, -2}}},
-    {-2, 4, {{0, 0}, {0, 1}, {-1, 2}, {-1, 3}, {-2, 4}}},
-    {-4, 6, {{0, 0}, {0, 1}, {-1, 2}, {-2, 3}, {-2, 4}, {-3, 5}, {-4, 6}}},
-    {2, -6, {{0, 0}, {1, -1}, {1, -2}, {1, -3}, {2, -4}, {2, -5}, {2, -6}}},
-    {-2, -4, {{0, 0}, {0, -1}, {-1, -2}, {-1, -3}, {-2, -4}}},
-    {-4,
-     -8,
-     {{0, 0}, {0, -1}, {-1, -2}, {-1, -3}, {-2, -4}, {-2, -5}, {-3, -6}, {-3, -7}, {-4, -8}}},
-    {8, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}}},
-    {-8, 1, {{0, 0}, {-1, 0}, {-2, 0}, {-3, 0}, {-4, 0}, {-5, 0}, {-6, 0}, {-7, 1}, {-8, 1}}},
-};
 
 TEST(PenPathSegments, RelativeMovesSetExactlyThePixelsOfTheLineRule) {
     for (const DisplacementCase& c : kDisplacements) {
