@@ -17,6 +17,13 @@ struct KeyDown {
     };
     Kind kind = Kind::Character;
     std::uint8_t code = 0;
+
+    static constexpr KeyDown character(std::uint8_t code) { return {Kind::Character, code}; }
+    static constexpr KeyDown extended(std::uint8_t scan_code) {
+        return {Kind::Extended, scan_code};
+    }
+    static constexpr KeyDown modifier() { return {Kind::Modifier, 0}; }
+    static constexpr KeyDown break_key() { return {Kind::Break, 0}; }
 };
 
 // Where a host delivers the keys that went down.

@@ -89,7 +89,7 @@ void Keyboard::text_input(const char* text, InputSink& sink) {
             continue;
         }
         if (const std::optional<std::uint8_t> code = unicode_to_cp437(*character)) {
-            const KeyDown keystroke{KeyDown::Kind::Character, *code};
+            const KeyDown keystroke = KeyDown::character(*code);
             sink.key_down(keystroke);
             // The first character typed by the held key is what it repeats.
             repeat_.set_keystroke(keystroke);

@@ -8,18 +8,10 @@ namespace garvok {
 
 namespace {
 
-constexpr KeyDown character(std::uint8_t code) {
-    return {KeyDown::Kind::Character, code};
-}
-constexpr KeyDown extended(std::uint8_t scan_code) {
-    return {KeyDown::Kind::Extended, scan_code};
-}
-constexpr KeyDown modifier() {
-    return {KeyDown::Kind::Modifier, 0};
-}
-constexpr KeyDown break_key() {
-    return {KeyDown::Kind::Break, 0};
-}
+constexpr auto character = KeyDown::character;
+constexpr auto extended = KeyDown::extended;
+constexpr auto modifier = KeyDown::modifier;
+constexpr auto break_key = KeyDown::break_key;
 
 // The modifier state as the PC BIOS sees it. AltGr (right Alt, or the layout's mode switch)
 // types characters of the layout, so it is not Alt here.

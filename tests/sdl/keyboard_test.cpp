@@ -12,18 +12,10 @@ namespace garvok {
 
 namespace {
 
-constexpr KeyDown character(std::uint8_t code) {
-    return {KeyDown::Kind::Character, code};
-}
-constexpr KeyDown extended(std::uint8_t code) {
-    return {KeyDown::Kind::Extended, code};
-}
-constexpr KeyDown modifier() {
-    return {KeyDown::Kind::Modifier, 0};
-}
-constexpr KeyDown break_key() {
-    return {KeyDown::Kind::Break, 0};
-}
+constexpr auto character = KeyDown::character;
+constexpr auto extended = KeyDown::extended;
+constexpr auto modifier = KeyDown::modifier;
+constexpr auto break_key = KeyDown::break_key;
 
 bool same(const KeyDown& a, const KeyDown& b) {
     return a.kind == b.kind && a.code == b.code;
