@@ -17,12 +17,15 @@ namespace garvok {
 
 namespace {
 
-constexpr double kPeriodMs = 33.0 * 2048.0 * 1000.0 / 1193182.0;  // 56.642 ms
+constexpr double kTimerPeriodMs = 2048.0 * 1000.0 / 1193182.0;  // 1.716 ms
+constexpr double kPeriodMs = 33.0 * kTimerPeriodMs;             // 56.642 ms
 
 struct Pace {
     double median_ms;
     double p99_deviation_ms;
     double drift_ms;
+    double max_deviation_ms;
+    int late_periods;  // a wake-up later than the one timer period of slack: the tones had run dry
 };
 
 // The periods between returns; their median, the 99th percentile of their deviation from one
@@ -37,14 +40,20 @@ Pace measure(const std::vector<Nanoseconds>& returns) {
     std::sort(periods.begin(), periods.end());
     std::sort(deviations.begin(), deviations.end());
     const double span = static_cast<double>(returns.back() - returns.front()) / 1e6;
+    const auto late = std::count_if(periods.begin(), periods.end(), [](double period) {
+        return period > kPeriodMs + kTimerPeriodMs;
+    });
     return {periods[periods.size() / 2], deviations[deviations.size() * 99 / 100],
-            span - kPeriodMs * static_cast<double>(returns.size() - 1)};
+            span - kPeriodMs * static_cast<double>(returns.size() - 1), deviations.back(),
+            static_cast<int>(late)};
 }
 
 void report(benchmark::State& state, const Pace& pace, int tones) {
     state.counters["median_period_ms"] = pace.median_ms;
     state.counters["p99_deviation_ms"] = pace.p99_deviation_ms;
     state.counters["drift_ms"] = pace.drift_ms;
+    state.counters["max_deviation_ms"] = pace.max_deviation_ms;
+    state.counters["late_periods"] = pace.late_periods;
     state.counters["tones"] = tones;
 }
 
