@@ -21,6 +21,6 @@ bool is_fullscreen_toggle(SDL_Scancode scancode, std::uint16_t mod);
 
 // The code page 437 code of a typed character; none for characters the PC cannot show and for
 // control characters.
-std::optional<std::uint8_t> unicode_to_cp437(char32_t character);
+std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point);
 
 }  // namespace garvok
