@@ -13,7 +13,8 @@ using namespace playfield;
 namespace {
 
 // The frame tone is above hearing; waiting for the previous one to end paces the game at one
-// frame per clock tick. The lane-change click is audible and makes its frame one tick longer.
+// frame per one-tick tone (33 timer periods, 56.6 ms). The lane-change click is audible and
+// makes its frame one such tone longer.
 constexpr int kFrameToneHz = 20000;
 constexpr int kClickHz = 200;
 constexpr double kOneTick = 1.0;
