@@ -2,6 +2,7 @@
 // keys, and writes the screens and the event log it asks for.
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -13,8 +14,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: garvok-replay SCRIPT\n");
         return kReplayScriptError;
     }
+    // A directory opens as a stream that reads nothing; it is not an empty script.
+    std::error_code not_a_directory;
     std::ifstream file(argv[1], std::ios::binary);
-    if (!file) {
+    if (!file || std::filesystem::is_directory(argv[1], not_a_directory)) {
         std::fprintf(stderr, "garvok-replay: cannot read %s\n", argv[1]);
         return kReplayScriptError;
     }

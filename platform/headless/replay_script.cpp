@@ -64,11 +64,15 @@ bool parse_digits(std::string_view text, std::int64_t& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
+// The latest time a script may name: over thirty years, and still far inside the nanosecond
+// clock's 64 bits.
+constexpr std::int64_t kLatestScriptMilliseconds = 999'999'999'999;
+
 // Milliseconds with an optional decimal fraction, to the nanosecond ("812", "940.726").
 std::optional<Nanoseconds> parse_milliseconds(std::string_view text) {
     const std::size_t dot = text.find('.');
     std::int64_t whole = 0;
-    if (!parse_digits(text.substr(0, dot), whole)) {
+    if (!parse_digits(text.substr(0, dot), whole) || whole > kLatestScriptMilliseconds) {
         return std::nullopt;
     }
     Nanoseconds ns = whole * kNanosecondsPerMillisecond;
@@ -163,13 +167,15 @@ ReplayScript parse_replay_script(std::string_view text, std::string_view source)
         } else if (command == "stop" && fields.size() == 2) {
             const auto stop = parse_milliseconds(fields[1]);
             if (!stop) {
-                fail(source, line_number, "bad time (want milliseconds)", line);
+                fail(source, line_number, "bad time (want milliseconds, at most 999999999999)",
+                     line);
             }
             script.stop = *stop;
         } else if (command == "at" && fields.size() == 4) {
             const auto at = parse_milliseconds(fields[1]);
             if (!at) {
-                fail(source, line_number, "bad time (want milliseconds)", line);
+                fail(source, line_number, "bad time (want milliseconds, at most 999999999999)",
+                     line);
             }
             ReplayEvent event;
             event.at = *at;

@@ -52,6 +52,9 @@ TEST(ReplayCommand, FaultyScriptLinesAreNamedAndEndWithStatusTwo) {
         {"clock 25:00:00.00", "bad time of day"},
         {"clock 10:00", "bad time of day"},
         {"stop -5", "bad time"},
+        // Past the latest time a script may name, where the nanosecond clock would overflow.
+        {"stop 1000000000000", "bad time"},
+        {"at 99999999999999 key esc", "bad time"},
         {"frobnicate", "not a script line"},
         {"monochrome please", "not a script line"},
     };
@@ -71,6 +74,9 @@ TEST(ReplayCommand, UnreadableScriptOrUnwritableScreenEndWithStatusTwo) {
         std::string("'") + GARVOK_REPLAY + "' /nonexistent/script 2>/dev/null";
     const int raw = std::system(missing.c_str());
     EXPECT_EQ(WEXITSTATUS(raw), 2);
+    const std::string directory =
+        std::string("'") + GARVOK_REPLAY + "' '" + dir.string() + "' >/dev/null 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(directory.c_str())), 2);
 
     const auto run = run_replay_command("at 100 screen /nonexistent/dir/title.png\n", dir);
     EXPECT_EQ(run.status, 2);
