@@ -10,6 +10,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/headless/replay_runner.h"
 #include "platform/headless/replay_script.h"
+#include "tests/support/match_scripts.h"
 
 namespace garvok {
 namespace {
@@ -23,14 +24,7 @@ public:
 };
 
 std::string ten_minute_match() {
-    constexpr int kEnd = 10 * 60 * 1000;
-    std::string script = "clock 09:15:00.00\nat 100 key space\n";
-    for (int ms = 2000; ms < kEnd; ms += 1337) {
-        script += "at " + std::to_string(ms) + " key space\n";
-    }
-    script += "at " + std::to_string(kEnd) + " key esc\n";
-    script += "at " + std::to_string(kEnd + 5000) + " key a\n";
-    return script;
+    return test::lane_changing_match(10);
 }
 
 void BM_TenMinuteMatch(benchmark::State& bench) {

@@ -15,6 +15,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/headless/replay_runner.h"
 #include "platform/headless/replay_script.h"
+#include "tests/support/match_scripts.h"
 
 namespace {
 
@@ -127,19 +128,11 @@ private:
     std::uintptr_t stack_base_;
 };
 
-// The title's space bar, then a lane change every 1.337 s for ninety minutes of play, ESC, and
-// the key that ends the verdict: late enough to go down after the verdict is shown even when
-// ESC came during a crash, since a key already pending would not end its wait.
+// Ninety minutes of play, stopped a minute after the verdict's key if the match has not ended.
 std::string long_match_script() {
-    constexpr int kEnd = 90 * 60 * 1000;
-    std::string script = "clock 09:15:00.00\nat 100 key space\n";
-    for (int ms = 2000; ms < kEnd; ms += 1337) {
-        script += "at " + std::to_string(ms) + " key space\n";
-    }
-    script += "at " + std::to_string(kEnd) + " key esc\n";
-    script += "at " + std::to_string(kEnd + 5000) + " key a\n";
-    script += "stop " + std::to_string(kEnd + 60000) + "\n";
-    return script;
+    constexpr int kMinutes = 90;
+    return test::lane_changing_match(kMinutes) + "stop " +
+           std::to_string((kMinutes + 1) * 60 * 1000) + "\n";
 }
 
 TEST(LongMatch, ThousandsOfRunsEndNormallyOnAConstantStackWithoutAllocating) {

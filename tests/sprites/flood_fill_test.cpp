@@ -50,14 +50,7 @@ int count_of(const Display& display, std::uint8_t value) {
     return count;
 }
 
-int error_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const ServiceError& error) {
-        return error.number();
-    }
-    return 0;
-}
+using testing::error_of;
 
 // Random screens of noise, boxes and lines in a random mix of colours; fills with random
 // seeds and colours, the paint differing from the border half of the time.

@@ -16,14 +16,7 @@
 namespace garvok {
 namespace {
 
-int error_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const ServiceError& error) {
-        return error.number();
-    }
-    return 0;
-}
+using testing::error_of;
 
 // An image built from its pixels by the byte layout, with every padding bit set, so that a
 // placement that lets padding through shows it.

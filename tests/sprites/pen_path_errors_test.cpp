@@ -16,12 +16,7 @@ namespace {
 
 // The error a text raises, or 0.
 int error_of(Display& display, const std::string& text, const PenPathReferences* refs = nullptr) {
-    try {
-        draw_path(display, text, refs);
-    } catch (const ServiceError& error) {
-        return error.number();
-    }
-    return 0;
+    return testing::error_of([&] { draw_path(display, text, refs); });
 }
 
 struct FaultCase {

@@ -5,14 +5,26 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/error.h"
 
 namespace garvok::testing {
+
+// The number of the service error a call raises, or 0 when it raises none.
+inline int error_of(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const ServiceError& error) {
+        return error.number();
+    }
+    return 0;
+}
 
 inline std::unique_ptr<Display> graphics_display() {
     auto display = std::make_unique<Display>();
