@@ -20,7 +20,7 @@ void BM_TrafficFrame(benchmark::State& bench) {
     ReplayScript script;
     script.stop = std::numeric_limits<Nanoseconds>::max() / 4;
     HeadlessHost host(script);
-    Display display(&host);
+    Display display;
     host.attach(display);
     Console console(host);
     Game game{display, console};

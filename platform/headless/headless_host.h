@@ -35,7 +35,7 @@ struct ReplayStopped {};
 // waits, keys from a script, screens and dumps written at scripted times. A wait jumps the clock
 // straight to its deadline or the next scripted event, so replays run far faster than real time
 // and the title's key loop never spins.
-class HeadlessHost final : public Host, public ScreenObserver {
+class HeadlessHost final : public Host {
 public:
     explicit HeadlessHost(const ReplayScript& script, ReplayLog* log = nullptr);
 
@@ -49,12 +49,10 @@ public:
     void sound_stopped(Cycles at) override;
     Nanoseconds time_of_day() override { return script_.clock + clock_; }
     bool started_monochrome() override { return script_.monochrome; }
-    void screen_changed() override { ++screen_changes_; }
 
     // Logs a line at the current virtual time, after any sound that has started by then.
     void log(std::string_view text);
 
-    std::size_t screen_changes() const { return screen_changes_; }
     std::size_t waits() const { return waits_; }
 
 private:
@@ -69,7 +67,6 @@ private:
     Nanoseconds clock_ = 0;
     std::size_t reached_ = 0;    // events the clock has reached
     std::size_t delivered_ = 0;  // of those, the ones whose keys went to the program
-    std::size_t screen_changes_ = 0;
     std::size_t waits_ = 0;
     // Sounds queued but not yet started: at most two are ever ahead of the clock.
     static constexpr std::size_t kPendingSounds = 8;

@@ -28,9 +28,8 @@ public:
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    // Whether the device is open now; whether one could be opened at all.
+    // Whether the device is open now.
     bool open() const { return device_ != 0; }
-    bool available() const { return available_; }
 
     void queue(const Sound& sound);
     void stop(Cycles at);
@@ -48,7 +47,7 @@ private:
 
     const HostClock& clock_;
     bool subsystem_ = false;
-    bool available_ = false;
+    bool available_ = false;  // whether a device could be opened at all
     SDL_AudioDeviceID device_ = 0;
     Cycles last_end_ = 0;  // where the last sound queued ends, or where sound was cut off
     SoundQueue events_;

@@ -42,8 +42,6 @@ public:
 
     void screen_changed() override;
 
-    bool has_sound() const { return audio_.available(); }
-
 private:
     // SDL's video subsystem, up before everything else and down after it.
     struct Video {
