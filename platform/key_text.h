@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/pc_keyboard.h"
+
 namespace garvok {
 
 // The text of one keystroke as read_key returns it: empty, one character (a character key), or
@@ -21,8 +23,8 @@ public:
     constexpr bool is_character(std::uint8_t code) const {
         return length_ == 1 && bytes_[0] == code;
     }
-    constexpr bool is_escape() const { return is_character(27); }
-    constexpr bool is_blank() const { return is_character(' '); }
+    constexpr bool is_escape() const { return is_character(pc_key::kEsc); }
+    constexpr bool is_blank() const { return is_character(pc_key::kSpace); }
     std::string_view view() const {
         return {reinterpret_cast<const char*>(bytes_.data()), length_};
     }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/display.h"
-#include "platform/headless/replay_runner.h"
+#include "programs/garvok-replay/replay_runner.h"
 
 namespace garvok {
 namespace {

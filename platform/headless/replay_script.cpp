@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 
+#include "platform/pc_keyboard.h"
+
 namespace garvok {
 
 namespace {
@@ -19,22 +21,38 @@ using Kind = KeyDown::Kind;
 
 // Keys that have a name of their own: their character code, their PC scan code, or none.
 constexpr std::array<NamedKey, 32> kNamedKeys = {{
-    {"space", {Kind::Character, 32}},    {"esc", {Kind::Character, 27}},
-    {"enter", {Kind::Character, 13}},    {"tab", {Kind::Character, 9}},
-    {"backspace", {Kind::Character, 8}}, {"f1", {Kind::Extended, 59}},
-    {"f2", {Kind::Extended, 60}},        {"f3", {Kind::Extended, 61}},
-    {"f4", {Kind::Extended, 62}},        {"f5", {Kind::Extended, 63}},
-    {"f6", {Kind::Extended, 64}},        {"f7", {Kind::Extended, 65}},
-    {"f8", {Kind::Extended, 66}},        {"f9", {Kind::Extended, 67}},
-    {"f10", {Kind::Extended, 68}},       {"up", {Kind::Extended, 72}},
-    {"down", {Kind::Extended, 80}},      {"left", {Kind::Extended, 75}},
-    {"right", {Kind::Extended, 77}},     {"home", {Kind::Extended, 71}},
-    {"end", {Kind::Extended, 79}},       {"pgup", {Kind::Extended, 73}},
-    {"pgdn", {Kind::Extended, 81}},      {"ins", {Kind::Extended, 82}},
-    {"del", {Kind::Extended, 83}},       {"shift", {Kind::Modifier, 0}},
-    {"ctrl", {Kind::Modifier, 0}},       {"alt", {Kind::Modifier, 0}},
-    {"capslock", {Kind::Modifier, 0}},   {"numlock", {Kind::Modifier, 0}},
-    {"scrolllock", {Kind::Modifier, 0}}, {"ctrl-break", {Kind::Break, 0}},
+    {"space", KeyDown::character(pc_key::kSpace)},
+    {"esc", KeyDown::character(pc_key::kEsc)},
+    {"enter", KeyDown::character(pc_key::kEnter)},
+    {"tab", KeyDown::character(pc_key::kTab)},
+    {"backspace", KeyDown::character(pc_key::kBackspace)},
+    {"f1", KeyDown::extended(pc_key::kF1)},
+    {"f2", KeyDown::extended(pc_key::kF1 + 1)},
+    {"f3", KeyDown::extended(pc_key::kF1 + 2)},
+    {"f4", KeyDown::extended(pc_key::kF1 + 3)},
+    {"f5", KeyDown::extended(pc_key::kF1 + 4)},
+    {"f6", KeyDown::extended(pc_key::kF1 + 5)},
+    {"f7", KeyDown::extended(pc_key::kF1 + 6)},
+    {"f8", KeyDown::extended(pc_key::kF1 + 7)},
+    {"f9", KeyDown::extended(pc_key::kF1 + 8)},
+    {"f10", KeyDown::extended(pc_key::kF10)},
+    {"up", KeyDown::extended(pc_key::kUp)},
+    {"down", KeyDown::extended(pc_key::kDown)},
+    {"left", KeyDown::extended(pc_key::kLeft)},
+    {"right", KeyDown::extended(pc_key::kRight)},
+    {"home", KeyDown::extended(pc_key::kHome)},
+    {"end", KeyDown::extended(pc_key::kEnd)},
+    {"pgup", KeyDown::extended(pc_key::kPgUp)},
+    {"pgdn", KeyDown::extended(pc_key::kPgDn)},
+    {"ins", KeyDown::extended(pc_key::kIns)},
+    {"del", KeyDown::extended(pc_key::kDel)},
+    {"shift", KeyDown::modifier()},
+    {"ctrl", KeyDown::modifier()},
+    {"alt", KeyDown::modifier()},
+    {"capslock", KeyDown::modifier()},
+    {"numlock", KeyDown::modifier()},
+    {"scrolllock", KeyDown::modifier()},
+    {"ctrl-break", KeyDown::break_key()},
 }};
 
 std::vector<std::string_view> split_fields(std::string_view line) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/charset.h"
+#include "platform/pc_keyboard.h"
 
 namespace garvok {
 
@@ -15,66 +16,44 @@ constexpr auto break_key = KeyDown::break_key;
 
 // The modifier state as the PC BIOS sees it. AltGr (right Alt, or the layout's mode switch)
 // types characters of the layout, so it is not Alt here.
-struct Shifts {
-    bool shift;
-    bool ctrl;
-    bool alt;
-};
-
-Shifts shifts_of(std::uint16_t mod) {
+PcShifts shifts_of(std::uint16_t mod) {
     const bool alt_gr = (mod & (KMOD_RALT | KMOD_MODE)) != 0;
     return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0 && !alt_gr, (mod & KMOD_LALT) != 0};
 }
 
-// One key without a character: its scan code alone and with Shift, Ctrl or Alt (0: that
-// combination gives the plain code).
 struct ExtendedKey {
     SDL_Scancode scancode;
-    std::uint8_t plain;
-    std::uint8_t shifted;
-    std::uint8_t with_ctrl;
-    std::uint8_t with_alt;
+    PcKey key;
 };
 
 constexpr std::array<ExtendedKey, 22> kExtendedKeys = {{
-    {SDL_SCANCODE_F1, 59, 84, 94, 104},     {SDL_SCANCODE_F2, 60, 85, 95, 105},
-    {SDL_SCANCODE_F3, 61, 86, 96, 106},     {SDL_SCANCODE_F4, 62, 87, 97, 107},
-    {SDL_SCANCODE_F5, 63, 88, 98, 108},     {SDL_SCANCODE_F6, 64, 89, 99, 109},
-    {SDL_SCANCODE_F7, 65, 90, 100, 110},    {SDL_SCANCODE_F8, 66, 91, 101, 111},
-    {SDL_SCANCODE_F9, 67, 92, 102, 112},    {SDL_SCANCODE_F10, 68, 93, 103, 113},
-    {SDL_SCANCODE_F11, 133, 135, 137, 139}, {SDL_SCANCODE_F12, 134, 136, 138, 140},
-    {SDL_SCANCODE_HOME, 71, 0, 119, 0},     {SDL_SCANCODE_UP, 72, 0, 0, 0},
-    {SDL_SCANCODE_PAGEUP, 73, 0, 132, 0},   {SDL_SCANCODE_LEFT, 75, 0, 115, 0},
-    {SDL_SCANCODE_RIGHT, 77, 0, 116, 0},    {SDL_SCANCODE_END, 79, 0, 117, 0},
-    {SDL_SCANCODE_DOWN, 80, 0, 0, 0},       {SDL_SCANCODE_PAGEDOWN, 81, 0, 118, 0},
-    {SDL_SCANCODE_INSERT, 82, 0, 0, 0},     {SDL_SCANCODE_DELETE, 83, 0, 0, 0},
+    {SDL_SCANCODE_F1, PcKey::F1},       {SDL_SCANCODE_F2, PcKey::F2},
+    {SDL_SCANCODE_F3, PcKey::F3},       {SDL_SCANCODE_F4, PcKey::F4},
+    {SDL_SCANCODE_F5, PcKey::F5},       {SDL_SCANCODE_F6, PcKey::F6},
+    {SDL_SCANCODE_F7, PcKey::F7},       {SDL_SCANCODE_F8, PcKey::F8},
+    {SDL_SCANCODE_F9, PcKey::F9},       {SDL_SCANCODE_F10, PcKey::F10},
+    {SDL_SCANCODE_F11, PcKey::F11},     {SDL_SCANCODE_F12, PcKey::F12},
+    {SDL_SCANCODE_HOME, PcKey::Home},   {SDL_SCANCODE_UP, PcKey::Up},
+    {SDL_SCANCODE_PAGEUP, PcKey::PgUp}, {SDL_SCANCODE_LEFT, PcKey::Left},
+    {SDL_SCANCODE_RIGHT, PcKey::Right}, {SDL_SCANCODE_END, PcKey::End},
+    {SDL_SCANCODE_DOWN, PcKey::Down},   {SDL_SCANCODE_PAGEDOWN, PcKey::PgDn},
+    {SDL_SCANCODE_INSERT, PcKey::Ins},  {SDL_SCANCODE_DELETE, PcKey::Del},
 }};
 
 // The keypad's keys with Num Lock off: the cursor keys they carry on the PC keyboard. With Num
 // Lock on they type their digits as text.
-struct KeypadKey {
-    SDL_Scancode scancode;
-    std::uint8_t scan_code;
-};
-
-constexpr std::array<KeypadKey, 10> kKeypadKeys = {{
-    {SDL_SCANCODE_KP_7, 71},
-    {SDL_SCANCODE_KP_8, 72},
-    {SDL_SCANCODE_KP_9, 73},
-    {SDL_SCANCODE_KP_4, 75},
-    {SDL_SCANCODE_KP_6, 77},
-    {SDL_SCANCODE_KP_1, 79},
-    {SDL_SCANCODE_KP_2, 80},
-    {SDL_SCANCODE_KP_3, 81},
-    {SDL_SCANCODE_KP_0, 82},
-    {SDL_SCANCODE_KP_PERIOD, 83},
+constexpr std::array<ExtendedKey, 10> kKeypadKeys = {{
+    {SDL_SCANCODE_KP_7, PcKey::Home},
+    {SDL_SCANCODE_KP_8, PcKey::Up},
+    {SDL_SCANCODE_KP_9, PcKey::PgUp},
+    {SDL_SCANCODE_KP_4, PcKey::Left},
+    {SDL_SCANCODE_KP_6, PcKey::Right},
+    {SDL_SCANCODE_KP_1, PcKey::End},
+    {SDL_SCANCODE_KP_2, PcKey::Down},
+    {SDL_SCANCODE_KP_3, PcKey::PgDn},
+    {SDL_SCANCODE_KP_0, PcKey::Ins},
+    {SDL_SCANCODE_KP_PERIOD, PcKey::Del},
 }};
-
-// With Alt, the letter and digit keys give 0 and the scan code of the key where it sits.
-constexpr std::array<std::uint8_t, 26> kLetterScanCodes = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A to M
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N to Z
-};
 
 bool is_modifier(SDL_Scancode scancode) {
     switch (scancode) {
@@ -94,80 +73,69 @@ bool is_modifier(SDL_Scancode scancode) {
     }
 }
 
-std::optional<KeyDown> extended_key(SDL_Scancode scancode, const Shifts& shifts) {
+std::optional<KeyDown> extended_key(SDL_Scancode scancode, const PcShifts& shifts) {
     for (const ExtendedKey& key : kExtendedKeys) {
-        if (key.scancode != scancode) {
-            continue;
+        if (key.scancode == scancode) {
+            return extended(scan_code_of(key.key, shifts));
         }
-        std::uint8_t code = key.plain;
-        if (shifts.alt && key.with_alt != 0) {
-            code = key.with_alt;
-        } else if (shifts.ctrl && key.with_ctrl != 0) {
-            code = key.with_ctrl;
-        } else if (shifts.shift && key.shifted != 0) {
-            code = key.shifted;
-        }
-        return extended(code);
     }
     return std::nullopt;
 }
 
 std::optional<KeyDown> keypad_key(SDL_Scancode scancode, std::uint16_t mod) {
     if (scancode == SDL_SCANCODE_KP_ENTER) {
-        return character(13);
+        return character(pc_key::kEnter);
     }
     if ((mod & KMOD_NUM) != 0) {
         return std::nullopt;
     }
-    for (const KeypadKey& key : kKeypadKeys) {
+    for (const ExtendedKey& key : kKeypadKeys) {
         if (key.scancode == scancode) {
-            return extended(key.scan_code);
+            return extended(scan_code_of(key.key, {}));
         }
     }
     return std::nullopt;
 }
 
 // Enter, Esc, Tab, Backspace and the space bar, from the key itself.
-std::optional<KeyDown> control_key(SDL_Scancode scancode, const Shifts& shifts) {
+std::optional<KeyDown> control_key(SDL_Scancode scancode, const PcShifts& shifts) {
     switch (scancode) {
-        case SDL_SCANCODE_RETURN: return character(shifts.ctrl ? 10 : 13);
-        case SDL_SCANCODE_ESCAPE: return character(27);
-        case SDL_SCANCODE_TAB: return shifts.shift ? extended(15) : character(9);
-        case SDL_SCANCODE_BACKSPACE: return character(shifts.ctrl ? 127 : 8);
-        case SDL_SCANCODE_SPACE: return character(' ');
+        case SDL_SCANCODE_RETURN:
+            return character(shifts.ctrl ? pc_key::kCtrlEnter : pc_key::kEnter);
+        case SDL_SCANCODE_ESCAPE: return character(pc_key::kEsc);
+        case SDL_SCANCODE_TAB:
+            return shifts.shift ? extended(pc_key::kShiftTab) : character(pc_key::kTab);
+        case SDL_SCANCODE_BACKSPACE:
+            return character(shifts.ctrl ? pc_key::kCtrlBackspace : pc_key::kBackspace);
+        case SDL_SCANCODE_SPACE: return character(pc_key::kSpace);
         default: return std::nullopt;
     }
 }
 
-// Ctrl with a letter of the user's layout gives its control code, 1 to 26; Ctrl with [ \ ] 6 -
-// gives 27 to 31 as on the PC.
+// Ctrl with a letter of the user's layout gives its control code, as the PC's table says.
 std::optional<KeyDown> control_character(SDL_Keycode sym) {
-    if (sym >= SDLK_a && sym <= SDLK_z) {
-        return character(static_cast<std::uint8_t>(sym - SDLK_a + 1));
+    if (sym < 0 || sym > 127) {
+        return std::nullopt;
     }
-    switch (sym) {
-        case SDLK_LEFTBRACKET: return character(27);
-        case SDLK_BACKSLASH: return character(28);
-        case SDLK_RIGHTBRACKET: return character(29);
-        case SDLK_6: return character(30);
-        case SDLK_MINUS: return character(31);
-        default: return std::nullopt;
+    if (std::optional<std::uint8_t> code = control_code_of(static_cast<char>(sym))) {
+        return character(*code);
     }
+    return std::nullopt;
 }
 
 std::optional<KeyDown> alt_character_key(SDL_Scancode scancode) {
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
-        return extended(kLetterScanCodes[static_cast<std::size_t>(scancode - SDL_SCANCODE_A)]);
+        return extended(alt_letter_scan_code(static_cast<char>('a' + (scancode - SDL_SCANCODE_A))));
     }
     if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
         // 1 to 9 then 0, as on the keyboard's top row.
-        return extended(static_cast<std::uint8_t>(120 + (scancode - SDL_SCANCODE_1)));
+        return extended(static_cast<std::uint8_t>(pc_key::kAlt1 + (scancode - SDL_SCANCODE_1)));
     }
     if (scancode == SDL_SCANCODE_MINUS) {
-        return extended(130);
+        return extended(pc_key::kAltMinus);
     }
     if (scancode == SDL_SCANCODE_EQUALS) {
-        return extended(131);
+        return extended(pc_key::kAltEquals);
     }
     return std::nullopt;
 }
@@ -175,7 +143,7 @@ std::optional<KeyDown> alt_character_key(SDL_Scancode scancode) {
 }  // namespace
 
 std::optional<KeyDown> map_key_down(SDL_Scancode scancode, SDL_Keycode sym, std::uint16_t mod) {
-    const Shifts shifts = shifts_of(mod);
+    const PcShifts shifts = shifts_of(mod);
     const bool pause = scancode == SDL_SCANCODE_PAUSE || sym == SDLK_PAUSE;
     if (shifts.ctrl && (pause || scancode == SDL_SCANCODE_SCROLLLOCK)) {
         return break_key();

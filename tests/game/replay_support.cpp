@@ -8,7 +8,7 @@
 
 #include "platform/console.h"
 #include "platform/headless/headless_host.h"
-#include "platform/headless/replay_runner.h"
+#include "programs/garvok-replay/replay_runner.h"
 #include "platform/headless/replay_script.h"
 #include "sprites/sprite_construction.h"
 #include "sprites/sprite_images.h"

@@ -17,7 +17,7 @@
 
 #include "platform/display.h"
 #include "platform/headless/headless_host.h"
-#include "platform/headless/replay_runner.h"
+#include "programs/garvok-replay/replay_runner.h"
 #include "platform/headless/replay_script.h"
 
 namespace garvok::testing {

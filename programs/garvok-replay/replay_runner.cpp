@@ -1,4 +1,4 @@
-#include "platform/headless/replay_runner.h"
+#include "programs/garvok-replay/replay_runner.h"
 
 #include <array>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/headless/replay_runner.h"
+#include "programs/garvok-replay/replay_runner.h"
 
 int main(int argc, char** argv) {
     using namespace garvok;

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace garvok {
+
+// The PC keyboard's codes, as its BIOS puts them in the type-ahead buffer: one table for every
+// host (the window, the browser page, the replay script's key names) and the tests.
+namespace pc_key {
+
+// Character codes of the keys that have one of their own.
+inline constexpr std::uint8_t kBackspace = 8;
+inline constexpr std::uint8_t kTab = 9;
+inline constexpr std::uint8_t kCtrlEnter = 10;  // Ctrl+Enter types a line feed
+inline constexpr std::uint8_t kEnter = 13;
+inline constexpr std::uint8_t kEsc = 27;
+inline constexpr std::uint8_t kSpace = 32;
+inline constexpr std::uint8_t kCtrlBackspace = 127;
+
+// Ctrl with a letter gives its control code: A is 1, Z is 26.
+inline constexpr std::uint8_t kCtrlA = 1;
+// Ctrl with [ \ ] 6 - gives 27 to 31.
+inline constexpr std::uint8_t kCtrlLeftBracket = 27;
+inline constexpr std::uint8_t kCtrlBackslash = 28;
+inline constexpr std::uint8_t kCtrlRightBracket = 29;
+inline constexpr std::uint8_t kCtrl6 = 30;
+inline constexpr std::uint8_t kCtrlMinus = 31;
+
+// Scan codes, which come after a 0 for keys without a character.
+inline constexpr std::uint8_t kShiftTab = 15;
+inline constexpr std::uint8_t kF1 = 59;
+inline constexpr std::uint8_t kF10 = 68;
+inline constexpr std::uint8_t kHome = 71;
+inline constexpr std::uint8_t kUp = 72;
+inline constexpr std::uint8_t kPgUp = 73;
+inline constexpr std::uint8_t kLeft = 75;
+inline constexpr std::uint8_t kRight = 77;
+inline constexpr std::uint8_t kEnd = 79;
+inline constexpr std::uint8_t kDown = 80;
+inline constexpr std::uint8_t kPgDn = 81;
+inline constexpr std::uint8_t kIns = 82;
+inline constexpr std::uint8_t kDel = 83;
+inline constexpr std::uint8_t kF11 = 133;
+inline constexpr std::uint8_t kF12 = 134;
+
+// With Alt, the top row's 1 to 9 and 0 give 120 to 129, its - and = 130 and 131.
+inline constexpr std::uint8_t kAlt1 = 120;
+inline constexpr std::uint8_t kAltMinus = 130;
+inline constexpr std::uint8_t kAltEquals = 131;
+
+}  // namespace pc_key
+
+// The keys without a character that every host knows by the key itself.
+enum class PcKey : std::uint8_t {
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Home,
+    Up,
+    PgUp,
+    Left,
+    Right,
+    End,
+    Down,
+    PgDn,
+    Ins,
+    Del
+};
+
+// The shift keys held as the PC BIOS sees them (AltGr types characters, so it is not Alt).
+struct PcShifts {
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+};
+
+// The scan code a key without a character gives with the shift keys held: Alt wins over Ctrl,
+// Ctrl over Shift; a combination the PC has no code for gives the plain one.
+std::uint8_t scan_code_of(PcKey key, const PcShifts& shifts);
+
+// With Alt, a letter key gives 0 and the scan code of the key where it sits ('a' to 'z').
+std::uint8_t alt_letter_scan_code(char lower_case_letter);
+
+// Ctrl with a key of the user's layout: a letter gives 1 to 26, [ \ ] 6 - give 27 to 31; other
+// characters give nothing.
+std::optional<std::uint8_t> control_code_of(char character);
+
+}  // namespace garvok
