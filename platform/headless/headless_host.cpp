@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -23,9 +24,11 @@ Nanoseconds cycles_to_ns(Cycles cycles) {
 void StreamReplayLog::line(Nanoseconds at, std::string_view text) {
     // Milliseconds with three decimals, rounded to the microsecond.
     const Nanoseconds microseconds = (at + 500) / 1000;
-    std::fprintf(stream_, "%lld.%03lld %.*s\n", static_cast<long long>(microseconds / 1000),
-                 static_cast<long long>(microseconds % 1000), static_cast<int>(text.size()),
-                 text.data());
+    if (std::fprintf(stream_, "%lld.%03lld %.*s\n", static_cast<long long>(microseconds / 1000),
+                     static_cast<long long>(microseconds % 1000), static_cast<int>(text.size()),
+                     text.data()) < 0) {
+        throw ReplayLogError{errno};
+    }
 }
 
 HeadlessHost::HeadlessHost(const ReplayScript& script, ReplayLog* log)
@@ -76,12 +79,13 @@ void HeadlessHost::write_picture(const ReplayEvent& event) {
     if (display_ == nullptr) {
         return;
     }
-    const bool written = event.kind == ReplayEvent::Kind::Screen
-                             ? write_screen_png(*display_, event.name)
-                             : write_screen_dump(*display_, event.name);
-    if (!written) {
+    const std::error_code error = event.kind == ReplayEvent::Kind::Screen
+                                      ? write_screen_png(*display_, event.name)
+                                      : write_screen_dump(*display_, event.name);
+    if (error) {
         throw ReplayScriptError{script_.source + ":" + std::to_string(event.line) +
-                                ": cannot write " + event.name};
+                                ": cannot write " + quoted_script_text(event.name) + ": " +
+                                error.message()};
     }
 }
 

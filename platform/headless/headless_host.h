@@ -18,7 +18,13 @@ public:
     virtual void line(Nanoseconds at, std::string_view text) = 0;
 };
 
-// The event log on a stdio stream, as "812.000 key space".
+// The event log could not be written: the system's error number.
+struct ReplayLogError {
+    int error_number = 0;
+};
+
+// The event log on a stdio stream, as "812.000 key space"; a failed write throws
+// ReplayLogError, so that no run goes on without its log.
 class StreamReplayLog final : public ReplayLog {
 public:
     explicit StreamReplayLog(std::FILE* stream) : stream_(stream) {}

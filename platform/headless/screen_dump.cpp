@@ -1,5 +1,5 @@
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 
 #include "platform/charset.h"
 #include "platform/headless/screen_files.h"
@@ -60,10 +60,19 @@ std::string screen_dump(const Display& display) {
     return out;
 }
 
-bool write_screen_dump(const Display& display, const std::string& path) {
-    std::ofstream file(path, std::ios::binary);
-    file << screen_dump(display);
-    return static_cast<bool>(file);
+std::error_code write_screen_dump(const Display& display, const std::string& path) {
+    const std::string text = screen_dump(display);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return {errno, std::generic_category()};
+    }
+    // The buffered part of a short write fails only when the file is closed.
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int write_error = errno;
+    if (std::fclose(file) != 0 || !written) {
+        return {written ? errno : write_error, std::generic_category()};
+    }
+    return {};
 }
 
 }  // namespace garvok

@@ -1,35 +1,171 @@
 // garvok-replay SCRIPT: runs the real program on a virtual clock, driven by a script of timed
 // keys, and writes the screens and the event log it asks for.
 
+#include <fcntl.h>
+#include <getopt.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "programs/garvok-replay/replay_runner.h"
 
-int main(int argc, char** argv) {
-    using namespace garvok;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: garvok-replay SCRIPT\n");
+namespace {
+
+using namespace garvok;
+
+constexpr std::string_view kUsage =
+    "Usage: garvok-replay [OPTION]... SCRIPT\n"
+    "Run the game on a virtual clock, driven by the timed keys of SCRIPT ('-' for standard\n"
+    "input); write the screens and dumps it asks for, and log every event on standard output.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "\n"
+    "Script lines: clock HH:MM:SS.ffffff, monochrome, at MS key NAME, at MS key code N,\n"
+    "at MS key scan N, at MS screen FILE.png, at MS dump FILE.txt, stop MS.\n"
+    "\n"
+    "Exit status: 0 when the game ended, 1 for an error of the game, 2 for a faulty script,\n"
+    "a bad command line or output that cannot be written, 3 when the script's stop ended it.\n";
+
+constexpr std::array<option, 3> kOptions = {{
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+}};
+
+// One line on standard error, with the hint that every bad command line gets.
+int bad_command_line(const std::string& what) {
+    std::fprintf(stderr, "garvok-replay: %s\nTry 'garvok-replay --help' for more information.\n",
+                 what.c_str());
+    return kReplayScriptError;
+}
+
+int cannot_write(const char* what, int error_number) {
+    std::fprintf(stderr, "garvok-replay: cannot write %s: %s\n", what, std::strerror(error_number));
+    return kReplayScriptError;
+}
+
+// What was written reaches standard output only when it is flushed and closed; either may fail.
+int finish_standard_output(int status, const char* what) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        return cannot_write(what, errno);
+    }
+    if (std::fclose(stdout) != 0) {
+        return cannot_write(what, errno);
+    }
+    return status;
+}
+
+// What was wrong with the option getopt_long refused, argv[optind - 1].
+std::string refused_option(const char* argument) {
+    const std::string_view text = argument;
+    if (text.starts_with("--") && text.find('=') != std::string_view::npos) {
+        const std::string_view name = text.substr(2, text.find('=') - 2);
+        for (const option& known : kOptions) {
+            if (known.name != nullptr && !name.empty() &&
+                std::string_view(known.name).starts_with(name)) {
+                return "option '--" + std::string(known.name) + "' takes no value";
+            }
+        }
+    }
+    return "unknown option '" + quoted_script_text(text) + "'";
+}
+
+// Reads the command line into `script_path`; returns the status to end with at once, after
+// --help, --version or a bad command line.
+std::optional<int> read_command_line(int argc, char** argv, std::string& script_path) {
+    opterr = 0;  // the messages are the program's own
+    for (;;) {
+        const int option = getopt_long(argc, argv, "hV", kOptions.data(), nullptr);
+        if (option == -1) {
+            break;
+        }
+        if (option == 'h') {
+            std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+            return finish_standard_output(0, "standard output");
+        }
+        if (option == 'V') {
+            std::printf("garvok-replay %s\n", GARVOK_VERSION);
+            return finish_standard_output(0, "standard output");
+        }
+        const bool short_option = optopt != 0 && argv[optind - 1][1] != '-';
+        return bad_command_line(short_option ? "unknown option '-" +
+                                                   std::string(1, static_cast<char>(optopt)) + "'"
+                                             : refused_option(argv[optind - 1]));
+    }
+    if (optind == argc) {
+        return bad_command_line("missing SCRIPT");
+    }
+    if (optind + 1 < argc) {
+        return bad_command_line("unexpected argument '" + quoted_script_text(argv[optind + 1]) +
+                                "'");
+    }
+    script_path = argv[optind];
+    return std::nullopt;
+}
+
+// The whole script file, or standard input for "-"; the system's reason when it cannot be read.
+std::optional<std::string> read_script(const std::string& path, std::string& text) {
+    const bool from_standard_input = path == "-";
+    std::FILE* file = from_standard_input ? stdin : std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return std::strerror(errno);
+    }
+    std::array<char, 4096> buffer{};
+    std::size_t length = 0;
+    while ((length = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+        text.append(buffer.data(), length);
+    }
+    const int read_error = std::ferror(file) ? errno : 0;
+    if (!from_standard_input) {
+        std::fclose(file);
+    }
+    if (read_error != 0) {
+        return std::strerror(read_error);
+    }
+    return std::nullopt;
+}
+
+int replay(const std::string& script_path) {
+    const std::string source = script_path == "-" ? "standard input" : script_path;
+    std::string text;
+    if (const auto reason = read_script(script_path, text)) {
+        std::fprintf(stderr, "garvok-replay: cannot read %s: %s\n",
+                     quoted_script_text(source).c_str(), reason->c_str());
         return kReplayScriptError;
     }
-    // A directory opens as a stream that reads nothing; it is not an empty script.
-    std::error_code not_a_directory;
-    std::ifstream file(argv[1], std::ios::binary);
-    if (!file || std::filesystem::is_directory(argv[1], not_a_directory)) {
-        std::fprintf(stderr, "garvok-replay: cannot read %s\n", argv[1]);
-        return kReplayScriptError;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
     try {
-        const ReplayScript script = parse_replay_script(text.str(), argv[1]);
+        const ReplayScript script = parse_replay_script(text, quoted_script_text(source));
+        for (const std::string& warning : script.warnings) {
+            std::fprintf(stderr, "garvok-replay: %s\n", warning.c_str());
+        }
+        // Without a standard output, the first file the run opened would take its place.
+        if (fcntl(STDOUT_FILENO, F_GETFD) == -1) {
+            return cannot_write("the log", errno);
+        }
         StreamReplayLog log(stdout);
-        return run_replay(script, log);
+        return finish_standard_output(run_replay(script, log), "the log");
     } catch (const ReplayScriptError& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "garvok-replay: %s\n", error.message.c_str());
         return kReplayScriptError;
+    } catch (const ReplayLogError& error) {
+        return cannot_write("the log", error.error_number);
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string script_path;
+    if (const auto status = read_command_line(argc, argv, script_path)) {
+        return *status;
+    }
+    return replay(script_path);
 }

@@ -6,8 +6,8 @@
 
 namespace garvok {
 
-// Exit statuses of a replay besides the program's own 0.
-inline constexpr int kReplayProgramError = 1;
+// Exit statuses of a replay besides the program's own 0 and a program error's 1: a faulty
+// script, a bad command line or output that cannot be written; the script's stop.
 inline constexpr int kReplayScriptError = 2;
 inline constexpr int kReplayStopped = 3;
 

@@ -1,0 +1,190 @@
+// garvok-replay as a process: its command line, output that cannot be written, and the
+// warnings for script lines that can never take effect.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "replay_support.h"
+
+namespace garvok {
+namespace {
+
+using testing::read_file;
+using testing::scratch_directory;
+
+std::string quoted(const std::string& argument) {
+    std::string out = "'";
+    for (const char c : argument) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+std::string first_line(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+// Runs garvok-replay with `arguments` in `dir`, the script text on standard input and
+// standard output sent where `output` says (a shell redirection, or a file of `dir`).
+testing::CommandRun run_process(const std::vector<std::string>& arguments,
+                                const std::filesystem::path& dir, const std::string& input = "",
+                                const std::string& output = "") {
+    std::ofstream(dir / "stdin.txt") << input;
+    std::string command = "cd " + quoted(dir.string()) + " && " + quoted(GARVOK_REPLAY);
+    for (const std::string& argument : arguments) {
+        command += " " + quoted(argument);
+    }
+    command += " <stdin.txt 2>stderr.txt " + (output.empty() ? ">stdout.txt" : output);
+    std::filesystem::remove(dir / "stdout.txt");
+    const int raw = std::system(command.c_str());
+    testing::CommandRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = read_file(dir / "stdout.txt");
+    run.err = read_file(dir / "stderr.txt");
+    return run;
+}
+
+TEST(ReplayProcess, CommandLineTable) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        bool on_stdout;  // else on standard error
+        std::string first_line;
+    };
+    const std::string hint = "Try 'garvok-replay --help' for more information.";
+    const std::vector<Case> cases = {
+        {{"--help"}, 0, true, "Usage: garvok-replay [OPTION]... SCRIPT"},
+        {{"-h"}, 0, true, "Usage: garvok-replay [OPTION]... SCRIPT"},
+        {{"script.txt", "--help"}, 0, true, "Usage: garvok-replay [OPTION]... SCRIPT"},
+        {{"--version"}, 0, true, "garvok-replay " GARVOK_VERSION},
+        {{"-V"}, 0, true, "garvok-replay " GARVOK_VERSION},
+        {{"-"}, 0, true, "0.000 start"},
+        {{"script.txt"}, 0, true, "0.000 start"},
+        {{"--", "script.txt"}, 0, true, "0.000 start"},
+        {{}, 2, false, "garvok-replay: missing SCRIPT"},
+        {{"--frobnicate"}, 2, false, "garvok-replay: unknown option '--frobnicate'"},
+        {{"-x", "script.txt"}, 2, false, "garvok-replay: unknown option '-x'"},
+        {{"--version=3"}, 2, false, "garvok-replay: option '--version' takes no value"},
+        {{"--help=yes"}, 2, false, "garvok-replay: option '--help' takes no value"},
+        {{"script.txt", "more.txt"}, 2, false, "garvok-replay: unexpected argument 'more.txt'"},
+        {{"--", "--help"},
+         2,
+         false,
+         "garvok-replay: cannot read --help: No such file or directory"},
+        {{"missing.txt"},
+         2,
+         false,
+         "garvok-replay: cannot read missing.txt: No such file or directory"},
+        {{"."}, 2, false, "garvok-replay: cannot read .: Is a directory"},
+    };
+    const auto dir = scratch_directory("command-line");
+    std::ofstream(dir / "script.txt") << "at 100 key esc\n";
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& argument : c.arguments) {
+            shown += " " + argument;
+        }
+        const auto run = run_process(c.arguments, dir, "at 100 key esc\n");
+        EXPECT_EQ(run.status, c.status) << shown;
+        EXPECT_EQ(first_line(c.on_stdout ? run.out : run.err), c.first_line) << shown;
+        EXPECT_EQ(c.on_stdout ? run.err : run.out, "") << shown;
+        if (c.status == 2 && c.first_line.find("cannot read") == std::string::npos) {
+            EXPECT_EQ(run.err, c.first_line + "\n" + hint + "\n") << shown;
+        }
+    }
+}
+
+TEST(ReplayProcess, AScriptOnStandardInputRunsLikeTheSameScriptInAFile) {
+    const auto dir = scratch_directory("stdin");
+    const std::string script =
+        "clock 10:00:00.123456\nat 500 key space\nat 900 key code 27\n"
+        "at 900 dump board.txt\nstop 3000\n";
+    std::ofstream(dir / "script.txt") << script;
+    const auto from_file = run_process({"script.txt"}, dir);
+    const std::string file_dump = read_file(dir / "board.txt");
+    std::filesystem::remove(dir / "board.txt");
+    const auto from_input = run_process({"-"}, dir, script);
+    EXPECT_EQ(from_input.status, from_file.status);
+    EXPECT_EQ(from_input.out, from_file.out);
+    EXPECT_NE(from_input.out.find("900.000 key code 27\n"), std::string::npos) << from_input.out;
+    EXPECT_EQ(read_file(dir / "board.txt"), file_dump);
+    EXPECT_FALSE(file_dump.empty());
+    const auto faulty = run_process({"-"}, dir, "at 5 key nosuchkey\n");
+    EXPECT_EQ(faulty.status, 2);
+    EXPECT_EQ(faulty.err,
+              "garvok-replay: standard input:1: unknown key name: at 5 key nosuchkey\n");
+}
+
+TEST(ReplayProcess, OutputThatCannotBeWrittenIsOneLineWithTheReasonAndStatusTwo) {
+    struct Case {
+        std::string script;
+        std::string output;  // where standard output goes
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"at 100 screen /dev/full\nat 200 key esc\n", "",
+         "garvok-replay: script.txt:1: cannot write /dev/full: No space left on device"},
+        {"at 100 dump /dev/full\nat 200 key esc\n", "",
+         "garvok-replay: script.txt:1: cannot write /dev/full: No space left on device"},
+        {"at 100 dump no/such/dir/board.txt\nat 200 key esc\n", "",
+         "garvok-replay: script.txt:1: cannot write no/such/dir/board.txt: No such file or "
+         "directory"},
+        {"at 100 screen script.txt/title.png\n", "",
+         "garvok-replay: script.txt:1: cannot write script.txt/title.png: Not a directory"},
+        // The whole log fits in the stream's buffer: only the final flush fails.
+        {"at 200 key esc\n", ">/dev/full",
+         "garvok-replay: cannot write the log: No space left on device"},
+        // A long log fails while the game still runs.
+        {"stop 600000\n", ">/dev/full",
+         "garvok-replay: cannot write the log: No space left on device"},
+        {"at 100 dump board.txt\nat 200 key esc\n", ">&-",
+         "garvok-replay: cannot write the log: Bad file descriptor"},
+    };
+    const auto dir = scratch_directory("unwritable-output");
+    for (const Case& c : cases) {
+        std::ofstream(dir / "script.txt") << c.script;
+        const auto run = run_process({"script.txt"}, dir, "", c.output);
+        EXPECT_EQ(run.status, 2) << c.script;
+        EXPECT_EQ(run.err, c.error + "\n") << c.script;
+    }
+    // Without a standard output the dump did not take its place either.
+    EXPECT_FALSE(std::filesystem::exists(dir / "board.txt"));
+    const auto help = run_process({"--help"}, dir, "", ">/dev/full");
+    EXPECT_EQ(help.status, 2);
+    EXPECT_EQ(help.err, "garvok-replay: cannot write standard output: No space left on device\n");
+}
+
+TEST(ReplayProcess, LinesThatCanNeverTakeEffectAreWarnedOfAndTheRunIsUnchanged) {
+    const auto dir = scratch_directory("never-run");
+    const std::string kept = "clock 10:00:00.00\nat 500 key space\nat 700 dump board.txt\n";
+    std::ofstream(dir / "script.txt") << kept << "stop 800\n";
+    const auto plain = run_process({"script.txt"}, dir);
+    const std::string plain_board = read_file(dir / "board.txt");
+    ASSERT_EQ(plain.status, 3);
+    ASSERT_EQ(plain.err, "");
+
+    std::ofstream(dir / "script.txt") << "stop 300\n"
+                                      << kept << "at 900 screen late.png\n"
+                                      << "clock 10:00:00.00\n"
+                                      << "at 1000 dump late\x1b[2J.txt\n"
+                                      << "stop 800\n";
+    const auto warned = run_process({"script.txt"}, dir);
+    EXPECT_EQ(warned.status, plain.status);
+    EXPECT_EQ(warned.out, plain.out);
+    EXPECT_EQ(read_file(dir / "board.txt"), plain_board);
+    EXPECT_FALSE(std::filesystem::exists(dir / "late.png"));
+    EXPECT_EQ(warned.err,
+              "garvok-replay: script.txt:6: warning: replaces the clock line 2, which never takes "
+              "effect: clock 10:00:00.00\n"
+              "garvok-replay: script.txt:8: warning: replaces the stop line 1, which never takes "
+              "effect: stop 800\n"
+              "garvok-replay: script.txt:5: warning: after the stop on line 8, never written: at "
+              "900 screen late.png\n"
+              "garvok-replay: script.txt:7: warning: after the stop on line 8, never written: at "
+              "1000 dump late\\x1b[2J.txt\n");
+}
+
+}  // namespace
+}  // namespace garvok
