@@ -1,6 +1,7 @@
 # Garvok: `make play` builds and starts the game, `make test` runs the whole suite (twice: a
 # normal build and a clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the
-# fuzzers), `make bench` runs the benchmarks. Each installs what it needs first.
+# fuzzers), `make bench` runs the benchmarks. Each installs what it needs first: playing needs
+# only the compiler and the libraries, the tests their tools as well.
 
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
@@ -9,17 +10,25 @@ JOBS ?= $(shell nproc)
 
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGARVOK_WERROR=$(WERROR)
 
-.PHONY: play test bench deps build build-sanitize clean
+.PHONY: play test bench deps-play deps-test build build-tests build-sanitize clean
 
-deps:
-	@scripts/install-deps
+deps-play:
+	@scripts/install-deps play
 
-build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+deps-test:
+	@scripts/install-deps play test
+
+# The game and the replay runner only: no tests, no benchmarks.
+build: deps-play
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DGARVOK_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
-build-sanitize: deps
-	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) \
+build-tests: deps-test
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DGARVOK_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-sanitize: deps-test
+	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DGARVOK_TESTS=ON \
 		-DGARVOK_SANITIZE=ON -DGARVOK_FUZZ=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
@@ -27,12 +36,16 @@ play: build
 	$(BUILD)/bin/garvok
 
 # The sanitizer suite (with the fuzzers) first, the normal suite last, so CTest's summary of
-# the whole suite closes the output.
-test: build build-sanitize
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# the whole suite closes its output; both run whatever the first gives, and the last line says
+# which failed.
+test: build-tests build-sanitize
+	@failed=; \
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) || failed="the sanitizer suite"; \
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || failed="$${failed:+$$failed and }the normal suite"; \
+	if [ -n "$$failed" ]; then echo "make test: FAILED: $$failed"; exit 1; fi; \
+	echo "make test: passed: the sanitizer suite and the normal suite"
 
-bench: build
+bench: build-tests
 	cmake --build $(BUILD) --target run_benchmarks
 
 clean:
