@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,55 @@ TEST(ReplayProcess, LinesThatCanNeverTakeEffectAreWarnedOfAndTheRunIsUnchanged) 
               "900 screen late.png\n"
               "garvok-replay: script.txt:7: warning: after the stop on line 8, never written: at "
               "1000 dump late\\x1b[2J.txt\n");
+}
+
+// The README's example script: the first block of its script section with a clock line.
+std::string readme_example() {
+    std::istringstream readme(read_file(std::filesystem::path(GARVOK_SOURCE_DIR) / "README.md"));
+    std::string line;
+    std::string block;
+    bool in_section = false;
+    bool in_block = false;
+    while (std::getline(readme, line)) {
+        if (line.starts_with("## ")) {
+            in_section = line == "## Replay scripts";
+        } else if (in_section && line.starts_with("```")) {
+            if (in_block && block.find("\nclock ") != std::string::npos) {
+                return block;
+            }
+            in_block = !in_block;
+            block = "\n";
+        } else if (in_block) {
+            block += line + "\n";
+        }
+    }
+    return "";
+}
+
+TEST(ReplayProcess, TheReadmeExampleRunsAsPrintedAndWritesEveryFileItNames) {
+    const auto dir = scratch_directory("readme");
+    const std::string example = readme_example();
+    ASSERT_FALSE(example.empty());
+    std::ofstream(dir / "example.txt") << example;
+    const auto run = run_process({"example.txt"}, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::istringstream lines(example);
+    std::string at;
+    std::string time;
+    std::string what;
+    std::string file;
+    std::size_t files = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        if (fields >> at >> time >> what >> file && at == "at" &&
+            (what == "screen" || what == "dump")) {
+            ++files;
+            EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
+            EXPECT_NE(run.out.find(" " + what + " " + file + "\n"), std::string::npos) << file;
+        }
+    }
+    EXPECT_GE(files, 2u);
 }
 
 }  // namespace
