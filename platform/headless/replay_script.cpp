@@ -161,13 +161,15 @@ std::string line_message(std::string_view source, std::size_t line_number, std::
            ": " + quoted_script_text(line);
 }
 
-// The line being read, and where the script already said what it may say only once.
+// One line of the script, split into its fields.
 struct ScriptLine {
     std::string_view text;
     std::size_t number = 0;
     std::vector<std::string_view> fields;
 };
 
+// Reads the script line by line, remembering where it said what it may say only once and
+// which lines write pictures, so that lines that never take effect are warned of.
 class ScriptReader {
 public:
     explicit ScriptReader(std::string_view source) { script_.source = std::string(source); }
@@ -193,7 +195,12 @@ private:
     ReplayScript script_;
     std::size_t clock_line_ = 0;
     std::size_t stop_line_ = 0;
-    std::vector<std::string> picture_lines_;  // the texts of screen and dump lines, by event
+    struct PictureLine {
+        Nanoseconds at = 0;
+        std::size_t number = 0;
+        std::string text;
+    };
+    std::vector<PictureLine> picture_lines_;  // the screen and dump lines
 };
 
 constexpr std::string_view kBadTime = "bad time (want milliseconds, at most 999999999999)";
@@ -259,8 +266,7 @@ void ScriptReader::read_at(const ScriptLine& line) {
     } else if (what == "screen" || what == "dump") {
         event.kind = what == "screen" ? ReplayEvent::Kind::Screen : ReplayEvent::Kind::Dump;
         event.name = std::string(line.fields[3]);
-        picture_lines_.resize(script_.events.size() + 1);
-        picture_lines_.back() = std::string(line.text);
+        picture_lines_.push_back({event.at, line.number, std::string(line.text)});
     } else {
         fail(line, "unknown event (want key, screen or dump)");
     }
@@ -286,10 +292,9 @@ std::vector<KeyDown> ScriptReader::read_keys(const ScriptLine& line) {
 void ScriptReader::warn_of_pictures_after_the_stop() {
     const std::string stop = stop_line_ != 0 ? "the stop on line " + std::to_string(stop_line_)
                                              : "the default stop at one hour";
-    for (std::size_t i = 0; i < script_.events.size(); ++i) {
-        const ReplayEvent& event = script_.events[i];
-        if (event.kind != ReplayEvent::Kind::Key && event.at > script_.stop) {
-            warn({picture_lines_[i], event.line, {}}, "after " + stop + ", never written");
+    for (const PictureLine& picture : picture_lines_) {
+        if (picture.at > script_.stop) {
+            warn({picture.text, picture.number, {}}, "after " + stop + ", never written");
         }
     }
 }
