@@ -84,7 +84,7 @@ void HeadlessHost::write_picture(const ReplayEvent& event) {
                                       : write_screen_dump(*display_, event.name);
     if (error) {
         throw ReplayScriptError{script_.source + ":" + std::to_string(event.line) +
-                                ": cannot write " + quoted_script_text(event.name) + ": " +
+                                ": cannot write " + escaped_text(event.name) + ": " +
                                 error.message()};
     }
 }

@@ -363,11 +363,10 @@ void append_escaped(std::string& out, unsigned char byte) {
 
 }  // namespace
 
-std::string quoted_script_text(std::string_view text) {
-    constexpr std::size_t kLongestQuote = 80;  // characters
+std::string escaped_text(std::string_view text, std::size_t longest) {
     std::string out;
     std::size_t characters = 0;
-    while (!text.empty() && characters < kLongestQuote) {
+    while (!text.empty() && characters < longest) {
         const auto byte = static_cast<unsigned char>(text[0]);
         std::size_t length = 1;
         if (byte >= 0x80) {
@@ -386,6 +385,11 @@ std::string quoted_script_text(std::string_view text) {
         out += "...";
     }
     return out;
+}
+
+std::string quoted_script_text(std::string_view line) {
+    constexpr std::size_t kLongestQuote = 80;  // characters
+    return escaped_text(line, kLongestQuote);
 }
 
 std::optional<std::vector<KeyDown>> keys_for_name(std::string_view name) {

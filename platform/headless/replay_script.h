@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,8 +46,12 @@ ReplayScript parse_replay_script(std::string_view text, std::string_view source 
 // What a key name of the script types; nullopt for an unknown name.
 std::optional<std::vector<KeyDown>> keys_for_name(std::string_view name);
 
-// Script text as it may be shown in a message on a terminal: control bytes and bytes that are
-// not UTF-8 escaped (\t, \x1b, \\), cut after 80 characters with "...".
-std::string quoted_script_text(std::string_view text);
+// Text from a script or a command line as it may be shown on a terminal: control bytes and
+// bytes that are not UTF-8 escaped (\t, \x1b, \\), cut after `longest` characters with "...".
+std::string escaped_text(std::string_view text,
+                         std::size_t longest = std::numeric_limits<std::size_t>::max());
+
+// A script line quoted in a message: escaped, and cut after 80 characters.
+std::string quoted_script_text(std::string_view line);
 
 }  // namespace garvok

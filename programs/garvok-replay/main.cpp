@@ -74,7 +74,7 @@ std::string refused_option(const char* argument) {
             }
         }
     }
-    return "unknown option '" + quoted_script_text(text) + "'";
+    return "unknown option '" + escaped_text(text) + "'";
 }
 
 // Reads the command line into `script_path`; returns the status to end with at once, after
@@ -103,8 +103,7 @@ std::optional<int> read_command_line(int argc, char** argv, std::string& script_
         return bad_command_line("missing SCRIPT");
     }
     if (optind + 1 < argc) {
-        return bad_command_line("unexpected argument '" + quoted_script_text(argv[optind + 1]) +
-                                "'");
+        return bad_command_line("unexpected argument '" + escaped_text(argv[optind + 1]) + "'");
     }
     script_path = argv[optind];
     return std::nullopt;
@@ -136,12 +135,12 @@ int replay(const std::string& script_path) {
     const std::string source = script_path == "-" ? "standard input" : script_path;
     std::string text;
     if (const auto reason = read_script(script_path, text)) {
-        std::fprintf(stderr, "garvok-replay: cannot read %s: %s\n",
-                     quoted_script_text(source).c_str(), reason->c_str());
+        std::fprintf(stderr, "garvok-replay: cannot read %s: %s\n", escaped_text(source).c_str(),
+                     reason->c_str());
         return kReplayScriptError;
     }
     try {
-        const ReplayScript script = parse_replay_script(text, quoted_script_text(source));
+        const ReplayScript script = parse_replay_script(text, escaped_text(source));
         for (const std::string& warning : script.warnings) {
             std::fprintf(stderr, "garvok-replay: %s\n", warning.c_str());
         }

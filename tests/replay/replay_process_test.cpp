@@ -79,6 +79,10 @@ TEST(ReplayProcess, CommandLineTable) {
          false,
          "garvok-replay: cannot read missing.txt: No such file or directory"},
         {{"."}, 2, false, "garvok-replay: cannot read .: Is a directory"},
+        {{"no\x1b[2Jsuch.txt"},
+         2,
+         false,
+         "garvok-replay: cannot read no\\x1b[2Jsuch.txt: No such file or directory"},
     };
     const auto dir = scratch_directory("command-line");
     std::ofstream(dir / "script.txt") << "at 100 key esc\n";
@@ -132,6 +136,10 @@ TEST(ReplayProcess, OutputThatCannotBeWrittenIsOneLineWithTheReasonAndStatusTwo)
         {"at 100 dump no/such/dir/board.txt\nat 200 key esc\n", "",
          "garvok-replay: script.txt:1: cannot write no/such/dir/board.txt: No such file or "
          "directory"},
+        // A file name is shown whole, however long, with its control bytes escaped.
+        {"at 100 dump " + std::string(90, 'd') + "/\x01.txt\n", "",
+         "garvok-replay: script.txt:1: cannot write " + std::string(90, 'd') +
+             "/\\x01.txt: No such file or directory"},
         {"at 100 screen script.txt/title.png\n", "",
          "garvok-replay: script.txt:1: cannot write script.txt/title.png: Not a directory"},
         // The whole log fits in the stream's buffer: only the final flush fails.
