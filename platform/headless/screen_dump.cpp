@@ -60,19 +60,22 @@ std::string screen_dump(const Display& display) {
     return out;
 }
 
-std::error_code write_screen_dump(const Display& display, const std::string& path) {
-    const std::string text = screen_dump(display);
+std::error_code write_whole_file(const std::string& path, std::string_view bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         return {errno, std::generic_category()};
     }
     // The buffered part of a short write fails only when the file is closed.
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const int write_error = errno;
     if (std::fclose(file) != 0 || !written) {
         return {written ? errno : write_error, std::generic_category()};
     }
     return {};
+}
+
+std::error_code write_screen_dump(const Display& display, const std::string& path) {
+    return write_whole_file(path, screen_dump(display));
 }
 
 }  // namespace garvok

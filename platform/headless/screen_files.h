@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "platform/display.h"
@@ -17,5 +18,9 @@ std::error_code write_screen_png(const Display& display, const std::string& path
 // kept), then 25 lines of two lower-case hex digits a cell, foreground then background.
 std::string screen_dump(const Display& display);
 std::error_code write_screen_dump(const Display& display, const std::string& path);
+
+// Writes the bytes as the whole file; the system's reason when they cannot all be written and
+// the file closed, or nothing.
+std::error_code write_whole_file(const std::string& path, std::string_view bytes);
 
 }  // namespace garvok
