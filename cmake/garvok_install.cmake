@@ -23,8 +23,8 @@ if(GARVOK_SDL)
     endforeach()
 endif()
 
-# Manual pages and the changelogs, compressed as Debian wants them (gzip -9n: no name, no time,
-# so the package is reproducible).
+# Manual pages (carrying the project's version) and the changelogs, compressed as Debian wants
+# them (gzip -9n: no name, no time, so the package is reproducible).
 find_program(GARVOK_GZIP gzip REQUIRED)
 set(compressed_folder ${PROJECT_BINARY_DIR}/compressed)
 function(garvok_gzip source target)
@@ -32,15 +32,17 @@ function(garvok_gzip source target)
         OUTPUT ${compressed_folder}/${target}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed_folder}
         COMMAND sh -c "${GARVOK_GZIP} -9nc \"$0\" > \"$1\""
-            ${PROJECT_SOURCE_DIR}/${source} ${compressed_folder}/${target}
-        DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+            ${source} ${compressed_folder}/${target}
+        DEPENDS ${source}
         VERBATIM)
     set_property(GLOBAL APPEND PROPERTY GARVOK_COMPRESSED ${compressed_folder}/${target})
 endfunction()
-garvok_gzip(man/garvok.6 garvok.6.gz)
-garvok_gzip(man/garvok-replay.6 garvok-replay.6.gz)
-garvok_gzip(packaging/debian/changelog changelog.Debian.gz)
-garvok_gzip(CHANGELOG.md changelog.gz)
+foreach(page IN ITEMS garvok.6 garvok-replay.6)
+    configure_file(man/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
+    garvok_gzip(${PROJECT_BINARY_DIR}/man/${page} ${page}.gz)
+endforeach()
+garvok_gzip(${PROJECT_SOURCE_DIR}/packaging/debian/changelog changelog.Debian.gz)
+garvok_gzip(${PROJECT_SOURCE_DIR}/CHANGELOG.md changelog.gz)
 get_property(compressed GLOBAL PROPERTY GARVOK_COMPRESSED)
 add_custom_target(garvok_compressed_docs ALL DEPENDS ${compressed})
 

@@ -193,6 +193,28 @@ TEST_F(UnpackedPackage, DesktopFilesPassTheirValidators) {
     }
 }
 
+// Each document that names a version names this one, so a new version cannot ship with an old
+// changelog or manual.
+TEST_F(UnpackedPackage, DocumentsNameThisVersion) {
+    struct Document {
+        std::string path;
+        std::string expected_part;
+    };
+    const std::vector<Document> documents = {
+        {"/usr/share/doc/garvok/changelog.Debian.gz", "garvok (" GARVOK_VERSION ") "},
+        {"/usr/share/doc/garvok/changelog.gz", "## " GARVOK_VERSION " "},
+        {"/usr/share/man/man6/garvok.6.gz", "\"garvok " GARVOK_VERSION "\""},
+        {"/usr/share/man/man6/garvok-replay.6.gz", "\"garvok " GARVOK_VERSION "\""},
+        {kMetainfo, "<release version=\"" GARVOK_VERSION "\""},
+    };
+    for (const Document& document : documents) {
+        const CommandResult text = run("zcat --force " + quoted(installed(document.path)));
+        EXPECT_EQ(text.status, 0) << text.output;
+        EXPECT_NE(text.output.find(document.expected_part), std::string::npos)
+            << document.path << " does not say " << document.expected_part;
+    }
+}
+
 TEST_F(UnpackedPackage, BinariesAreStripped) {
     for (const std::string program : {"/usr/games/garvok", "/usr/games/garvok-replay"}) {
         const CommandResult file = run("file --brief " + quoted(installed(program)));
