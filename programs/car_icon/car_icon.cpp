@@ -13,7 +13,8 @@ namespace garvok {
 
 namespace {
 
-// The colours of the match: background dark grey, palette 1.
+// The colours of the match: background dark grey, palette 1 (the package tests compare the icon
+// with the car in the colours the game's own match set-up gives it).
 constexpr int kMatchBackground = 8;
 constexpr int kMatchPalette = 1;
 
