@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/package/icon_expectation.h"
+#include "tests/package/window_properties.h"
 #include "tests/sdl/x_session.h"
 
 namespace garvok {
@@ -250,16 +251,32 @@ TEST_F(UnpackedPackage, MenuEntryOpensTheWindowByItsName) {
                                            "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
     const std::optional<std::uint64_t> window = x.find_window("Garvok", 15s);
     ASSERT_TRUE(window.has_value()) << "no window; stderr: " << garvok.standard_error();
-    const std::string id = std::to_string(*window);
-    EXPECT_EQ(x.run("xprop -id " + id + " WM_CLASS"),
-              "WM_CLASS(STRING) = \"" GARVOK_APP_ID "\", \"" GARVOK_APP_ID "\"\n");
-    std::string icon;
-    for (auto give_up = std::chrono::steady_clock::now() + 5s;
-         icon.find("Icon (64 x 64)") == std::string::npos &&
-         std::chrono::steady_clock::now() < give_up;) {
-        icon = x.run("xprop -id " + id + " _NET_WM_ICON");
+    // The window's icon is the 64 px icon the package installs, pixel for pixel.
+    const test::RgbaPicture installed_icon = test::read_png(installed(icon_path(64)).string());
+    ASSERT_EQ(installed_icon.width, 64);
+    std::vector<std::uint32_t> expected_icon = {64, 64};
+    for (const test::Rgba& pixel : installed_icon.pixels) {
+        // Fully transparent pixels carry no colour.
+        expected_icon.push_back(
+            pixel.alpha == 0 ? 0
+                             : static_cast<std::uint32_t>(pixel.alpha) << 24 |
+                                   static_cast<std::uint32_t>(pixel.red) << 16 |
+                                   static_cast<std::uint32_t>(pixel.green) << 8 | pixel.blue);
     }
-    EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon.substr(0, 200);
+    test::WindowIdentity identity;
+    for (auto give_up = std::chrono::steady_clock::now() + 5s;
+         identity.icon.empty() && std::chrono::steady_clock::now() < give_up;) {
+        identity = test::window_identity(x.display(), *window);
+    }
+    EXPECT_EQ(identity.instance, GARVOK_APP_ID);
+    EXPECT_EQ(identity.klass, GARVOK_APP_ID);
+    for (std::size_t i = 2; i < identity.icon.size(); ++i) {
+        identity.icon[i] = (identity.icon[i] >> 24) == 0 ? 0 : identity.icon[i];
+    }
+    EXPECT_TRUE(identity.icon == expected_icon)
+        << "the window's icon holds " << identity.icon.size() << " values, its first "
+        << (identity.icon.empty() ? 0 : identity.icon[0]) << "; the 64 px icon's would be "
+        << expected_icon.size();
     ASSERT_TRUE(x.request_close(*window));
     EXPECT_EQ(garvok.wait_exit(10s), 0) << garvok.standard_error();
 }
