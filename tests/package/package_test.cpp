@@ -225,25 +225,19 @@ TEST_F(UnpackedPackage, BinariesAreStripped) {
     }
 }
 
-// The menu entry's command, found on a PATH that starts with the unpacked programs, opens the
-// game's window under the desktop's name for it, with its icon; closing the window ends it.
+// The menu entry's command, a full path into the package (/usr/games is not on every desktop's
+// PATH), run from the unpacked package, opens the game's window under the desktop's name for it,
+// with its icon; closing the window ends it.
 TEST_F(UnpackedPackage, MenuEntryOpensTheWindowByItsName) {
     const std::string entry = read_text(installed(kDesktopEntry));
     EXPECT_EQ(desktop_value(entry, "Icon"), GARVOK_APP_ID);
     EXPECT_EQ(desktop_value(entry, "StartupWMClass"), GARVOK_APP_ID);
     const std::string exec = desktop_value(entry, "Exec");
-    ASSERT_FALSE(exec.empty()) << entry;
     const std::string command = exec.substr(0, exec.find(' '));
-    fs::path program;
-    for (const std::string folder : {"/usr/games", "/usr/bin"}) {
-        const fs::path candidate =
-            command.starts_with("/") ? installed(command) : installed(folder) / command;
-        if (fs::exists(candidate)) {
-            program = candidate;
-            break;
-        }
-    }
-    ASSERT_FALSE(program.empty()) << "the package has no " << command;
+    EXPECT_EQ(desktop_value(entry, "TryExec"), command);
+    ASSERT_TRUE(command.starts_with("/usr/games/")) << entry;
+    const fs::path program = installed(command);
+    ASSERT_TRUE(fs::exists(program)) << "the package has no " << command;
 
     XServer x;
     ASSERT_FALSE(x.display().empty()) << "could not start Xvfb";
