@@ -9,10 +9,10 @@
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/desktop_identity.h"
 #include "platform/sdl/host_clock.h"
 #include "platform/sdl/keyboard.h"
 #include "platform/sdl/present_schedule.h"
-#include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_presenter.h"
 
 namespace garvok {

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/error.h"
+#include "platform/sdl/desktop_identity.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/window_error.h"
 #include "programs/car_icon/car_icon.h"

@@ -1,4 +1,4 @@
-#include "platform/sdl/window_icon.h"
+#include "platform/sdl/desktop_identity.h"
 
 #include <SDL.h>
 
