@@ -10,13 +10,18 @@ JOBS ?= $(shell nproc)
 
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGARVOK_WERROR=$(WERROR)
 
-.PHONY: play test bench deps-play deps-test build build-tests build-sanitize clean
+.PHONY: play test bench package deps-play deps-test deps-package build build-tests \
+	build-sanitize clean
 
 deps-play:
 	@scripts/install-deps play
 
+# The tests check the Debian package too.
 deps-test:
-	@scripts/install-deps play test
+	@scripts/install-deps play test package
+
+deps-package:
+	@scripts/install-deps play package
 
 # The game and the replay runner only: no tests, no benchmarks.
 build: deps-play
@@ -44,6 +49,10 @@ test: build-tests build-sanitize
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || failed="$${failed:+$$failed and }the normal suite"; \
 	if [ -n "$$failed" ]; then echo "make test: FAILED: $$failed"; exit 1; fi; \
 	echo "make test: passed: the sanitizer suite and the normal suite"
+
+# The Debian package, build/garvok_VERSION_ARCH.deb: `apt-get install ./build/garvok_*.deb`.
+package: deps-package build
+	cmake --build $(BUILD) --target package
 
 bench: build-tests
 	cmake --build $(BUILD) --target run_benchmarks
