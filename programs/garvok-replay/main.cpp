@@ -62,19 +62,19 @@ int finish_standard_output(int status, const char* what) {
     return status;
 }
 
-// What was wrong with the option getopt_long refused, argv[optind - 1].
-std::string refused_option(const char* argument) {
-    const std::string_view text = argument;
-    if (text.starts_with("--") && text.find('=') != std::string_view::npos) {
-        const std::string_view name = text.substr(2, text.find('=') - 2);
-        for (const option& known : kOptions) {
-            if (known.name != nullptr && !name.empty() &&
-                std::string_view(known.name).starts_with(name)) {
-                return "option '--" + std::string(known.name) + "' takes no value";
-            }
+// What was wrong with an option getopt_long refused. `letter` is its optopt: an unknown short
+// option's own letter; 0 for an unknown long option; a known long option's letter when it was
+// given a value. A long option is argv[optind - 1].
+std::string refused_option(int letter, const char* long_option) {
+    if (letter == 0) {
+        return "unknown option '" + escaped_text(long_option) + "'";
+    }
+    for (const option& known : kOptions) {
+        if (known.name != nullptr && known.val == letter) {
+            return "option '--" + std::string(known.name) + "' takes no value";
         }
     }
-    return "unknown option '" + escaped_text(text) + "'";
+    return "unknown option '-" + escaped_text(std::string(1, static_cast<char>(letter))) + "'";
 }
 
 // Reads the command line into `script_path`; returns the status to end with at once, after
@@ -94,10 +94,7 @@ std::optional<int> read_command_line(int argc, char** argv, std::string& script_
             std::printf("garvok-replay %s\n", GARVOK_VERSION);
             return finish_standard_output(0, "standard output");
         }
-        const bool short_option = optopt != 0 && argv[optind - 1][1] != '-';
-        return bad_command_line(short_option ? "unknown option '-" +
-                                                   std::string(1, static_cast<char>(optopt)) + "'"
-                                             : refused_option(argv[optind - 1]));
+        return bad_command_line(refused_option(optopt, argv[optind - 1]));
     }
     if (optind == argc) {
         return bad_command_line("missing SCRIPT");
