@@ -23,10 +23,6 @@ bool is_letter(char c) {
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
-char upper_case(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // A referenced number rounds to the nearest integer, halves to even.
 std::int16_t rounded_to_integer(float value) {
     const long double rounded = round_half_even(static_cast<long double>(value));
