@@ -98,8 +98,8 @@ protected:
                   PutAction::Copy);
 
         prime_next_unit(rig.console, 0);  // the first noise draw is exactly 0
-        rig.host.sounds.clear();
-        rig.host.on_sound = [this](const Sound& sound) {
+        rig.sounds.clear();
+        rig.on_sound = [this](const Sound& sound) {
             records.push_back({pieces_of(rig.game.state), picture_of(rig.display), sound});
         };
         next = crash(rig.game);

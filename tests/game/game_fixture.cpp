@@ -6,6 +6,15 @@
 
 namespace garvok::test {
 
+GameRig::GameRig() {
+    host.on_sound = [this](const Sound& sound) {
+        sounds.push_back(sound);
+        if (on_sound) {
+            on_sound(sound);
+        }
+    };
+}
+
 void GameRig::start_match_and_run() {
     ASSERT_EQ(start_match(game), Step::StartRun);
     ASSERT_EQ(start_run(game), Step::TrafficLoop);
@@ -13,7 +22,7 @@ void GameRig::start_match_and_run() {
 
 int GameRig::count_sounds(int frequency) const {
     int count = 0;
-    for (const Sound& sound : host.sounds) {
+    for (const Sound& sound : sounds) {
         count += sound.frequency == frequency ? 1 : 0;
     }
     return count;

@@ -156,7 +156,7 @@ TEST_F(Points, TheVerdictWaitsForANewKeyPress) {
 
 TEST_F(Points, TheVerdictWithOnlyPendingKeysKeepsWaiting) {
     rig.host.type(kLetterA);
-    EXPECT_THROW(verdict(rig.game), WaitForever);
+    EXPECT_THROW(verdict(rig.game), ReplayStopped);
 }
 
 // Whole runs through the step routines: who won follows from the scores the runs left.

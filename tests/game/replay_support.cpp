@@ -8,8 +8,8 @@
 
 #include "platform/console.h"
 #include "platform/headless/headless_host.h"
-#include "programs/garvok-replay/replay_runner.h"
 #include "platform/headless/replay_script.h"
+#include "programs/garvok-replay/replay_runner.h"
 #include "sprites/sprite_construction.h"
 #include "sprites/sprite_images.h"
 #include "tests/game/game_fixture.h"
