@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "game/steps.h"
-#include "tests/game/game_fixture.h"
+#include "tests/support/game_rig.h"
 
 namespace garvok::test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "game/traffic_loop.h"
 #include "sprites/image_buffer.h"
-#include "tests/game/game_fixture.h"
+#include "tests/support/game_rig.h"
 
 namespace garvok::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "sprites/image_buffer.h"
-#include "tests/game/game_fixture.h"
+#include "tests/support/game_rig.h"
 
 namespace garvok::test {
 namespace {

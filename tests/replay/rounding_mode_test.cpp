@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "replay_support.h"
 #include "tests/support/first_difference.h"
+#include "tests/support/replay_runs.h"
 
 namespace garvok {
 namespace {
 
-using testing::read_file;
-using testing::replay;
-using testing::scratch_directory;
+using test::read_file;
+using test::replay;
+using test::scratch_directory;
 
 // A match with dumps along the way: the title, the first frames, crashes, the verdict.
 std::string match_with_dumps(const std::string& clock, const std::string& keys, int esc_ms,
@@ -66,7 +66,8 @@ Outcome play_matches() {
         const auto& match = matches[i];
         const auto run = replay(match_with_dumps(match.clock, match.keys, match.esc_ms, dir));
         outcome.status = run.status;
-        outcome.log.insert(outcome.log.end(), run.log.lines.begin(), run.log.lines.end());
+        const std::vector<std::string> written = run.log.written();
+        outcome.log.insert(outcome.log.end(), written.begin(), written.end());
         for (const auto& entry : std::filesystem::directory_iterator(dir)) {
             outcome.screens.push_back(entry.path().filename().string() + "\n" +
                                       read_file(entry.path()));

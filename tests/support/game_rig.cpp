@@ -1,4 +1,4 @@
-#include "tests/game/game_fixture.h"
+#include "tests/support/game_rig.h"
 
 #include <gtest/gtest.h>
 
