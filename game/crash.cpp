@@ -5,6 +5,7 @@
 #include "game/rounding.h"
 #include "game/steps.h"
 #include "sprites/image_buffer.h"
+#include "sprites/sprite_images.h"
 
 namespace garvok {
 
@@ -17,9 +18,10 @@ constexpr int kBoomRow = 13;
 constexpr int kBoomColumn = 4;
 
 // The right halves start one column further right than their pixels sit in the whole sprite
-// (intended: the car's right half was captured from its column 14, the Garvok's from 16).
-constexpr std::int16_t kCarRightPieceOffset = 15;
-constexpr std::int16_t kAnimalRightPieceOffset = 17;
+// (intended: the car's right half was captured from its column 14, the Garvok's from 16, and
+// they are placed at 15 and 17).
+constexpr std::int16_t kCarRightPieceOffset = kCarSplitColumn - kCarBox.left + 1;
+constexpr std::int16_t kAnimalRightPieceOffset = kAnimalSplitColumn - kAnimalBox.left + 1;
 
 // Where the pieces end up: car left (0, 155), car right (291, 155), Garvok left (0, 0),
 // Garvok right (294, 0).

@@ -94,7 +94,9 @@ void Display::set_graphics_mode() {
     palette_ = 1;
     cursor_row_ = 1;
     cursor_column_ = 1;
-    pen_.place_at(160, 100);
+    // The pen starts at the screen's centre, where the machine's graphics start leaves it.
+    static_assert(PenState::kCentreX == kWidth / 2 && PenState::kCentreY == kHeight / 2);
+    pen_.place_at(PenState::kCentreX, PenState::kCentreY);
     screen_changed();
 }
 

@@ -10,8 +10,8 @@ std::int64_t ToneTimeline::ticks_to_n(double ticks) {
     // The product in double precision, as the machine forms it (1/44 of a tick gives exactly
     // 0.5 and so 0), then rounded to nearest, halves to even. For the game's tick counts the
     // product is exact, so no rounding mode can move it.
-    const auto n = static_cast<std::int64_t>(round_half_even(ticks * 22.0));
-    return std::min<std::int64_t>(n, 65535);
+    const auto n = static_cast<std::int64_t>(round_half_even(ticks * kCountsPerTick));
+    return std::min(n, kMaxCount);
 }
 
 std::int64_t ToneTimeline::n_to_periods(std::int64_t n) {

@@ -16,6 +16,9 @@ public:
     static constexpr int kHighestFrequency = 32767;
     static constexpr double kMaxTicks = 65535.0;
     static constexpr std::int64_t kMaxPeriods = 65535;
+    // n per tick, and the largest n (a 16-bit count).
+    static constexpr double kCountsPerTick = 22.0;
+    static constexpr std::int64_t kMaxCount = 65535;
     static constexpr std::int64_t kSixteenthRestPeriods = 75;  // 120 quarter notes a minute
 
     // Tone lengths: n = ticks x 22 rounded to nearest (at most 65535), lasting n + floor(n/2)
