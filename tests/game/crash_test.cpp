@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sprites/image_buffer.h"
+#include "tests/support/first_difference.h"
 #include "tests/support/game_rig.h"
 
 namespace garvok::test {
@@ -116,7 +117,7 @@ TEST_P(Crash, ScoresForTheGarvokAndStartsANewRunOnAClearedScreen) {
     EXPECT_EQ(rig.game.state.driver_score, 0);
     EXPECT_EQ(next, Step::StartRun);
     const Picture blank{};
-    EXPECT_EQ(picture_of(rig.display), blank);
+    EXPECT_TRUE(same_pixels(blank, picture_of(rig.display)));
 }
 
 TEST_P(Crash, ThePiecesReachTheirPlacesStepByStep) {
@@ -137,7 +138,7 @@ TEST_P(Crash, ThePiecesLeaveThePanelsTheLabelsAndTheCentreLineIntact) {
         xor_image(screen, p.car_right_x, p.car_pieces_y, images.car_right_image);
         xor_image(screen, p.animal_left_x, p.animal_pieces_y, images.animal_left_image);
         xor_image(screen, p.animal_right_x, p.animal_pieces_y, images.animal_right_image);
-        EXPECT_EQ(screen, background) << "after step " << 6 - static_cast<int>(i);
+        EXPECT_TRUE(same_pixels(background, screen)) << "after step " << 6 - static_cast<int>(i);
     }
 }
 

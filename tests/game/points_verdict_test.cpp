@@ -7,6 +7,7 @@
 
 #include "game/traffic_loop.h"
 #include "sprites/image_buffer.h"
+#include "tests/support/first_difference.h"
 #include "tests/support/game_rig.h"
 
 namespace garvok::test {
@@ -49,7 +50,7 @@ TEST_F(Points, TheDriverScoresAndTheMessageStaysForOneSecond) {
     EXPECT_GT(slept, 17 * kClockTickCycles);
     EXPECT_LE(slept, 18 * kClockTickCycles);
     const Picture blank{};
-    EXPECT_EQ(picture_of(rig.display), blank);
+    EXPECT_TRUE(same_pixels(blank, picture_of(rig.display)));
 }
 
 struct PendingKeyCase {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/charset.h"
+#include "tests/support/first_difference.h"
 #include "tests/support/replay_runs.h"
 
 namespace garvok {
@@ -203,7 +204,7 @@ TEST(StartUp, TheRandomGeneratorIsSeededFromTheTimeOfDay) {
                "\nstop 2100\n");
         return test::read_file(path);
     };
-    EXPECT_EQ(lane_log("10:00:00.00"), lane_log("10:00:00.00"));
+    EXPECT_TRUE(test::same_lines(lane_log("10:00:00.00"), lane_log("10:00:00.00")));
     std::set<std::string> screens;
     for (const char* clock : {"10:00:00.00", "11:11:11.11", "12:34:56.78", "23:59:59.99"}) {
         screens.insert(lane_log(clock));

@@ -11,6 +11,7 @@
 #include "platform/error.h"
 #include "sprites/flood_fill.h"
 #include "sprites/span_fill.h"
+#include "tests/support/first_difference.h"
 #include "tests/support/sprite_pictures.h"
 
 namespace garvok {
@@ -79,7 +80,7 @@ TEST(FloodFill, IsExactlyTheFourConnectedRegionOnRandomScreens) {
         std::vector<std::uint8_t> expected = test::screen_copy(*display);
         reference_fill(expected, seed_x, seed_y, paint, border);
         flood_fill(*display, seed_x, seed_y, paint, border);
-        ASSERT_TRUE(test::screen_copy(*display) == expected)
+        ASSERT_TRUE(test::same_pixels(expected, test::screen_copy(*display)))
             << "screen " << screen << " seed " << seed_x << "," << seed_y << " paint " << int{paint}
             << " border " << int{border};
     }
@@ -119,7 +120,7 @@ TEST(FloodFill, SeedOnTheBorderColourOrOffTheScreenPaintsNothing) {
     flood_fill(*display, 50, 50, 1, 2);
     flood_fill(*display, -1, 50, 3, 3);
     flood_fill(*display, 50, 200, 3, 3);
-    EXPECT_TRUE(test::screen_copy(*display) == before);
+    EXPECT_TRUE(test::same_pixels(before, test::screen_copy(*display)));
 }
 
 // A box with a colour-1 pixel inside it.
@@ -166,7 +167,7 @@ TEST(FloodFill, AnOverflowingQueueRaisesError7AndChangesNothing) {
     const std::vector<std::uint8_t> before = test::screen_copy(*display);
     std::array<PendingSpan, 100> small_queue{};
     EXPECT_EQ(error_of([&] { flood_fill_with_queue(*display, 0, 0, 3, 3, small_queue); }), 7);
-    EXPECT_TRUE(test::screen_copy(*display) == before);
+    EXPECT_TRUE(test::same_pixels(before, test::screen_copy(*display)));
     EXPECT_EQ(display->pen().pen_x, 1);
     EXPECT_EQ(display->pen().pen_y, 2);
     EXPECT_EQ(error_of([&] { flood_fill_with_queue(*display, 0, 0, 3, 3, {}); }), 7);

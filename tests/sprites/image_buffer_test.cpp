@@ -11,6 +11,7 @@
 #include "sprites/flood_fill.h"
 #include "sprites/image_buffer.h"
 #include "sprites/sprite_construction.h"
+#include "tests/support/first_difference.h"
 #include "tests/support/sprite_pictures.h"
 
 namespace garvok {
@@ -139,7 +140,8 @@ TEST_F(ImageBuffers, PlacementMustLieWhollyOnTheScreen) {
                   c.error)
             << c.x << "," << c.y;
         if (c.error != 0) {
-            EXPECT_TRUE(test::screen_copy(*display) == before) << c.x << "," << c.y;
+            EXPECT_TRUE(test::same_pixels(before, test::screen_copy(*display)))
+                << c.x << "," << c.y;
             EXPECT_EQ(display->pen().pen_x, 7);
         } else {
             EXPECT_EQ(display->pixel(c.x + 28, c.y + 44), car_sized_pixels().back());
@@ -197,10 +199,10 @@ TEST_F(ImageBuffers, XorTwiceRestoresAndCopyOfAFreshCaptureChangesNothing) {
     put_image(*display, 201, 150, image, PutAction::Xor);
     EXPECT_FALSE(test::screen_copy(*display) == before);
     put_image(*display, 201, 150, image, PutAction::Xor);
-    EXPECT_TRUE(test::screen_copy(*display) == before);
+    EXPECT_TRUE(test::same_pixels(before, test::screen_copy(*display)));
 
     put_image(*display, 200, 100, image, PutAction::Copy);
-    EXPECT_TRUE(test::screen_copy(*display) == before);
+    EXPECT_TRUE(test::same_pixels(before, test::screen_copy(*display)));
 
     put_image(*display, 200, 100, image, PutAction::Invert);
     for (int y = 100; y <= 144; ++y) {
@@ -232,7 +234,7 @@ TEST_F(ImageBuffers, SinglePixelsOffTheScreenAreIgnoredAndHighColoursCountAsThre
     set_pixel(*display, 320, 0, 3);
     set_pixel(*display, 0, -1, 3);
     reset_pixel(*display, -5, 300);
-    EXPECT_TRUE(test::screen_copy(*display) == before);
+    EXPECT_TRUE(test::same_pixels(before, test::screen_copy(*display)));
     EXPECT_EQ(display->pen().pen_x, -5);  // the pen still goes to the point passed
     EXPECT_EQ(display->pen().pen_y, 300);
 

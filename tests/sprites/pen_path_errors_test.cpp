@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "sprites/pen_path.h"
 #include "sprites/pen_path_references.h"
+#include "tests/support/first_difference.h"
 #include "tests/support/sprite_pictures.h"
 
 namespace garvok {
@@ -35,7 +36,8 @@ void expect_fault(const FaultCase& c, const PenPathReferences* refs = nullptr) {
     draw_path(*expected, c.done_before, refs);
 
     EXPECT_EQ(error_of(*faulty, c.text, refs), c.error) << c.text;
-    EXPECT_TRUE(test::screen_copy(*faulty) == test::screen_copy(*expected)) << c.text;
+    EXPECT_TRUE(test::same_pixels(test::screen_copy(*expected), test::screen_copy(*faulty)))
+        << c.text;
     const PenState& pen = faulty->pen();
     const PenState& wanted = expected->pen();
     EXPECT_EQ(pen.pen_x, wanted.pen_x) << c.text;

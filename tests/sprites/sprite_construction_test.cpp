@@ -11,6 +11,7 @@
 #include "sprites/pen_path.h"
 #include "sprites/sprite_construction.h"
 #include "sprites/sprite_texts.h"
+#include "tests/support/first_difference.h"
 #include "tests/support/sprite_pictures.h"
 
 namespace garvok {
@@ -49,14 +50,6 @@ Bounds bounds_of(const Display& display, std::uint8_t value, int x0, int y0, int
     return bounds;
 }
 
-std::string joined(const Picture& picture) {
-    std::string text;
-    for (const std::string& row : picture) {
-        text += row + "\n";
-    }
-    return text;
-}
-
 class SpriteConstruction : public ::testing::Test {
 protected:
     std::unique_ptr<Display> display = test::graphics_display();
@@ -69,7 +62,7 @@ TEST_F(SpriteConstruction, GarvokMatchesItsPicture) {
     EXPECT_EQ(animal.width, 33);
     EXPECT_EQ(animal.height, 26);
     EXPECT_TRUE(animal.padding_is_zero);
-    EXPECT_EQ(joined(animal.rows), joined(test::read_fixture("animal_image.txt")));
+    EXPECT_TRUE(test::same_lines(test::read_fixture("animal_image.txt"), animal.rows));
     EXPECT_EQ(count_of(animal.rows, '3'), 275);
 }
 
@@ -79,7 +72,7 @@ TEST_F(SpriteConstruction, CarMatchesItsPicture) {
     EXPECT_EQ(car.width, 29);
     EXPECT_EQ(car.height, 45);
     EXPECT_TRUE(car.padding_is_zero);
-    EXPECT_EQ(joined(car.rows), joined(test::read_fixture("car_image.txt")));
+    EXPECT_TRUE(test::same_lines(test::read_fixture("car_image.txt"), car.rows));
     EXPECT_EQ(count_of(car.rows, '3'), 443);
 }
 
@@ -130,10 +123,10 @@ TEST_F(SpriteConstruction, ScratchImageIsTheCarBeforeInversion) {
             pixel = pixel == '3' ? '.' : '3';
         }
     }
-    EXPECT_EQ(joined(scratch.rows), joined(inverted));
+    EXPECT_TRUE(test::same_lines(inverted, scratch.rows));
     // The construction screen keeps the last drawing: the car at (1, 1).
-    EXPECT_EQ(joined(test::screen_picture(*display, 1, 1, 29, 45)),
-              joined(test::read_fixture("car_image.txt")));
+    EXPECT_TRUE(test::same_lines(test::read_fixture("car_image.txt"),
+                                 test::screen_picture(*display, 1, 1, 29, 45)));
 }
 
 // The two halves placed side by side, sharing one column, give the whole image.
@@ -162,7 +155,7 @@ TEST_F(SpriteConstruction, HalvesReproduceTheWholeImages) {
             auto halves = test::graphics_display();
             put_image(*halves, x, 50, c.left, PutAction::Or);
             put_image(*halves, x + c.right_offset, 50, c.right, PutAction::Or);
-            EXPECT_TRUE(test::screen_copy(*whole) == test::screen_copy(*halves))
+            EXPECT_TRUE(test::same_pixels(test::screen_copy(*whole), test::screen_copy(*halves)))
                 << c.name << " at " << x;
         }
     }
@@ -175,7 +168,7 @@ TEST_F(SpriteConstruction, StripeIsOneColumnOf193ColourThreePixels) {
     EXPECT_EQ(images.stripe_image[300], 0xC0C0);
     const DecodedImage stripe = test::decode(images.stripe_image);
     EXPECT_EQ(stripe.width, 1);
-    EXPECT_EQ(stripe.rows, Picture(193, "3"));
+    EXPECT_TRUE(test::same_lines(Picture(193, "3"), stripe.rows));
     EXPECT_TRUE(stripe.padding_is_zero);
 }
 

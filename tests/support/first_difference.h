@@ -1,7 +1,8 @@
 #pragma once
 
-// Comparing whole logs and screens: a failure names the first differing line and shows it on
-// both sides, with the line before it, instead of printing both texts in full.
+// Comparing whole logs and screens: a failure names the first differing line and, within it,
+// the first differing character (in a pixel dump: the pixel's column), and shows the line on
+// both sides with the line before it, instead of printing both texts in full.
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,15 @@ inline ::testing::AssertionResult same_lines(const std::vector<std::string>& exp
     }
     const auto index = static_cast<std::size_t>(at_expected - expected.begin());
     auto failure = ::testing::AssertionFailure();
-    failure << "first difference at line " << index + 1 << " of " << expected.size()
-            << " expected, " << actual.size() << " found\n";
+    failure << "first difference at line " << index + 1;
+    if (index < expected.size() && index < actual.size()) {
+        const std::string& want = expected[index];
+        const std::string& got = actual[index];
+        const auto column = static_cast<std::size_t>(
+            std::mismatch(want.begin(), want.end(), got.begin(), got.end()).first - want.begin());
+        failure << ", column " << column << " (from 0)";
+    }
+    failure << " (" << expected.size() << " lines expected, " << actual.size() << " found)\n";
     if (index > 0) {
         failure << "  both:     " << expected[index - 1] << "\n";
     }
@@ -47,6 +55,32 @@ inline ::testing::AssertionResult same_lines(const std::vector<std::string>& exp
 
 inline ::testing::AssertionResult same_lines(std::string_view expected, std::string_view actual) {
     return same_lines(lines_of(expected), lines_of(actual));
+}
+
+// Success when two pixel planes of the 320 x 200 screen (one value a pixel, row by row) are the
+// same; otherwise the first differing pixel, its two values, and how many pixels differ.
+template <typename Expected, typename Actual>
+::testing::AssertionResult same_pixels(const Expected& expected, const Actual& actual) {
+    constexpr std::size_t kWidth = 320;
+    if (expected.size() != actual.size()) {
+        return ::testing::AssertionFailure()
+               << expected.size() << " pixels expected, " << actual.size() << " found";
+    }
+    std::size_t first = expected.size();
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] != actual[i]) {
+            first = std::min(first, i);
+            ++differing;
+        }
+    }
+    if (differing == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << differing << " pixels differ, the first at (" << first % kWidth << ", "
+           << first / kWidth << "): expected " << int{expected[first]} << ", found "
+           << int{actual[first]};
 }
 
 }  // namespace garvok::test
