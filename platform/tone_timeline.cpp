@@ -10,7 +10,8 @@ std::int64_t ToneTimeline::ticks_to_n(double ticks) {
     // The product in double precision, as the machine forms it (1/44 of a tick gives exactly
     // 0.5 and so 0), then rounded to nearest, halves to even. For the game's tick counts the
     // product is exact, so no rounding mode can move it.
-    const auto n = static_cast<std::int64_t>(round_half_even(ticks * kCountsPerTick));
+    const auto n = static_cast<std::int64_t>(
+        round_half_even(static_cast<long double>(ticks * kCountsPerTick)));
     return std::min(n, kMaxCount);
 }
 
