@@ -135,11 +135,10 @@ void Display::clear_screen() {
     screen_changed();
 }
 
-void Display::locate(int row, int column, bool cursor_visible) {
+void Display::locate(int row, int column) {
     require(in_range(row, 1, kRows) && in_range(column, 1, columns_));
     cursor_row_ = row;
     cursor_column_ = column;
-    cursor_visible_ = cursor_visible;
 }
 
 void Display::scroll_up() {
