@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/rounding.h"
 #include "sprites/image_buffer.h"
 #include "tests/support/first_difference.h"
 #include "tests/support/game_rig.h"
@@ -148,7 +149,7 @@ TEST_P(Crash, EveryStepPlaysAFourTickNoiseFromTheNextRandomUnit) {
     for (std::size_t i = 0; i < records.size(); ++i) {
         const Sound& sound = records[i].sound;
         const long double noise = static_cast<long double>(unit_of(state)) * 200 + 37;
-        EXPECT_EQ(sound.frequency, static_cast<int>(std::nearbyint(noise))) << "step " << i;
+        EXPECT_EQ(sound.frequency, static_cast<int>(round_half_even(noise))) << "step " << i;
         EXPECT_EQ(sound.end - sound.start, 132 * kPeriodCycles) << "step " << i;
         state = next_state(state);
     }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "game/taunts.h"
+#include "platform/rounding.h"
 #include "tests/support/match_replay.h"
 
 namespace garvok::test {
@@ -32,7 +33,7 @@ float draw(RandomGenerator generator, int index) {
 }
 
 std::string_view taunt(float unit, int factor, std::size_t first) {
-    const auto pick = std::nearbyint(static_cast<long double>(unit) * factor);
+    const auto pick = round_half_even(static_cast<long double>(unit) * factor);
     return kTaunts[first + static_cast<std::size_t>(pick)];
 }
 
@@ -95,7 +96,7 @@ TEST(MatchReplay, OneCrashGivesAWinForTheGarvokWithTheNoiseOfSevenDraws) {
     for (int step = 0; step < 7; ++step) {
         const long double f = static_cast<long double>(draw(generator, 2 + step)) * 200 + 37;
         EXPECT_EQ(tone_frequency(noise[static_cast<std::size_t>(step)]),
-                  static_cast<int>(std::nearbyint(f)))
+                  static_cast<int>(round_half_even(f)))
             << "step " << step;
     }
 
