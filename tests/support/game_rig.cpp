@@ -34,7 +34,7 @@ std::uint32_t next_state(std::uint32_t state) {
 }
 
 float unit_of(std::uint32_t state) {
-    return static_cast<float>(state) / 16777216.0f;
+    return static_cast<float>(state) / (static_cast<float>(RandomGenerator::kModulusMask) + 1.0f);
 }
 
 double seed_value(std::uint32_t bits) {
