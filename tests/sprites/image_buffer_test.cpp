@@ -73,7 +73,7 @@ TEST_F(ImageBuffers, CaptureLaysOutHeaderAndRowsByteByByte) {
     EXPECT_EQ(image[5] >> 8, 0xC0);    // byte 11: pixel 28 then six padding bits
     const test::DecodedImage decoded = test::decode(image);
     EXPECT_TRUE(decoded.padding_is_zero);
-    EXPECT_EQ(decoded.rows, test::screen_picture(*display, 1, 1, 29, 45));
+    EXPECT_TRUE(test::same_lines(test::screen_picture(*display, 1, 1, 29, 45), decoded.rows));
 }
 
 TEST_F(ImageBuffers, CornersInEitherOrderGiveTheSameBuffer) {
