@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "replay_support.h"
+#include "tests/support/replay_runs.h"
 
 namespace garvok {
 namespace {
 
-using testing::read_file;
-using testing::scratch_directory;
+using test::read_file;
+using test::scratch_directory;
 
 std::string quoted(const std::string& argument) {
     std::string out = "'";
@@ -29,9 +29,9 @@ std::string first_line(const std::string& text) {
 
 // Runs garvok-replay with `arguments` in `dir`, the script text on standard input and
 // standard output sent where `output` says (a shell redirection, or a file of `dir`).
-testing::CommandRun run_process(const std::vector<std::string>& arguments,
-                                const std::filesystem::path& dir, const std::string& input = "",
-                                const std::string& output = "") {
+test::CommandRun run_process(const std::vector<std::string>& arguments,
+                             const std::filesystem::path& dir, const std::string& input = "",
+                             const std::string& output = "") {
     std::ofstream(dir / "stdin.txt") << input;
     std::string command = "cd " + quoted(dir.string()) + " && " + quoted(GARVOK_REPLAY);
     for (const std::string& argument : arguments) {
@@ -40,7 +40,7 @@ testing::CommandRun run_process(const std::vector<std::string>& arguments,
     command += " <stdin.txt 2>stderr.txt " + (output.empty() ? ">stdout.txt" : output);
     std::filesystem::remove(dir / "stdout.txt");
     const int raw = std::system(command.c_str());
-    testing::CommandRun run;
+    test::CommandRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = read_file(dir / "stdout.txt");
     run.err = read_file(dir / "stderr.txt");
