@@ -6,27 +6,11 @@
 #include <string_view>
 
 #include "platform/display.h"
+#include "platform/headless/replay_log.h"
 #include "platform/headless/replay_script.h"
 #include "platform/host.h"
 
 namespace garvok {
-
-// Where the headless host writes its event log: one line per event, virtual time first.
-class ReplayLog {
-public:
-    virtual ~ReplayLog() = default;
-    virtual void line(Nanoseconds at, std::string_view text) = 0;
-};
-
-// The event log on a stdio stream, as "812.000 key space".
-class StreamReplayLog final : public ReplayLog {
-public:
-    explicit StreamReplayLog(std::FILE* stream) : stream_(stream) {}
-    void line(Nanoseconds at, std::string_view text) override;
-
-private:
-    std::FILE* stream_;
-};
 
 // Thrown when the script's stop time is reached before the program has ended.
 struct ReplayStopped {};
@@ -58,7 +42,6 @@ public:
 private:
     void reach(Nanoseconds time);
     void log_event(std::string_view kind, std::string_view name);
-    void log_sounds_started_by(Nanoseconds time);
     void write_picture(const ReplayEvent& event);
 
     const ReplayScript script_;  // its own copy, made before the program starts
@@ -68,14 +51,7 @@ private:
     std::size_t reached_ = 0;    // events the clock has reached
     std::size_t delivered_ = 0;  // of those, the ones whose keys went to the program
     std::size_t waits_ = 0;
-    // Sounds queued but not yet started: at most two are ever ahead of the clock.
-    static constexpr std::size_t kPendingSounds = 8;
-    struct PendingSound {
-        Sound sound;
-        Nanoseconds starts = 0;  // when it starts, never before the moment it was queued
-    };
-    PendingSound pending_[kPendingSounds]{};
-    std::size_t pending_count_ = 0;
+    SoundLog sounds_;
 };
 
 }  // namespace garvok
