@@ -1,5 +1,6 @@
 #include "tests/sdl/x_session.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -157,6 +158,29 @@ std::vector<std::uint8_t> XServer::grab(std::uint64_t window, int width, int hei
     return rgb;
 }
 
+bool XServer::has_window_manager() const {
+    ::Display* x = XOpenDisplay(display_.c_str());
+    if (x == nullptr) {
+        return false;
+    }
+    bool found = false;
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type,
+                               &format, &items, &after, &data) == Success) {
+            found = items == 1;
+            XFree(data);
+        }
+    }
+    XCloseDisplay(x);
+    return found;
+}
+
 bool XServer::request_close(std::uint64_t window) const {
     ::Display* x = XOpenDisplay(display_.c_str());
     if (x == nullptr) {
@@ -175,7 +199,10 @@ bool XServer::request_close(std::uint64_t window) const {
     return sent != 0;
 }
 
-ChildProcess::ChildProcess(const std::string& program,
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& environment)
+    : ChildProcess(program, {}, environment) {}
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                            const std::vector<std::string>& environment) {
     char name[] = "/tmp/garvok-stderr-XXXXXX";
     const int error_fd = mkstemp(name);
@@ -202,14 +229,18 @@ ChildProcess::ChildProcess(const std::string& program,
         envp.push_back(variable.data());
     }
     envp.push_back(nullptr);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         dup2(error_fd, STDERR_FILENO);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, STDIN_FILENO);
         dup2(null, STDOUT_FILENO);
-        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        execve(program.c_str(), argv, envp.data());
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(error_fd);
