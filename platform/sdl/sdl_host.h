@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/desktop_identity.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/host_clock.h"
 #include "platform/sdl/keyboard.h"
@@ -52,6 +53,10 @@ public:
 
     // The display the window shows.
     void attach(const Display& display);
+    // The window's icon: size x size pixels of red, green, blue and alpha.
+    void set_icon(std::span<const std::uint8_t> rgba, int size) {
+        set_window_icon(presenter_.window_id(), rgba, size);
+    }
 
     Nanoseconds now() override { return program_time_; }
     void poll_input(InputSink& sink) override;

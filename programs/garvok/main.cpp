@@ -13,8 +13,10 @@
 #include "platform/display.h"
 #include "platform/error.h"
 #include "platform/headless/replay_script.h"
+#include "platform/sdl/desktop_identity.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/window_error.h"
+#include "programs/car_icon/car_icon.h"
 #include "programs/garvok/command_line.h"
 #include "programs/garvok/session_recorder.h"
 
@@ -70,7 +72,10 @@ int play(const GarvokOptions& options, SessionRecorder* recorder) {
     host_options.monochrome = options.monochrome;
     host_options.observer = recorder;
     try {
+        set_desktop_id(GARVOK_APP_ID);
         SdlHost host(host_options);
+        const IconImage icon = render_car_icon(kWindowIconSize);
+        host.set_icon(icon.rgba, icon.size);
         Display display(&host);
         host.attach(display);
         Console console(host);
