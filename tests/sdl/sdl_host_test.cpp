@@ -1,6 +1,7 @@
-// The window host with game controllers, in this process (SDL's virtual joysticks exist only in
-// the process that makes them): its window in a virtual X server, a virtual controller plugged
-// in and out, its buttons pressed, and the keystrokes the host delivers read back.
+// The window host in this process, its window in a virtual X server: the program's time, which
+// moves only in waits, keys taken at the end of a wait, and game controllers (SDL's virtual
+// joysticks exist only in the process that makes them) plugged in and out, their buttons pressed
+// and the keystrokes the host delivers read back.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/display.h"
@@ -29,7 +32,22 @@ public:
     std::vector<KeyDown> keys;
 };
 
-class Gamepad : public ::testing::Test {
+// What the host tells a recorder: the keys with their stamps.
+class StampedKeys final : public SessionObserver {
+public:
+    void session_started(Nanoseconds time_of_day) override { started_at = time_of_day; }
+    void key_taken(Nanoseconds at, const KeyDown& key) override { keys.push_back({at, key}); }
+    void sound_queued(Nanoseconds, const Sound&) override {}
+    void sound_stopped(Nanoseconds, Cycles) override {}
+    void session_stopped(Nanoseconds) override {}
+
+    Nanoseconds started_at = -1;
+    std::vector<std::pair<Nanoseconds, KeyDown>> keys;
+};
+
+constexpr Nanoseconds kMillisecond = 1'000'000;
+
+class WindowHost : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(x_.display().empty()) << "could not start Xvfb (package xvfb)";
@@ -38,6 +56,7 @@ protected:
         unsetenv("WAYLAND_DISPLAY");
         SdlHostOptions options;
         options.mute = true;
+        options.observer = &observer_;
         host_ = std::make_unique<SdlHost>(options);
         host_->attach(display_);
         // Controllers are heard only while the window has the keyboard, as a game should.
@@ -105,7 +124,21 @@ protected:
         return keys;
     }
 
+    // Types ESC as SDL's event queue would receive it from the keyboard.
+    static void push_escape() {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+        event.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&event);
+        event.type = SDL_KEYUP;
+        event.key.state = SDL_RELEASED;
+        SDL_PushEvent(&event);
+    }
+
     XServer x_;
+    StampedKeys observer_;
     Display display_;
     std::unique_ptr<SdlHost> host_;
     int index_ = -1;
@@ -119,7 +152,48 @@ void expect_one(const std::vector<KeyDown>& keys, std::uint8_t code, const std::
     EXPECT_EQ(keys[0].code, code) << what;
 }
 
-TEST_F(Gamepad, ButtonsAndTheDpadTypeTheSpaceBarAndStartAndBackTypeEscape) {
+TEST_F(WindowHost, TheProgramsTimeMovesOnlyWhileItWaitsAndAWaitEndsAtItsDeadline) {
+    const Nanoseconds start = host_->now();
+    const Nanoseconds start_of_day = host_->time_of_day();
+    EXPECT_EQ(start_of_day - start, observer_.started_at);
+    EXPECT_EQ(observer_.started_at % 1000, 0) << "the start's time of day, to the microsecond";
+    // Work takes no time.
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(host_->now(), start);
+    // A wait whose deadline has long passed, for the host, ends at that deadline exactly.
+    host_->wait(start + kMillisecond);
+    EXPECT_EQ(host_->now(), start + kMillisecond);
+    // A later wait goes on from there, and ends at its own deadline, never past it.
+    host_->wait(start + 50 * kMillisecond);
+    EXPECT_LE(host_->now(), start + 50 * kMillisecond);
+    EXPECT_GT(host_->now(), start + kMillisecond);
+    EXPECT_EQ(host_->time_of_day() - host_->now(), start_of_day - start);
+}
+
+TEST_F(WindowHost, KeysAreTakenAtTheEndOfAWaitStampedWithAWholeMicrosecondNoLaterThanIt) {
+    Keystrokes sink;
+    host_->wait(host_->now() + kMillisecond);
+    host_->poll_input(sink);
+    // Typed during the work after that poll: the next poll, with no wait between, leaves it.
+    push_escape();
+    host_->poll_input(sink);
+    EXPECT_TRUE(sink.keys.empty());
+    const Nanoseconds deadline = host_->now() + 20 * kMillisecond;
+    const Nanoseconds before = host_->now();
+    host_->wait(deadline);
+    host_->poll_input(sink);
+    ASSERT_EQ(sink.keys.size(), 1u);
+    EXPECT_EQ(sink.keys[0].code, pc_key::kEsc);
+    ASSERT_EQ(observer_.keys.size(), 1u);
+    const Nanoseconds stamp = observer_.keys[0].first;
+    EXPECT_EQ(stamp % 1000, 0);
+    EXPECT_GT(stamp, before);
+    EXPECT_LE(stamp, deadline);
+    // The program goes on from the stamp, as a replay of it does.
+    EXPECT_EQ(host_->now(), stamp);
+}
+
+TEST_F(WindowHost, GamepadButtonsAndTheDpadTypeTheSpaceBarAndStartAndBackTypeEscape) {
     ASSERT_NO_FATAL_FAILURE(plug_in());
     const struct {
         SDL_GameControllerButton button;
@@ -149,7 +223,7 @@ TEST_F(Gamepad, ButtonsAndTheDpadTypeTheSpaceBarAndStartAndBackTypeEscape) {
     }
 }
 
-TEST_F(Gamepad, AControllerPluggedInWhilePlayingWorksAndOnePulledOutIsForgotten) {
+TEST_F(WindowHost, GamepadAControllerPluggedInWhilePlayingWorksAndOnePulledOutIsForgotten) {
     // None yet: nothing is typed.
     EXPECT_TRUE(settle().empty());
     ASSERT_NO_FATAL_FAILURE(plug_in());
