@@ -205,7 +205,8 @@ TEST_F(Recording, StaysExactWhenTheWindowIsMinimisedAndShownAgain) {
     while (!x_.has_window_manager() && Clock::now() < wm_ready) {
         std::this_thread::sleep_for(50ms);
     }
-    ASSERT_TRUE(x_.has_window_manager()) << "openbox did not start: " << openbox.standard_error();
+    ASSERT_TRUE(x_.has_window_manager())
+        << "openbox did not start (" << (openbox.running() ? "running" : "ended") << "): " << openbox.standard_error();
 
     const std::uint32_t seed = 777;
     const std::vector<ScheduledKey> before = draw_schedule(seed, 6);

@@ -103,7 +103,8 @@ TEST_F(WindowOptions, FullscreenFillsTheScreen) {
     while (!x_.has_window_manager() && std::chrono::steady_clock::now() < ready) {
         std::this_thread::sleep_for(50ms);
     }
-    ASSERT_TRUE(x_.has_window_manager()) << "openbox did not start: " << openbox.standard_error();
+    ASSERT_TRUE(x_.has_window_manager())
+        << "openbox did not start (" << (openbox.running() ? "running" : "ended") << "): " << openbox.standard_error();
     const auto garvok = start({"--mute", "--fullscreen"});
     const std::optional<std::uint64_t> window = x_.find_window("Garvok", 15s);
     ASSERT_TRUE(window.has_value()) << garvok->standard_error();
