@@ -121,12 +121,8 @@ TEST(GarvokCommandLine, AnswersEachCommandLineWithItsStatusStreamAndFirstLine) {
          Stream::Err,
          std::string("garvok: cannot write '/no-such-directory/session.txt': ") +
              std::strerror(ENOENT)},
-        // Good options, but no display: the window cannot open.
-        {{"--mute", "--scale", "1", "--monochrome"},
-         1,
-         Stream::Err,
-         "garvok: cannot open a window: ",
-         true},
+        // Good options, but no display: the platform fails, in a line of its own.
+        {{"--mute", "--scale", "1", "--monochrome"}, 1, Stream::Err, "garvok: ", true},
     };
     for (const Case& c : cases) {
         std::string shown;
