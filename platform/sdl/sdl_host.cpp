@@ -22,12 +22,6 @@ constexpr Nanoseconds kMillisecond = 1'000'000;
 // precisely instead, so tones are queued on time to well under a millisecond.
 constexpr Nanoseconds kPreciseStretch = 2 * kMillisecond;
 
-// Keys that go nowhere.
-class IgnoredKeys final : public InputSink {
-public:
-    void key_down(const KeyDown&) override {}
-};
-
 Nanoseconds whole_microseconds(Nanoseconds ns) {
     return ns / kNanosecondsPerMicrosecond * kNanosecondsPerMicrosecond;
 }
@@ -167,8 +161,7 @@ void SdlHost::stop_session() {
 
 void SdlHost::handle(const SDL_Event& event, InputSink& program_sink) {
     // While the game's time stands still, keys and buttons go nowhere.
-    static IgnoredKeys ignored;
-    InputSink& sink = held() ? static_cast<InputSink&>(ignored) : program_sink;
+    InputSink& sink = held() ? static_cast<InputSink&>(ignored_keys_) : program_sink;
     switch (event.type) {
         case SDL_QUIT:  // the last window closed, or SIGINT or SIGTERM
             quit_ = true;

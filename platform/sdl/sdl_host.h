@@ -101,6 +101,12 @@ private:
         bool taken_ = false;
     };
 
+    // Keys that go nowhere.
+    class IgnoredKeys final : public InputSink {
+    public:
+        void key_down(const KeyDown&) override {}
+    };
+
     void take_events(InputSink& sink);
     bool may_take_keys() const;
     [[noreturn]] void stop_session();
@@ -131,6 +137,7 @@ private:
     Nanoseconds wait_began_ = -kNanosecondsPerMicrosecond;
     std::optional<Nanoseconds> wait_deadline_;
     bool events_due_ = true;  // a wait has ended since events were last taken
+    IgnoredKeys ignored_keys_;
 };
 
 }  // namespace garvok
