@@ -181,6 +181,12 @@ TEST_F(Recording, ReplaysAMatchDrivenByScheduledKeysExactly) {
     // The space bar starts the match; the schedule changes lanes; ESC gives the verdict.
     x_.run("xdotool windowfocus " + id + " key space sleep 0.5" + xdotool_keys(schedule) +
            " sleep 0.2 key Escape");
+    // The script is written out at every key: while the verdict waits, every key is in it.
+    ASSERT_TRUE(garvok->running());
+    const std::string so_far = read_text(base_ + ".script");
+    EXPECT_GE(count_containing(read_lines(base_ + ".script"), " key "),
+              static_cast<int>(schedule.size()) + 2)
+        << so_far;
     // After the verdict a new key ends the program; keep pressing until it has.
     std::optional<int> status;
     for (int i = 0; i < 15 && !status; ++i) {
@@ -206,7 +212,8 @@ TEST_F(Recording, StaysExactWhenTheWindowIsMinimisedAndShownAgain) {
         std::this_thread::sleep_for(50ms);
     }
     ASSERT_TRUE(x_.has_window_manager())
-        << "openbox did not start (" << (openbox.running() ? "running" : "ended") << "): " << openbox.standard_error();
+        << "openbox did not start (" << (openbox.running() ? "running" : "ended")
+        << "): " << openbox.standard_error();
 
     const std::uint32_t seed = 777;
     const std::vector<ScheduledKey> before = draw_schedule(seed, 6);

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -39,8 +41,12 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(x_.display().empty()) << "could not start Xvfb (package xvfb)";
         log_ = testing::TempDir() + "garvok-options-" + std::to_string(getpid()) + ".log";
+        script_ = log_ + ".script";
     }
-    void TearDown() override { std::remove(log_.c_str()); }
+    void TearDown() override {
+        std::remove(log_.c_str());
+        std::remove(script_.c_str());
+    }
 
     std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments,
                                         const std::string& audio_driver = "dummy") {
@@ -66,6 +72,7 @@ protected:
 
     XServer x_;
     std::string log_;
+    std::string script_;
 };
 
 TEST_F(WindowOptions, ScaleSetsTheWindowsFirstSize) {
@@ -104,7 +111,8 @@ TEST_F(WindowOptions, FullscreenFillsTheScreen) {
         std::this_thread::sleep_for(50ms);
     }
     ASSERT_TRUE(x_.has_window_manager())
-        << "openbox did not start (" << (openbox.running() ? "running" : "ended") << "): " << openbox.standard_error();
+        << "openbox did not start (" << (openbox.running() ? "running" : "ended")
+        << "): " << openbox.standard_error();
     const auto garvok = start({"--mute", "--fullscreen"});
     const std::optional<std::uint64_t> window = x_.find_window("Garvok", 15s);
     ASSERT_TRUE(window.has_value()) << garvok->standard_error();
@@ -131,8 +139,8 @@ TEST_F(WindowOptions, MonochromeStartsOnTheWarningWhichTheSpaceBarLeaves) {
         std::vector<std::string> arguments;
         std::string result;
     } cases[] = {
-        {{"--mute", "--monochrome", "--log", log_}, "exit 0"},
-        {{"--mute", "--log", log_}, "rest 75"},
+        {{"--mute", "--monochrome", "--log", log_, "--record", script_}, "exit 0"},
+        {{"--mute", "--log", log_, "--record", script_}, "rest 75"},
     };
     for (const auto& c : cases) {
         const auto garvok = start(c.arguments);
@@ -151,6 +159,20 @@ TEST_F(WindowOptions, MonochromeStartsOnTheWarningWhichTheSpaceBarLeaves) {
             EXPECT_EQ(garvok->wait_exit(5s), 0) << garvok->standard_error();
         }
         EXPECT_EQ(read_lines(log_).front(), "start");
+        // The recording says which display the machine started on, and replays the same.
+        std::ifstream script(script_);
+        std::stringstream text;
+        text << script.rdbuf();
+        EXPECT_EQ(text.str().find("\nmonochrome\n") != std::string::npos,
+                  c.arguments[1] == "--monochrome")
+            << text.str();
+        const std::string replay = log_ + ".replay";
+        std::system(
+            ("'" + std::string(GARVOK_REPLAY) + "' '" + script_ + "' > '" + replay + "'").c_str());
+        const std::vector<std::string> replayed = read_lines(replay);
+        const std::vector<std::string> live = read_lines(log_);
+        std::remove(replay.c_str());
+        EXPECT_EQ(replayed, live);
     }
 }
 
