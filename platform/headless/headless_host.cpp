@@ -67,6 +67,21 @@ void HeadlessHost::reach(Nanoseconds time) {
     sounds_.log_started_by(clock_);
 }
 
+void HeadlessHost::type_at(Nanoseconds at, const KeyDown& key) {
+    const auto later = std::upper_bound(
+        typed_.begin() + static_cast<std::ptrdiff_t>(typed_delivered_), typed_.end(), at,
+        [](Nanoseconds time, const TypedKey& typed) { return time < typed.at; });
+    typed_.insert(later, TypedKey{at, key});
+}
+
+bool HeadlessHost::typed_key_due() const {
+    return typed_delivered_ < typed_.size() && typed_[typed_delivered_].at <= clock_;
+}
+
+Nanoseconds HeadlessHost::next_typed_key() const {
+    return typed_delivered_ < typed_.size() ? typed_[typed_delivered_].at : kNever;
+}
+
 void HeadlessHost::poll_input(InputSink& sink) {
     reach(clock_);
     const auto& events = script_.events;
@@ -75,15 +90,22 @@ void HeadlessHost::poll_input(InputSink& sink) {
             sink.key_down(key);
         }
     }
+    while (typed_key_due()) {
+        sink.key_down(typed_[typed_delivered_++].key);
+    }
 }
 
 void HeadlessHost::wait(std::optional<Nanoseconds> deadline) {
     ++waits_;
-    if (delivered_ < reached_) {
-        return;  // an event is waiting to be polled
+    if (on_wait) {
+        on_wait();
+    }
+    if (delivered_ < reached_ || typed_key_due()) {
+        return;  // a key is waiting to be polled
     }
     const auto& events = script_.events;
-    const Nanoseconds next_event = reached_ < events.size() ? events[reached_].at : kNever;
+    const Nanoseconds next_event =
+        std::min(reached_ < events.size() ? events[reached_].at : kNever, next_typed_key());
     const Nanoseconds target = std::min(deadline.value_or(kNever), next_event);
     if (target > script_.stop) {
         reach(script_.stop);
@@ -95,6 +117,9 @@ void HeadlessHost::wait(std::optional<Nanoseconds> deadline) {
 
 void HeadlessHost::sound_queued(const Sound& sound) {
     sounds_.queued(sound, clock_);
+    if (on_sound) {
+        on_sound(sound);
+    }
 }
 
 // Sounds cut off before they started never play.

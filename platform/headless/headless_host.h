@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/headless/replay_log.h"
@@ -39,10 +42,23 @@ public:
 
     std::size_t waits() const { return waits_; }
 
+    // Keys typed by a test driving single steps, besides the script's: `type` puts the key down
+    // at the next poll, even just before the frame that is to read it; `type_at` when the clock
+    // reaches `at`. They are not logged.
+    void type(const KeyDown& key) { type_at(clock_, key); }
+    void type_at(Nanoseconds at, const KeyDown& key);
+
+    // Called for every sound as it is queued, while the program is inside play_tone.
+    std::function<void(const Sound&)> on_sound;
+    // Called at every wait, before the clock moves.
+    std::function<void()> on_wait;
+
 private:
     void reach(Nanoseconds time);
     void log_event(std::string_view kind, std::string_view name);
     void write_picture(const ReplayEvent& event);
+    bool typed_key_due() const;
+    Nanoseconds next_typed_key() const;
 
     const ReplayScript script_;  // its own copy, made before the program starts
     ReplayLog* log_;
@@ -51,6 +67,12 @@ private:
     std::size_t reached_ = 0;    // events the clock has reached
     std::size_t delivered_ = 0;  // of those, the ones whose keys went to the program
     std::size_t waits_ = 0;
+    struct TypedKey {
+        Nanoseconds at;
+        KeyDown key;
+    };
+    std::vector<TypedKey> typed_;  // in time order; the first `typed_delivered_` went down
+    std::size_t typed_delivered_ = 0;
     SoundLog sounds_;
 };
 

@@ -6,12 +6,20 @@
 
 namespace garvok {
 
-void StreamReplayLog::line(Nanoseconds at, std::string_view text) {
-    // Milliseconds with three decimals, rounded to the microsecond.
+LogTime log_time(Nanoseconds at) {
     const Nanoseconds microseconds = (at + 500) / 1000;
-    std::fprintf(stream_, "%lld.%03lld %.*s\n", static_cast<long long>(microseconds / 1000),
-                 static_cast<long long>(microseconds % 1000), static_cast<int>(text.size()),
-                 text.data());
+    LogTime time;
+    const int length = std::snprintf(time.text.data(), time.text.size(), "%lld.%03lld",
+                                     static_cast<long long>(microseconds / 1000),
+                                     static_cast<long long>(microseconds % 1000));
+    time.length = static_cast<std::size_t>(length);
+    return time;
+}
+
+void StreamReplayLog::line(Nanoseconds at, std::string_view text) {
+    const LogTime time = log_time(at);
+    std::fprintf(stream_, "%.*s %.*s\n", static_cast<int>(time.length), time.text.data(),
+                 static_cast<int>(text.size()), text.data());
 }
 
 void SoundLog::queued(const Sound& sound, Nanoseconds now) {

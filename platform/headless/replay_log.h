@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <span>
@@ -8,6 +9,15 @@
 #include "platform/host.h"
 
 namespace garvok {
+
+// A time of the event log: milliseconds with three decimals, rounded to the microsecond, as in
+// "812.000 key space". Fixed size, so logging allocates nothing.
+struct LogTime {
+    std::array<char, 24> text{};
+    std::size_t length = 0;
+    std::string_view view() const { return {text.data(), length}; }
+};
+LogTime log_time(Nanoseconds at);
 
 // Where a session's event log goes: one line per event, the program's time first.
 class ReplayLog {

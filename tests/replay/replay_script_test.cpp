@@ -8,7 +8,7 @@
 
 #include "platform/headless/replay_script.h"
 #include "platform/pc_keyboard.h"
-#include "replay_support.h"
+#include "tests/support/replay_runs.h"
 
 namespace garvok {
 namespace {
@@ -161,9 +161,9 @@ TEST(ReplayScript, FaultyLinesAreQuotedSafely) {
 
 TEST(ReplayScript, ARawKeyPlaysLikeItsNamedKeyAndIsLoggedInItsRawForm) {
     // Character code 27 is ESC: on the title it ends the program.
-    const auto run = testing::replay("at 500 key code 27\n");
+    const auto run = test::replay("at 500 key code 27\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.log.lines,
+    EXPECT_EQ(run.log.written(),
               (std::vector<std::string>{"0.000 start", "500.000 key code 27", "500.000 exit 0"}));
 }
 
