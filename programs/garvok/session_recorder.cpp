@@ -16,11 +16,11 @@ constexpr std::array<std::string_view, 23> kKeyNames = {
 };
 constexpr std::array<std::string_view, 4> kMoreKeyNames = {"ins", "del", "shift", "ctrl-break"};
 
-// Milliseconds with three decimals, as the script and the log write times.
+// A time of the script, as the log writes it: every time the recorder writes is a whole
+// microsecond, so it reads back exactly.
 void write_time(std::FILE* file, Nanoseconds at) {
-    const Nanoseconds microseconds = at / 1000;
-    std::fprintf(file, "%lld.%03lld", static_cast<long long>(microseconds / 1000),
-                 static_cast<long long>(microseconds % 1000));
+    const LogTime time = log_time(at);
+    std::fwrite(time.text.data(), 1, time.length, file);
 }
 
 }  // namespace
