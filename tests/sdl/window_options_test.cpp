@@ -116,7 +116,10 @@ TEST_F(WindowOptions, FullscreenFillsTheScreen) {
     const auto garvok = start({"--mute", "--fullscreen"});
     const std::optional<std::uint64_t> window = x_.find_window("Garvok", 15s);
     ASSERT_TRUE(window.has_value()) << garvok->standard_error();
-    EXPECT_EQ(size_of(*window, {1280, 1024}), std::make_pair(1280, 1024));
+    EXPECT_EQ(size_of(*window, {1280, 1024}), std::make_pair(1280, 1024))
+        << (garvok->running() ? "running" : "ended")
+        << "; windows: " << x_.run("xdotool search --name '^Garvok$'")
+        << "; stderr: " << garvok->standard_error();
     garvok->signal(SIGTERM);
     EXPECT_EQ(garvok->wait_exit(5s), 0) << garvok->standard_error();
 }
