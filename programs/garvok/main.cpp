@@ -2,6 +2,8 @@
 // controllers. Its options set up the machine and the tools around the game (a recording, a
 // log); run without any, it reads and writes no files.
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +66,15 @@ private:
     int error_ = 0;
 };
 
+// Whether two open files are one, however their names were spelt.
+bool same_file(std::FILE* a, std::FILE* b) {
+    struct stat first {};
+    struct stat second {};
+    return a != nullptr && b != nullptr && fstat(fileno(a), &first) == 0 &&
+           fstat(fileno(b), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 int play(const GarvokOptions& options, SessionRecorder* recorder) {
     SdlHostOptions host_options;
     host_options.scale = options.scale;
@@ -115,6 +126,12 @@ int main(int argc, char** argv) {
     OutputFile script(options.record);
     OutputFile log(options.log);
     if (script.failed() || log.failed()) {
+        return kBadCommandLine;
+    }
+    if (same_file(script.get(), log.get())) {
+        std::fprintf(stderr,
+                     "garvok: --record and --log name the same file\n"
+                     "Try 'garvok --help' for more information.\n");
         return kBadCommandLine;
     }
     std::optional<SessionRecorder> recorder;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -81,6 +82,7 @@ constexpr const char* kHint = "Try 'garvok --help' for more information.";
 const std::string kVersionLine = std::string("garvok ") + GARVOK_VERSION;
 
 TEST(GarvokCommandLine, AnswersEachCommandLineWithItsStatusStreamAndFirstLine) {
+    const std::string kTemp = testing::TempDir();
     const std::vector<Case> cases = {
         {{"--help"}, 0, Stream::Out, "Usage: garvok [OPTION]..."},
         {{"-h"}, 0, Stream::Out, "Usage: garvok [OPTION]..."},
@@ -116,6 +118,11 @@ TEST(GarvokCommandLine, AnswersEachCommandLineWithItsStatusStreamAndFirstLine) {
          2,
          Stream::Err,
          "garvok: --record and --log name the same file 'same.txt'"},
+        // One file by two names: found once both are open, before any window.
+        {{"--record", kTemp + "./garvok-cli-same.txt", "--log", kTemp + "garvok-cli-same.txt"},
+         2,
+         Stream::Err,
+         "garvok: --record and --log name the same file"},
         {{"--record", "/no-such-directory/session.txt"},
          2,
          Stream::Err,
@@ -145,6 +152,7 @@ TEST(GarvokCommandLine, AnswersEachCommandLineWithItsStatusStreamAndFirstLine) {
             c.status == 2 && c.first_line.find("cannot write") == std::string::npos;
         EXPECT_EQ(second_line(outcome.err) == kHint, bad_command_line) << outcome.err;
     }
+    std::remove((kTemp + "garvok-cli-same.txt").c_str());
 }
 
 TEST(GarvokCommandLine, HelpNamesEveryOption) {
