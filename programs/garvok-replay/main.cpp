@@ -46,6 +46,25 @@ int bad_command_line(const std::string& what) {
     return kReplayScriptError;
 }
 
+// The log on standard output: the run stops at the first line it cannot write, since nothing
+// after it would reach the reader.
+struct LogNotWritten {
+    int error_number = 0;
+};
+
+class StandardOutputLog final : public ReplayLog {
+public:
+    void line(Nanoseconds at, std::string_view text) override {
+        log_.line(at, text);
+        if (log_.error() != 0) {
+            throw LogNotWritten{log_.error()};
+        }
+    }
+
+private:
+    StreamReplayLog log_{stdout};
+};
+
 int cannot_write(const char* what, int error_number) {
     std::fprintf(stderr, "garvok-replay: cannot write %s: %s\n", what, std::strerror(error_number));
     return kReplayScriptError;
@@ -145,13 +164,13 @@ int replay(const std::string& script_path) {
         if (fcntl(STDOUT_FILENO, F_GETFD) == -1) {
             return cannot_write("the log", errno);
         }
-        StreamReplayLog log(stdout);
+        StandardOutputLog log;
         return finish_standard_output(run_replay(script, log), "the log");
     } catch (const ReplayScriptError& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "garvok-replay: %s\n", error.message.c_str());
         return kReplayScriptError;
-    } catch (const ReplayLogError& error) {
+    } catch (const LogNotWritten& error) {
         return cannot_write("the log", error.error_number);
     }
 }
