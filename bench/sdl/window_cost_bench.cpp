@@ -40,7 +40,7 @@ std::vector<std::string> environment_for(const XServer& x) {
 }
 
 // Starts garvok, brings its window to this size and starts a match with the space bar; none if
-// the window does not come up.
+// the window does not come up at that size.
 std::unique_ptr<ChildProcess> start_match(const XServer& x, int width, int height) {
     auto garvok = std::make_unique<ChildProcess>(GARVOK_EXECUTABLE, environment_for(x));
     const std::optional<std::uint64_t> window = x.find_window("Garvok", 20s);
@@ -51,6 +51,9 @@ std::unique_ptr<ChildProcess> start_match(const XServer& x, int width, int heigh
     x.run("xdotool windowmove " + id + " 0 0 windowsize " + id + " " + std::to_string(width) + " " +
           std::to_string(height));
     std::this_thread::sleep_for(1s);
+    if (x.window_size(*window) != std::make_pair(width, height)) {
+        return nullptr;
+    }
     x.run("xdotool windowfocus " + id + " key space");
     return garvok;
 }
