@@ -111,7 +111,7 @@ std::vector<Tap> sharp_taps(int source, int scale, int output) {
         const long long num = (2LL * i + 1) * enlarged - output;
         long long texel = num >= 0 ? num / den : -((-num + den - 1) / den);
         const long long rest = num - texel * den;
-        int weight = static_cast<int>((rest * 256 + den / 2) / den);
+        const int weight = static_cast<int>((rest * 256 + den / 2) / den);
         const long long next = std::clamp(texel + 1, 0LL, enlarged - 1);
         texel = std::clamp(texel, 0LL, enlarged - 1);
         const int first = static_cast<int>(texel / scale);
