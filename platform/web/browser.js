@@ -164,6 +164,7 @@ var garvokBrowser = (function () {
   let imagePending = false;
   let drawRequested = false;
   let framesDrawn = 0;
+  let lastDrawAt = 0;  // performance.now() of the last screen drawn
 
   function present(rgba, width, height, borderRgb) {
     if (image === null || image.width !== width || image.height !== height) {
@@ -192,6 +193,7 @@ var garvokBrowser = (function () {
       }
       screenContext.putImageData(image, 0, 0);
       ++framesDrawn;
+      lastDrawAt = performance.now();
     }
     drawView();
   }
@@ -491,6 +493,7 @@ var garvokBrowser = (function () {
       return {
         time: now(),
         framesDrawn: framesDrawn,
+        lastDrawAt: lastDrawAt,
         soundsQueued: soundsQueued,
         lastSoundStart: lastSoundStart,
         audio: audio === null ? 'none' : audio.context.state,

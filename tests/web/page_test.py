@@ -1,0 +1,152 @@
+"""The real page in headless Chromium, served from 127.0.0.1, against the native replay runner.
+
+Run one test: page_test.py PageTest.test_title_shows_the_native_screen. Needs GARVOK_SITE (the
+built site) and GARVOK_REPLAY (the native garvok-replay). No test asserts real-time pacing:
+headless Chromium stalls now and then by a fraction of a second.
+"""
+
+import os
+import tempfile
+import time
+import unittest
+
+from page_session import Browser, Server, native_screen
+
+SITE = os.environ.get("GARVOK_SITE", "")
+REPLAY = os.environ.get("GARVOK_REPLAY", "")
+
+
+def differing_pixels(a, b):
+    return sum(1 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3])
+
+
+class PageTest(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory(prefix="garvok-page-")
+        self.server = Server(SITE)
+        self.addCleanup(self.server.stop)
+        self.browser = Browser()
+        self.addCleanup(self.browser.close)
+        self.browser.open_page()
+        self.browser.navigate(self.server.origin + "/")
+        self.browser.wait_for(
+            lambda: self.browser.evaluate(
+                "typeof garvokBrowser !== 'undefined' && garvokBrowser.status().framesDrawn > 0"),
+            what="the first screen")
+
+    def tearDown(self):
+        self.scratch.cleanup()
+
+    def native(self, *lines):
+        return native_screen(REPLAY, list(lines), self.scratch.name)
+
+    def wait_for_status(self, predicate, what, timeout=20):
+        return self.browser.wait_for(
+            lambda: (lambda s: s if predicate(s) else None)(self.browser.status()),
+            timeout=timeout, what=what)
+
+    def assert_shows_the_playfield(self):
+        """Nearly every pixel as the native runner's playfield (only the Garvok and the car
+        move with the random generator, which the page seeds from the real time of day)."""
+        width, height, playfield = self.native(
+            "at 100 key space", "at 2600 screen SCREEN", "stop 2700")
+
+        def close_to_playfield():
+            shown = self.browser.screen_pixels()
+            if shown[:2] != (width, height):
+                return None
+            return differing_pixels(shown[2], playfield) < width * height // 20
+        self.browser.wait_for(close_to_playfield, what="the playfield")
+
+    def test_title_shows_the_native_screen(self):
+        width, height, title = self.native("at 2000 screen SCREEN", "at 2100 key esc")
+        self.wait_for_status(lambda s: s["time"] >= 2000, "two seconds on the title")
+        self.assertEqual(self.browser.screen_pixels(), (width, height, title))
+        # What the canvas shows is the screen's own pixels, not a scaled copy.
+        self.assertEqual(
+            self.browser.evaluate("(() => { const c = document.getElementById('screen');"
+                                  " return [c.width, c.height]; })()"), [width, height])
+
+    def test_space_starts_a_match_and_a_key_starts_the_sound(self):
+        self.assertEqual(self.browser.status()["audio"], "none")
+        self.browser.press("space")
+        self.wait_for_status(lambda s: s["audio"] == "running", "the AudioContext to run")
+        self.assert_shows_the_playfield()
+        status = self.wait_for_status(lambda s: s["soundsQueued"] > 10, "the frame tones")
+        self.assertFalse(status["ended"])
+
+    def test_a_touch_on_the_picture_starts_a_match(self):
+        box = self.browser.evaluate(
+            "(() => { const r = document.getElementById('view').getBoundingClientRect();"
+            " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+        self.browser.tap(*box)
+        self.assert_shows_the_playfield()
+
+    def test_esc_ends_the_match_and_a_key_starts_the_page_again(self):
+        self.browser.press("space")
+        self.assert_shows_the_playfield()
+        playing = self.browser.screen_pixels()
+        self.browser.press("esc")
+        self.browser.wait_for(
+            lambda: differing_pixels(self.browser.screen_pixels()[2], playing[2]) > 1000,
+            what="the verdict panel")
+        self.assertFalse(self.browser.status()["ended"])
+        # The verdict waits for a key that goes down after it is shown.
+        time.sleep(1.0)
+        self.browser.press("a")
+        self.wait_for_status(lambda s: s["ended"], "the program to end")
+        self.assertFalse(self.browser.evaluate("document.getElementById('ended').hidden"))
+        last = self.browser.screen_pixels()
+        time.sleep(0.5)
+        self.assertEqual(self.browser.screen_pixels(), last, "the canvas keeps its last screen")
+        # A key then loads the page afresh: the title again, on a new clock.
+        self.browser.press("a")
+        self.browser.wait_for(
+            lambda: self.browser.evaluate(
+                "typeof garvokBrowser !== 'undefined' && !garvokBrowser.status().ended"
+                " && garvokBrowser.status().framesDrawn > 0"),
+            what="the page to start again")
+
+    def test_no_request_leaves_the_origin(self):
+        self.browser.press("space")
+        self.assert_shows_the_playfield()
+        self.browser.press("esc")
+        time.sleep(1.0)
+        self.browser.press("a")
+        self.wait_for_status(lambda s: s["ended"], "the program to end")
+        urls = self.browser.requested_urls()
+        self.assertIn(self.server.origin + "/garvok.wasm", urls)
+        for url in urls:
+            # A data: address names its content itself; it is no request to anywhere.
+            if not url.startswith("data:"):
+                self.assertTrue(url.startswith(self.server.origin + "/"), url)
+
+    def test_hiding_the_page_holds_the_game_time(self):
+        self.browser.press("space")
+        self.assert_shows_the_playfield()
+        other = self.browser.send(
+            "Target.createTarget", {"url": "about:blank"}, session=False)["targetId"]
+        self.browser.send("Target.activateTarget", {"targetId": other}, session=False)
+        self.browser.wait_for(
+            lambda: self.browser.evaluate("document.visibilityState") == "hidden",
+            what="the page to be hidden")
+        held = self.browser.status()
+        held_screen = self.browser.screen_pixels()
+        time.sleep(1.5)
+        still = self.browser.status()
+        for field in ("time", "framesDrawn", "soundsQueued", "lastSoundStart"):
+            self.assertEqual(still[field], held[field], field)
+        self.assertEqual(self.browser.screen_pixels(), held_screen)
+
+        self.browser.send("Target.activateTarget", {"targetId": self.browser.target},
+                          session=False)
+        shown = self.wait_for_status(
+            lambda s: not s["hidden"] and s["soundsQueued"] > held["soundsQueued"],
+            "the game to go on")
+        # It goes on where it stopped: the hidden stretch is not on the game's clock.
+        self.assertLess(shown["time"] - held["time"], 1500)
+        self.assertGreater(shown["lastSoundStart"], held["lastSoundStart"])
+
+
+if __name__ == "__main__":
+    unittest.main()
