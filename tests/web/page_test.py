@@ -20,6 +20,63 @@ def differing_pixels(a, b):
     return sum(1 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3])
 
 
+# Run in the page: the view canvas against the #screen canvas, device pixel by device pixel.
+PICTURE_CHECK = """(() => {
+  const view = document.getElementById('view'), screen = document.getElementById('screen');
+  const W = screen.width, H = screen.height, vw = view.width, vh = view.height;
+  let bw = vw, bh = vh;
+  if (vw * 3 >= vh * 4) bw = Math.min(vw, Math.round(vh * 4 / 3));
+  else bh = Math.min(vh, Math.round(vw * 3 / 4));
+  const bx = Math.floor((vw - bw) / 2), by = Math.floor((vh - bh) / 2);
+  const src = screen.getContext('2d').getImageData(0, 0, W, H).data;
+  const dst = view.getContext('2d').getImageData(0, 0, vw, vh).data;
+  const span = (d, size, source) => {
+    const a = d * source / size, b = (d + 1) * source / size;
+    const first = Math.floor(a), last = Math.ceil(b) - 1;
+    return {pure: first === last, first: first, cover: (b - last) / (b - a)};
+  };
+  const xs = [], ys = [];
+  for (let x = 0; x < bw; ++x) xs.push(span(x, bw, W));
+  for (let y = 0; y < bh; ++y) ys.push(span(y, bh, H));
+  let pureChecked = 0, pureWrong = 0, blendsChecked = 0, blendsWrong = 0, outsideWrong = 0;
+  const blendOk = (v, l, r, cover) => {
+    for (let c = 0; c < 3; ++c) {
+      if (l[c] === r[c]) { if (Math.abs(v[c] - l[c]) > 2) return false; continue; }
+      const w = (v[c] - l[c]) / (r[c] - l[c]);
+      if (w < -0.02 || w > 1.02 || Math.abs(w - cover) > 0.3) return false;
+    }
+    return true;
+  };
+  const at = (data, width, x, y) => { const i = (y * width + x) * 4;
+                                      return [data[i], data[i + 1], data[i + 2]]; };
+  for (let y = 0; y < vh; ++y) {
+    for (let x = 0; x < vw; ++x) {
+      const v = at(dst, vw, x, y);
+      if (x < bx || x >= bx + bw || y < by || y >= by + bh) {
+        if (v[0] || v[1] || v[2]) ++outsideWrong;
+        continue;
+      }
+      const sx = xs[x - bx], sy = ys[y - by];
+      if (sx.pure && sy.pure) {
+        ++pureChecked;
+        const s = at(src, W, sx.first, sy.first);
+        if (s[0] !== v[0] || s[1] !== v[1] || s[2] !== v[2]) ++pureWrong;
+      } else if (sx.pure !== sy.pure) {
+        const straddle = sx.pure ? sy : sx;
+        if (straddle.cover < 0.3 || straddle.cover > 0.7) continue;
+        const l = sx.pure ? at(src, W, sx.first, sy.first) : at(src, W, sx.first, sy.first);
+        const r = sx.pure ? at(src, W, sx.first, sy.first + 1) : at(src, W, sx.first + 1, sy.first);
+        if (l[0] === r[0] && l[1] === r[1] && l[2] === r[2]) continue;
+        ++blendsChecked;
+        if (!blendOk(v, l, r, straddle.cover)) ++blendsWrong;
+      }
+    }
+  }
+  return {view: [vw, vh], box: [bw, bh], pureChecked, pureWrong, blendsChecked, blendsWrong,
+          outsideWrong};
+})()"""
+
+
 class PageTest(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.TemporaryDirectory(prefix="garvok-page-")
@@ -66,6 +123,40 @@ class PageTest(unittest.TestCase):
         self.assertEqual(
             self.browser.evaluate("(() => { const c = document.getElementById('screen');"
                                   " return [c.width, c.height]; })()"), [width, height])
+
+    def test_the_picture_is_sharp_at_4_to_3_on_a_fractional_scale(self):
+        # A page size where neither axis is a whole multiple of the screen.
+        self.browser.send("Emulation.setDeviceMetricsOverride",
+                          {"width": 1003, "height": 757, "deviceScaleFactor": 1, "mobile": False})
+        self.wait_for_status(lambda s: s["time"] >= 1000, "the title")
+        self.browser.wait_for(
+            lambda: self.browser.evaluate("document.getElementById('view').width") == 1003,
+            what="the view to take the new size")
+        time.sleep(0.3)
+        check = self.browser.evaluate(PICTURE_CHECK)
+        self.assertLess(abs(check["box"][0] / check["box"][1] - 4 / 3), 0.01, check)
+        self.assertTrue(check["box"][0] == check["view"][0] or check["box"][1] == check["view"][1],
+                        check)
+        # Every device pixel inside one emulated pixel shows it exactly; one that straddles two
+        # blends them by how much of each it covers (nearest-neighbour sampling would give all
+        # of one, and rows of uneven height); around the picture, the border colour.
+        self.assertEqual(check["pureWrong"], 0, check)
+        self.assertGreater(check["pureChecked"], check["box"][0] * check["box"][1] // 3, check)
+        self.assertEqual(check["blendsWrong"], 0, check)
+        self.assertGreater(check["blendsChecked"], 1000, check)
+        self.assertEqual(check["outsideWrong"], 0, check)
+
+    def test_alt_enter_switches_fullscreen(self):
+        alt_enter = {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13, "modifiers": 1}
+        for expected in (True, False):
+            self.browser.send("Input.dispatchKeyEvent", dict(alt_enter, type="keyDown"))
+            self.browser.send("Input.dispatchKeyEvent", dict(alt_enter, type="keyUp"))
+            self.browser.wait_for(
+                lambda: self.browser.evaluate(
+                    "document.fullscreenElement === document.getElementById('stage')")
+                == expected, what=f"fullscreen {'on' if expected else 'off'}")
+        # It is not a game key: the title is still waiting.
+        self.assertEqual(self.browser.status()["soundsQueued"], 0)
 
     def test_space_starts_a_match_and_a_key_starts_the_sound(self):
         self.assertEqual(self.browser.status()["audio"], "none")
