@@ -5,6 +5,7 @@ built site) and GARVOK_REPLAY (the native garvok-replay). No test asserts real-t
 headless Chromium stalls now and then by a fraction of a second.
 """
 
+import json
 import os
 import tempfile
 import time
@@ -157,6 +158,27 @@ class PageTest(unittest.TestCase):
                 == expected, what=f"fullscreen {'on' if expected else 'off'}")
         # It is not a game key: the title is still waiting.
         self.assertEqual(self.browser.status()["soundsQueued"], 0)
+
+    def test_every_key_is_the_games_but_the_browsers_own(self):
+        # Each key as the page receives it: whether its default action is stopped.
+        cases = [
+            ({"key": " ", "code": "Space"}, True),
+            ({"key": "Tab", "code": "Tab"}, True),
+            ({"key": "ArrowDown", "code": "ArrowDown"}, True),
+            ({"key": "F1", "code": "F1"}, True),
+            ({"key": "Backspace", "code": "Backspace"}, True),
+            ({"key": "F5", "code": "F5"}, False),
+            ({"key": "F11", "code": "F11"}, False),
+            ({"key": "F12", "code": "F12"}, False),
+            ({"key": "r", "code": "KeyR", "ctrlKey": True}, False),
+            ({"key": "c", "code": "KeyC", "metaKey": True}, False),
+        ]
+        for init, stopped in cases:
+            with self.subTest(init):
+                init = dict(init, cancelable=True, bubbles=True)
+                got = self.browser.evaluate(
+                    f"!document.body.dispatchEvent(new KeyboardEvent('keydown', {json.dumps(init)}))")
+                self.assertEqual(got, stopped)
 
     def test_space_starts_a_match_and_a_key_starts_the_sound(self):
         self.assertEqual(self.browser.status()["audio"], "none")
