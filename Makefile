@@ -29,7 +29,7 @@ play: build
 # The sanitizer suite (with the fuzzers) first, the normal suite last, so CTest's summary of
 # the whole suite closes the output.
 test: WEB_TEST_FLAGS = -DGARVOK_WEB_BUILD=$(abspath $(WEB_BUILD))
-test: web build build-sanitize
+test: web-test-deps web build build-sanitize
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
@@ -50,10 +50,13 @@ WEB_BUILD ?= build-web
 PORT ?= 8000
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: web serve web-deps
+.PHONY: web serve web-deps web-test-deps
 
 web-deps:
 	@scripts/install-deps-web
+
+web-test-deps:
+	@scripts/install-deps-web --test
 
 web: web-deps
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
