@@ -107,7 +107,7 @@ class PageTest(unittest.TestCase):
         """Nearly every pixel as the native runner's playfield (only the Garvok and the car
         move with the random generator, which the page seeds from the real time of day)."""
         width, height, playfield = self.native(
-            "at 100 key space", "at 2600 screen SCREEN", "stop 2700")
+            "at 100 key space", "at 1000 screen SCREEN", "stop 1100")
 
         def close_to_playfield():
             shown = self.browser.screen_pixels()
@@ -115,6 +115,21 @@ class PageTest(unittest.TestCase):
                 return None
             return differing_pixels(shown[2], playfield) < width * height // 20
         self.browser.wait_for(close_to_playfield, what="the playfield")
+
+    def assert_shows_the_verdict_panel(self):
+        """The verdict's panel as the native runner draws it: its frame, its dark inside and
+        the Garvok. The result and the parting line depend on the scores and the random
+        generator, so their rows are left out."""
+        width, _, verdict = self.native(
+            "at 100 key space", "at 1000 key esc", "at 2000 screen SCREEN", "stop 2100")
+
+        def panel(rgb):
+            return [rgb[3 * (y * width + x):3 * (y * width + x) + 3]
+                    for y in range(70, 130) for x in range(69, 251)
+                    if not (80 <= y <= 87 or 112 <= y <= 119)]
+        expected = panel(verdict)
+        self.browser.wait_for(lambda: panel(self.browser.screen_pixels()[2]) == expected,
+                              what="the verdict panel")
 
     def test_title_shows_the_native_screen(self):
         width, height, title = self.native("at 2000 screen SCREEN", "at 2100 key esc")
@@ -188,21 +203,27 @@ class PageTest(unittest.TestCase):
         status = self.wait_for_status(lambda s: s["soundsQueued"] > 10, "the frame tones")
         self.assertFalse(status["ended"])
 
-    def test_a_touch_on_the_picture_starts_a_match(self):
-        box = self.browser.evaluate(
-            "(() => { const r = document.getElementById('view').getBoundingClientRect();"
+    def centre_of(self, element_id):
+        return self.browser.evaluate(
+            f"(() => {{ const r = document.getElementById('{element_id}').getBoundingClientRect();"
             " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
-        self.browser.tap(*box)
+
+    def test_a_touch_on_the_picture_starts_a_match_and_the_esc_button_ends_it(self):
+        self.browser.tap(*self.centre_of("view"))
         self.assert_shows_the_playfield()
+        x, y = self.centre_of("esc")
+        for kind in ("mousePressed", "mouseReleased"):
+            self.browser.send("Input.dispatchMouseEvent",
+                              {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+        self.assert_shows_the_verdict_panel()
+        # The button did not take the focus from the game.
+        self.assertEqual(self.browser.evaluate("document.activeElement === document.body"), True)
 
     def test_esc_ends_the_match_and_a_key_starts_the_page_again(self):
         self.browser.press("space")
         self.assert_shows_the_playfield()
-        playing = self.browser.screen_pixels()
         self.browser.press("esc")
-        self.browser.wait_for(
-            lambda: differing_pixels(self.browser.screen_pixels()[2], playing[2]) > 1000,
-            what="the verdict panel")
+        self.assert_shows_the_verdict_panel()
         self.assertFalse(self.browser.status()["ended"])
         # The verdict waits for a key that goes down after it is shown.
         time.sleep(1.0)
