@@ -497,6 +497,9 @@ var garvokBrowser = (function () {
         soundsQueued: soundsQueued,
         lastSoundStart: lastSoundStart,
         audio: audio === null ? 'none' : audio.context.state,
+        // The audio clock's time at timeline time 0, and its time now.
+        audioAnchor: audio === null ? null : anchor,
+        audioTime: audio === null ? null : audio.context.currentTime,
         hidden: hiddenSince !== null,
         ended: ended,
       };

@@ -5,8 +5,10 @@ built site) and GARVOK_REPLAY (the native garvok-replay). No test asserts real-t
 headless Chromium stalls now and then by a fraction of a second.
 """
 
+import base64
 import json
 import os
+import struct
 import tempfile
 import time
 import unittest
@@ -75,6 +77,55 @@ PICTURE_CHECK = """(() => {
   }
   return {view: [vw, vh], box: [bw, bh], pureChecked, pureWrong, blendsChecked, blendsWrong,
           outsideWrong};
+})()"""
+
+
+# Run in the page before the first key: records what the page sends to the speaker (the input
+# of its AudioContext's destination) with an AudioWorklet, in blocks stamped with the audio
+# clock's time of their first sample, and logs every sound the program queues.
+RECORD_SPEAKER = """(() => {
+  window.recorded = [];
+  window.queued = [];
+  const queue = garvokBrowser.soundQueued;
+  garvokBrowser.soundQueued = function (start, end, frequency, rest) {
+    queued.push({start: start, end: end, frequency: frequency, rest: rest});
+    return queue(start, end, frequency, rest);
+  };
+  const tap = `class Tap extends AudioWorkletProcessor {
+    constructor() { super(); this.block = new Float32Array(4096); this.filled = 0; this.at = 0; }
+    process(inputs) {
+      const samples = inputs[0][0] || new Float32Array(128);
+      if (this.filled === 0) this.at = currentTime;
+      this.block.set(samples, this.filled);
+      this.filled += samples.length;
+      if (this.filled === this.block.length) {
+        this.port.postMessage({at: this.at, rate: sampleRate, samples: this.block.slice(0)});
+        this.filled = 0;
+      }
+      return true;
+    }
+  }
+  registerProcessor('tap', Tap);`;
+  const url = URL.createObjectURL(new Blob([tap], {type: 'application/javascript'}));
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    const result = connect.call(this, target, ...rest);
+    if (target instanceof AudioDestinationNode) {
+      const source = this;
+      source.context.audioWorklet.addModule(url).then(() => {
+        const node = new AudioWorkletNode(source.context, 'tap');
+        node.port.onmessage = (e) => recorded.push(e.data);
+        connect.call(source, node);
+      });
+    }
+    return result;
+  };
+})()"""
+
+RECORDING = """(() => {
+  const blocks = recorded.map((b) => ({at: b.at, rate: b.rate,
+    samples: btoa(String.fromCharCode(...new Uint8Array(b.samples.buffer)))}));
+  return {blocks: blocks, queued: queued};
 })()"""
 
 
@@ -173,6 +224,82 @@ class PageTest(unittest.TestCase):
                 == expected, what=f"fullscreen {'on' if expected else 'off'}")
         # It is not a game key: the title is still waiting.
         self.assertEqual(self.browser.status()["soundsQueued"], 0)
+
+    def recorded_sound(self):
+        """The recording as one stretch: (audio time of its first sample, rate, samples)."""
+        recording = self.browser.evaluate(RECORDING)
+        blocks = recording["blocks"]
+        self.assertTrue(blocks, "nothing was recorded")
+        rate = blocks[0]["rate"]
+        samples = []
+        first = blocks[0]["at"]
+        for block in blocks:
+            # Blocks follow one another without a gap; a gap would shift every time after it.
+            expected_at = first + len(samples) / rate
+            self.assertLess(abs(block["at"] - expected_at), 1.5 / rate)
+            samples.extend(struct.unpack(f"<{len(base64.b64decode(block['samples'])) // 4}f",
+                                         base64.b64decode(block["samples"])))
+        return first, rate, samples, recording["queued"]
+
+    def test_the_speaker_plays_the_tone_timeline(self):
+        self.browser.evaluate(RECORD_SPEAKER)
+        self.browser.press("space")
+        audible = lambda sound: not sound["rest"] and 0 < sound["frequency"] <= 19999
+
+        # The match goes on without keys until a crash's noise has been played.
+        def noise_played():
+            status = self.browser.status()
+            queued = self.browser.evaluate("queued")
+            tones = [q for q in queued if audible(q)]
+            return status if len(tones) >= 4 and status["time"] / 1000 > tones[3]["end"] + 0.3 \
+                else None
+        status = self.browser.wait_for(noise_played, timeout=60, what="a crash's noise")
+        # The timeline reaches the speaker one constant latency later, at most 50 ms.
+        lead = status["audioAnchor"] + status["time"] / 1000 - status["audioTime"]
+        self.assertGreater(lead, 0)
+        self.assertLessEqual(lead, 0.05)
+
+        first, rate, samples, queued = self.recorded_sound()
+        anchor = status["audioAnchor"]
+
+        def stretch(start, end):
+            a = max(0, int((anchor + start - first) * rate))
+            b = min(len(samples), int((anchor + end - first) * rate))
+            return samples[a:b]
+
+        checked = 0
+        recorded_until = first + len(samples) / rate
+        for index, sound in enumerate(queued):
+            if not audible(sound) or anchor + sound["start"] - 0.02 < first \
+                    or anchor + sound["end"] > recorded_until:
+                continue
+            with self.subTest(sound=sound):
+                inner = stretch(sound["start"] + 0.003, sound["end"] - 0.003)
+                self.assertGreater(len(inner), rate * 0.05)
+                # At the window's level: peaks at -12 dBFS, no higher.
+                peak = max(abs(x) for x in inner)
+                self.assertLessEqual(peak, 0.2512 * 1.02)
+                self.assertGreater(peak, 0.2)
+                # At its own pitch, from the rising zero crossings.
+                rises = [i - inner[i] / (inner[i + 1] - inner[i]) for i in range(len(inner) - 1)
+                         if inner[i] < 0 <= inner[i + 1]]
+                self.assertGreaterEqual(len(rises), 3)
+                measured = (len(rises) - 1) * rate / (rises[-1] - rises[0])
+                self.assertLess(abs(measured / sound["frequency"] - 1), 0.01)
+                # A tone after silence starts at its own time on the speaker's clock.
+                before = queued[index - 1] if index > 0 else None
+                if before is None or not audible(before) or before["end"] < sound["start"]:
+                    around = stretch(sound["start"] - 0.02, sound["start"] + 0.02)
+                    onset = next(i for i, x in enumerate(around) if abs(x) > 0.1)
+                    self.assertLess(abs(onset / rate - 0.02), 0.002)
+                checked += 1
+        self.assertGreaterEqual(checked, 3)
+        # The frame tone, 20000 Hz, is silence.
+        frames = [q for q in queued if not q["rest"] and q["frequency"] == 20000
+                  and first < anchor + q["start"] and anchor + q["end"] < recorded_until]
+        self.assertTrue(frames)
+        silent = stretch(frames[0]["start"] + 0.002, frames[0]["end"] - 0.002)
+        self.assertLess(max(abs(x) for x in silent), 0.001)
 
     def test_every_key_is_the_games_but_the_browsers_own(self):
         # Each key as the page receives it: whether its default action is stopped.
