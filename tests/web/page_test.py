@@ -116,6 +116,8 @@ RECORD_SPEAKER = """(() => {
         const node = new AudioWorkletNode(source.context, 'tap');
         node.port.onmessage = (e) => recorded.push(e.data);
         connect.call(source, node);
+        // Its output is silence; connected, the context renders it every quantum.
+        connect.call(node, source.context.destination);
       });
     }
     return result;
@@ -226,19 +228,21 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.status()["soundsQueued"], 0)
 
     def recorded_sound(self):
-        """The recording as one stretch: (audio time of its first sample, rate, samples)."""
+        """The recording's last unbroken stretch: (audio time of its first sample, rate,
+        samples, the sounds queued). The audio thread may start with a stall; the stretch
+        after it counts."""
         recording = self.browser.evaluate(RECORDING)
         blocks = recording["blocks"]
         self.assertTrue(blocks, "nothing was recorded")
         rate = blocks[0]["rate"]
-        samples = []
         first = blocks[0]["at"]
+        samples = []
         for block in blocks:
-            # Blocks follow one another without a gap; a gap would shift every time after it.
-            expected_at = first + len(samples) / rate
-            self.assertLess(abs(block["at"] - expected_at), 1.5 / rate)
-            samples.extend(struct.unpack(f"<{len(base64.b64decode(block['samples'])) // 4}f",
-                                         base64.b64decode(block["samples"])))
+            data = base64.b64decode(block["samples"])
+            if abs(block["at"] - (first + len(samples) / rate)) > 1.5 / rate:
+                first = block["at"]
+                samples = []
+            samples.extend(struct.unpack(f"<{len(data) // 4}f", data))
         return first, rate, samples, recording["queued"]
 
     def test_the_speaker_plays_the_tone_timeline(self):
@@ -300,6 +304,39 @@ class PageTest(unittest.TestCase):
         self.assertTrue(frames)
         silent = stretch(frames[0]["start"] + 0.002, frames[0]["end"] - 0.002)
         self.assertLess(max(abs(x) for x in silent), 0.001)
+
+    def test_the_mute_button_silences_the_speaker_and_the_game_goes_on(self):
+        self.browser.evaluate(RECORD_SPEAKER)
+        x, y = self.centre_of("mute")
+        for kind in ("mousePressed", "mouseReleased"):
+            self.browser.send("Input.dispatchMouseEvent",
+                              {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+        self.assertEqual(self.browser.evaluate("document.getElementById('mute').ariaPressed"),
+                         "true")
+        self.browser.press("space")
+        tones = lambda: [q for q in self.browser.evaluate("queued")
+                         if not q["rest"] and 0 < q["frequency"] <= 19999]
+        status = self.browser.wait_for(
+            lambda: (lambda t, s: s if len(t) >= 2 and s["time"] / 1000 > t[1]["end"] + 0.3
+                     else None)(tones(), self.browser.status()),
+            timeout=60, what="a crash's noise")
+        self.assertEqual(status["audio"], "running")
+        first, rate, samples, queued = self.recorded_sound()
+        # The recording holds the noise's first tone, and it is silent.
+        noise = next(q for q in queued if not q["rest"] and 0 < q["frequency"] <= 19999)
+        self.assertLessEqual(first, status["audioAnchor"] + noise["start"])
+        self.assertGreaterEqual(first + len(samples) / rate, status["audioAnchor"] + noise["end"])
+        self.assertEqual(max(abs(x) for x in samples), 0.0)
+
+    def test_without_audio_the_game_plays_silently(self):
+        # A browser without Web Audio.
+        self.browser.evaluate("window.AudioContext = undefined; window.webkitAudioContext = undefined")
+        self.browser.press("space")
+        self.assert_shows_the_playfield()
+        before = self.browser.status()
+        self.wait_for_status(lambda s: s["soundsQueued"] > before["soundsQueued"] + 10,
+                             "the frame tones")
+        self.assertEqual(self.browser.status()["audio"], "none")
 
     def test_every_key_is_the_games_but_the_browsers_own(self):
         # Each key as the page receives it: whether its default action is stopped.
