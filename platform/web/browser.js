@@ -275,7 +275,12 @@ var garvokBrowser = (function () {
   const kLatency = 0.04;             // seconds from the timeline to the oscillator
   const kLevel = 0.2512;             // -12 dBFS
   const kHighestAudible = 19999;     // the 20000 Hz frame tone is silence
-  const kResyncAfter = 0.03;         // seconds the audio clock may wander before re-anchoring
+  // The audio clock may wander this far (seconds) from the page's; further for this many
+  // sounds in a row (a drift, not a passing stall), and the timeline is tied to it afresh.
+  const kResyncAfter = 0.03;
+  const kResyncStrikes = 8;
+  let strikes = 0;
+  let resyncs = 0;
   let audio = null;                  // {context, oscillator, gain, master}
   let anchor = 0;                    // the audio clock's time at timeline time 0
   let muted = false;
@@ -370,7 +375,10 @@ var garvokBrowser = (function () {
       return;
     }
     const expected = anchor + now() / 1000 - kLatency;
-    if (Math.abs(audio.context.currentTime - expected) > kResyncAfter) {
+    strikes = Math.abs(audio.context.currentTime - expected) > kResyncAfter ? strikes + 1 : 0;
+    if (strikes >= kResyncStrikes) {
+      strikes = 0;
+      ++resyncs;
       reanchor();
     } else {
       schedule(sound);
@@ -500,6 +508,7 @@ var garvokBrowser = (function () {
         // The audio clock's time at timeline time 0, and its time now.
         audioAnchor: audio === null ? null : anchor,
         audioTime: audio === null ? null : audio.context.currentTime,
+        audioResyncs: resyncs,
         hidden: hiddenSince !== null,
         ended: ended,
       };

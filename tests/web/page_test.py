@@ -265,6 +265,7 @@ class PageTest(unittest.TestCase):
 
         first, rate, samples, queued = self.recorded_sound()
         anchor = status["audioAnchor"]
+        resynced = self.browser.status()["audioResyncs"] > 0
 
         def stretch(start, end):
             a = max(0, int((anchor + start - first) * rate))
@@ -272,6 +273,7 @@ class PageTest(unittest.TestCase):
             return samples[a:b]
 
         checked = 0
+        onsets = 0
         recorded_until = first + len(samples) / rate
         for index, sound in enumerate(queued):
             if not audible(sound) or anchor + sound["start"] - 0.02 < first \
@@ -290,14 +292,21 @@ class PageTest(unittest.TestCase):
                 self.assertGreaterEqual(len(rises), 3)
                 measured = (len(rises) - 1) * rate / (rises[-1] - rises[0])
                 self.assertLess(abs(measured / sound["frequency"] - 1), 0.01)
-                # A tone after silence starts at its own time on the speaker's clock.
-                before = queued[index - 1] if index > 0 else None
-                if before is None or not audible(before) or before["end"] < sound["start"]:
-                    around = stretch(sound["start"] - 0.02, sound["start"] + 0.02)
+                # A tone after silence starts at its own time on the speaker's clock (unless the
+                # audio clock drifted meanwhile and the timeline was tied to it afresh): looked
+                # for from the end of the last tone before it, or 20 ms before it.
+                before = [q for q in queued[:index] if audible(q)]
+                quiet_from = max(sound["start"] - 0.02,
+                                 before[-1]["end"] + 0.001 if before else sound["start"] - 0.02)
+                if sound["start"] - quiet_from >= 0.002 and not resynced:
+                    around = stretch(quiet_from, sound["start"] + 0.02)
                     onset = next(i for i, x in enumerate(around) if abs(x) > 0.1)
-                    self.assertLess(abs(onset / rate - 0.02), 0.002)
+                    self.assertLess(abs(onset / rate - (sound["start"] - quiet_from)), 0.002)
+                    onsets += 1
                 checked += 1
         self.assertGreaterEqual(checked, 3)
+        if not resynced:
+            self.assertGreaterEqual(onsets, 1)
         # The frame tone, 20000 Hz, is silence.
         frames = [q for q in queued if not q["rest"] and q["frequency"] == 20000
                   and first < anchor + q["start"] and anchor + q["end"] < recorded_until]
