@@ -79,8 +79,12 @@ var garvokBrowser = (function () {
   const kMostQueued = 64;
   const input = [];
 
+  // A page that stops polling (it never does for long) drops new presses beyond kMostQueued,
+  // never a release.
   function queue(event) {
-    if (input.length < kMostQueued) {
+    const press = event.kind === Input.keyDown || event.kind === Input.tap ||
+        event.kind === Input.escButton;
+    if (!press || input.length < kMostQueued) {
       input.push(event);
     }
     wakeSoon();
@@ -111,10 +115,15 @@ var garvokBrowser = (function () {
     return e.key === 'F5' || e.key === 'F11' || e.key === 'F12' || e.ctrlKey || e.metaKey;
   }
 
+  const kModifierKeys = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock'];
+
   function onKeyDown(e) {
     if (ended) {
-      e.preventDefault();
-      location.reload();
+      // A key starts the game again; the shift keys alone and the browser's own keys do not.
+      if (!browserKeeps(e) && kModifierKeys.indexOf(e.key) < 0) {
+        e.preventDefault();
+        location.reload();
+      }
       return;
     }
     startAudio();
