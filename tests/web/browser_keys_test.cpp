@@ -90,7 +90,8 @@ const Case kCases[] = {
     {"delete", "Delete", "Delete", kNone, extended(pc_key::kDel)},
     {"F1", "F1", "F1", kNone, extended(pc_key::kF1)},
     {"F10", "F10", "F10", kNone, extended(pc_key::kF10)},
-    {"F12, which the browser keeps but passes on", "F12", "F12", kNone, extended(pc_key::kF12)},
+    // F12 gives scan code 134.
+    {"F12, which the browser keeps but passes on", "F12", "F12", kNone, extended(134)},
     {"shift F1", "F1", "F1", kShift, extended(84)},
     {"ctrl F10", "F10", "F10", kCtrl, extended(103)},
     {"alt F1", "F1", "F1", kAlt, extended(104)},

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,7 +90,7 @@ std::string match_with_screens() {
 }
 
 std::vector<Script> scripts() {
-    return {
+    std::vector<Script> all = {
         {"title",
          "clock 10:00:00.00\nat 100 screen title.png\nat 100 dump title.txt\n"
          "at 500 key esc\n"},
@@ -106,13 +107,33 @@ std::vector<Script> scripts() {
         {"a faulty script", "at 100 key space\nat soon key esc\n"},
         {"a screen that cannot be written", "at 100 screen missing/title.png\n"},
     };
+    // And every script of the replay suite's golden files.
+    static std::vector<std::string> names;
+    const fs::path golden = fs::path(GARVOK_SOURCE_DIR) / "tests" / "replay" / "golden";
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(golden)) {
+        if (entry.path().extension() == ".script") {
+            found.push_back(entry.path());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    names.clear();
+    names.reserve(found.size());
+    for (const fs::path& path : found) {
+        names.push_back(path.filename().string());
+        all.push_back({names.back().c_str(), read_file(path)});
+    }
+    return all;
 }
 
 TEST(NodeRunner, GivesTheNativeRunnersLogStatusAndScreens) {
+    const std::vector<Script> all = scripts();
+    // The table above and at least the suite's title, monochrome and match scripts.
+    ASSERT_GE(all.size(), 7u + 3u);
     const fs::path base = fs::temp_directory_path() / ("garvok-node-" + std::to_string(getpid()));
     const std::string native = std::string("'") + GARVOK_REPLAY + "'";
     const std::string node = std::string("'") + GARVOK_NODE + "' '" + GARVOK_NODE_REPLAY + "'";
-    for (const Script& script : scripts()) {
+    for (const Script& script : all) {
         SCOPED_TRACE(script.name);
         const RunnerRun expected = run_in(base / "native", native, script.text);
         const RunnerRun got = run_in(base / "node", node, script.text);
@@ -143,12 +164,14 @@ TEST(NodeRunner, GivesTheNativeRunnersLogStatusAndScreens) {
         }
         // Every screen file the script asked for was there to compare.
         std::size_t asked = 0;
-        for (std::size_t at = 0; (at = script.text.find(" screen ", at)) != std::string::npos;
-             ++at) {
-            ++asked;
-        }
-        for (std::size_t at = 0; (at = script.text.find(" dump ", at)) != std::string::npos; ++at) {
-            ++asked;
+        std::istringstream lines(script.text);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::string at, time, kind;
+            fields >> at >> time >> kind;
+            if (at == "at" && (kind == "screen" || kind == "dump")) {
+                ++asked;
+            }
         }
         if (expected.status != 2) {
             EXPECT_EQ(screens, asked);
