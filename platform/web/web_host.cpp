@@ -13,7 +13,6 @@
 // The browser side, in browser.js (garvokBrowser). Times cross as milliseconds (the page's
 // clock) or seconds of the timeline, as doubles, which hold every value here exactly enough.
 
-// NOLINTBEGIN: JavaScript bodies
 EM_JS(double, js_now_ms, (), { return garvokBrowser.now(); });
 EM_JS(double, js_time_of_day_ms, (), { return garvokBrowser.timeOfDay(); });
 EM_ASYNC_JS(void, js_wait, (double until_ms),
@@ -27,7 +26,6 @@ EM_JS(void, js_sound_queued, (double start, double end, int frequency, int rest)
       { garvokBrowser.soundQueued(start, end, frequency, rest != 0); });
 EM_JS(void, js_sound_stopped, (double at), { garvokBrowser.soundStopped(at); });
 EM_JS(void, js_program_ended, (int status), { garvokBrowser.programEnded(status); });
-// NOLINTEND
 
 namespace garvok {
 
