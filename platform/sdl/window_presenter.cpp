@@ -17,12 +17,16 @@ constexpr int kRefreshWhenUnknown = 60;
 
 }  // namespace
 
-WindowPresenter::WindowPresenter() {
+WindowPresenter::WindowPresenter(int scale, bool fullscreen) {
     // Presenting must never wait for the display's refresh.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    window_ = SDL_CreateWindow(
-        "Garvok", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Display::kWidth * kDefaultScale,
-        Display::kWidth * kDefaultScale * 3 / 4, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    scale = std::clamp(scale, 1, kLargestScale);
+    // Hidden until its renderer is made, which may make the window afresh: only the window
+    // that stays is ever shown.
+    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
+    window_ = SDL_CreateWindow("Garvok", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               Display::kWidth * scale, Display::kWidth * scale * 3 / 4, flags);
     if (window_ == nullptr) {
         throw WindowError(SDL_GetError());
     }
@@ -43,6 +47,7 @@ WindowPresenter::WindowPresenter() {
     render_targets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
     window_id_ = SDL_GetWindowID(window_);
     SDL_SetWindowMinimumSize(window_, Display::kWidth, Display::kWidth * 3 / 4);
+    SDL_ShowWindow(window_);
     update_refresh_interval();
 }
 

@@ -17,8 +17,11 @@ class WindowPresenter {
 public:
     static constexpr int kDefaultScale = 3;  // 960 x 720
 
-    // Opens the window; throws WindowError when it cannot.
-    WindowPresenter();
+    static constexpr int kLargestScale = 8;
+
+    // Opens the window, `scale` times 320 x 240 (or filling the desktop when `fullscreen`);
+    // throws WindowError when it cannot.
+    explicit WindowPresenter(int scale = kDefaultScale, bool fullscreen = false);
     ~WindowPresenter();
     WindowPresenter(const WindowPresenter&) = delete;
     WindowPresenter& operator=(const WindowPresenter&) = delete;

@@ -22,6 +22,8 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     const std::string& display() const { return display_; }
+    // Whether a client can connect now (it leaves again at once).
+    bool accepts_client() const;
 
     // Runs a shell command with DISPLAY set to this server and returns its standard output.
     std::string run(const std::string& command) const;
@@ -34,6 +36,8 @@ public:
     std::vector<std::uint8_t> screenshot(std::uint64_t window, int width, int height) const;
     // The same picture read straight from the server (XGetImage): quicker, for timing.
     std::vector<std::uint8_t> grab(std::uint64_t window, int width, int height) const;
+    // Whether a window manager has said it runs on this server (_NET_SUPPORTING_WM_CHECK).
+    bool has_window_manager() const;
     // Asks the window to close the way a window manager does (WM_DELETE_WINDOW).
     bool request_close(std::uint64_t window) const;
 
@@ -47,6 +51,9 @@ class ChildProcess {
 public:
     // `environment` holds NAME=VALUE to set and NAME alone to remove.
     ChildProcess(const std::string& program, const std::vector<std::string>& environment);
+    // The same with arguments after the program's name.
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
