@@ -65,9 +65,10 @@ BrowserModifiers modifiers_of(int flags) {
 
 }  // namespace
 
-WebHost::WebHost() : rgb_(kMaxScreenPixels), rgba_(kMaxScreenPixels * 4) {
+WebHost::WebHost()
+    : rgb_(kMaxScreenPixels), rgba_(kMaxScreenPixels * 4), program_time_(page_clock()) {
     time_of_day_at_origin_ =
-        std::llround(js_time_of_day_ms() * static_cast<double>(kNanosecondsPerMs)) - now();
+        std::llround(js_time_of_day_ms() * static_cast<double>(kNanosecondsPerMs)) - program_time_;
 }
 
 void WebHost::attach(const Display& display) {
@@ -76,7 +77,7 @@ void WebHost::attach(const Display& display) {
     present_if_changed();
 }
 
-Nanoseconds WebHost::now() {
+Nanoseconds WebHost::page_clock() {
     return std::llround(js_now_ms() * static_cast<double>(kNanosecondsPerMs));
 }
 
@@ -95,7 +96,7 @@ void WebHost::poll_input(InputSink& sink) {
         switch (kind) {
             case kKeyDown:
                 keyboard_.key_down(key.data(), code.data(), modifiers_of(flags),
-                                   (flags & kRepeat) != 0, now(), sink);
+                                   (flags & kRepeat) != 0, page_clock(), sink);
                 break;
             case kKeyUp: keyboard_.key_up(key.data(), code.data()); break;
             case kReleaseAll: keyboard_.release_all(); break;
@@ -104,7 +105,7 @@ void WebHost::poll_input(InputSink& sink) {
             default: break;
         }
     }
-    keyboard_.deliver_repeats(now(), sink);
+    keyboard_.deliver_repeats(page_clock(), sink);
 }
 
 void WebHost::wait(std::optional<Nanoseconds> deadline) {
@@ -114,6 +115,8 @@ void WebHost::wait(std::optional<Nanoseconds> deadline) {
         until = until ? std::min(*until, *repeat) : *repeat;
     }
     js_wait(until ? static_cast<double>(*until) / static_cast<double>(kNanosecondsPerMs) : -1.0);
+    const Nanoseconds reached = page_clock();
+    program_time_ = std::max(program_time_, deadline ? std::min(reached, *deadline) : reached);
 }
 
 void WebHost::sound_queued(const Sound& sound) {

@@ -22,12 +22,14 @@ public:
     // The display the page shows.
     void attach(const Display& display);
 
-    Nanoseconds now() override;
+    // The program's time: it moves only while the program waits, and a wait ends at its
+    // deadline even when the browser woke the page a little late, as in the window.
+    Nanoseconds now() override { return program_time_; }
     void poll_input(InputSink& sink) override;
     void wait(std::optional<Nanoseconds> deadline) override;
     void sound_queued(const Sound& sound) override;
     void sound_stopped(Cycles at) override;
-    Nanoseconds time_of_day() override { return time_of_day_at_origin_ + now(); }
+    Nanoseconds time_of_day() override { return time_of_day_at_origin_ + program_time_; }
     // The page is a colour display.
     bool started_monochrome() override { return false; }
 
@@ -38,6 +40,8 @@ public:
     void program_ended(int status);
 
 private:
+    // The page's clock: performance.now() since the start, held while the page is hidden.
+    static Nanoseconds page_clock();
     void present_if_changed();
 
     BrowserKeyboard keyboard_;
@@ -46,6 +50,7 @@ private:
     std::vector<std::uint8_t> rgba_;  // the same as the canvas's ImageData wants it
     bool changed_ = true;
     Nanoseconds time_of_day_at_origin_ = 0;
+    Nanoseconds program_time_ = 0;
 };
 
 }  // namespace garvok
