@@ -173,10 +173,10 @@ void SdlHost::handle(const SDL_Event& event, InputSink& program_sink) {
             }
             break;
         case SDL_RENDER_DEVICE_RESET:
-            presenter_.forget_textures();
+        case SDL_RENDER_TARGETS_RESET:
+            presenter_.redraw_everything();
             schedule_.mark_dirty();
             break;
-        case SDL_RENDER_TARGETS_RESET: schedule_.mark_dirty(); break;
         case SDL_KEYDOWN:
             if (is_fullscreen_toggle(event.key.keysym.scancode, event.key.keysym.mod)) {
                 if (event.key.repeat == 0) {
@@ -208,7 +208,10 @@ void SdlHost::handle_window(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED: schedule_.mark_dirty(); break;
+        case SDL_WINDOWEVENT_RESTORED:
+            presenter_.redraw_everything();
+            schedule_.mark_dirty();
+            break;
         default: break;
     }
     hold_while_minimised();

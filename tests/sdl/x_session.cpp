@@ -47,11 +47,13 @@ std::string read_line(int fd, std::chrono::milliseconds timeout) {
 
 }  // namespace
 
-XServer::XServer() {
+XServer::XServer(int screen_width, int screen_height) {
     // Xvfb picks the first free display number itself and writes it to the pipe once it
     // accepts connections. Without -noreset it would reset itself each time its last client
     // left, and refuse the clients that connect meanwhile: a test's program starting while
     // xdotool has just looked for its window, or the second program of a test.
+    const std::string screen =
+        std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24";
     int fds[2];
     if (pipe(fds) != 0) {
         return;
@@ -64,7 +66,7 @@ XServer::XServer() {
         dup2(null, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen",
-               "0", "1280x1024x24", static_cast<char*>(nullptr));
+               "0", screen.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

@@ -15,8 +15,8 @@ namespace garvok {
 // test; and the programs the tests run on it.
 class XServer {
 public:
-    // Starts Xvfb with a 1280 x 1024 screen; display() is empty if it could not be started.
-    XServer();
+    // Starts Xvfb with a screen of this size; display() is empty if it could not be started.
+    explicit XServer(int screen_width = 1280, int screen_height = 1024);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
