@@ -48,7 +48,9 @@ std::string read_line(int fd, std::chrono::milliseconds timeout) {
 
 XServer::XServer() {
     // Xvfb picks the first free display number itself and writes it to the pipe once it
-    // accepts connections.
+    // accepts connections. Without -noreset it would reset itself each time its last client
+    // left, and refuse the clients that connect meanwhile: a test's program starting while
+    // xdotool has just looked for its window, or the second program of a test.
     int fds[2];
     if (pipe(fds) != 0) {
         return;
@@ -60,8 +62,8 @@ XServer::XServer() {
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-               "1280x1024x24", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen",
+               "0", "1280x1024x24", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -77,6 +79,15 @@ XServer::~XServer() {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
     }
+}
+
+bool XServer::accepts_client() const {
+    ::Display* x = XOpenDisplay(display_.c_str());
+    if (x == nullptr) {
+        return false;
+    }
+    XCloseDisplay(x);
+    return true;
 }
 
 std::string XServer::run(const std::string& command) const {

@@ -22,6 +22,8 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     const std::string& display() const { return display_; }
+    // Whether a client can connect now (it leaves again at once).
+    bool accepts_client() const;
 
     // Runs a shell command with DISPLAY set to this server and returns its standard output.
     std::string run(const std::string& command) const;
