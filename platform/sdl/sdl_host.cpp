@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/error.h"
+#include "platform/sdl/host_faults.h"
 #include "platform/sdl/keyboard_map.h"
 #include "platform/sdl/window_error.h"
 
@@ -26,17 +27,38 @@ constexpr Nanoseconds kPreciseStretch = 2 * kMillisecond;
 SdlHost::Video::Video() {
     // Fullscreen stays up when another window takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw WindowError(SDL_GetError());
+    quiet_sound_library();
+    meet_x_faults();
+    quiet_display_probe(true);
+    const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    quiet_display_probe(false);
+    if (!up) {
+        throw no_window();
     }
+    if (!video_driver_shows_a_window()) {
+        SDL_Quit();
+        throw WindowError::no_display();
+    }
+    end_on_hangup();
 }
 
 SdlHost::Video::~Video() {
+    stop_ending_on_hangup();
     SDL_Quit();
+}
+
+WindowError SdlHost::Video::no_window() {
+    // Without a driver asked for, SDL found none that could start: there is no display.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked == nullptr || asked[0] == '\0') {
+        return WindowError::no_display();
+    }
+    return WindowError(SDL_GetError());
 }
 
 SdlHost::SdlHost()
     : audio_(clock_), schedule_(presenter_.refresh_interval()), pixels_(kMaxScreenPixels) {
+    watch_x_window(SDL_GetWindowFromID(presenter_.window_id()));
     SDL_StartTextInput();
 }
 
@@ -59,7 +81,7 @@ void SdlHost::poll_input(InputSink& sink) {
         handle(event, sink);
     }
     keyboard_.deliver_repeats(now(), sink);
-    if (quit_) {
+    if (quit_ || x_window_destroyed()) {
         throw QuitRequest{};
     }
 }
@@ -73,6 +95,9 @@ void SdlHost::handle(const SDL_Event& event, InputSink& sink) {
             if (event.window.windowID == presenter_.window_id()) {
                 handle_window(event.window);
             }
+            break;
+        case SDL_SYSWMEVENT:  // another client destroying the window is the window closed
+            quit_ = quit_ || x_window_destroyed(event);
             break;
         case SDL_RENDER_DEVICE_RESET:
             presenter_.forget_textures();

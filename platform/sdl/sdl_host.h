@@ -12,16 +12,18 @@
 #include "platform/sdl/host_clock.h"
 #include "platform/sdl/keyboard.h"
 #include "platform/sdl/present_schedule.h"
+#include "platform/sdl/window_error.h"
 #include "platform/sdl/window_presenter.h"
 
 namespace garvok {
 
 // The real machine: a window showing the emulated screen, the audio device as its speaker, the
-// keyboard, and the host's clocks. Closing the window, SIGINT and SIGTERM ask the program to end
-// (QuitRequest from poll_input).
+// keyboard, and the host's clocks. Closing the window (or another client destroying it), SIGINT,
+// SIGTERM and SIGHUP ask the program to end (QuitRequest from poll_input).
 class SdlHost final : public Host, public ScreenObserver {
 public:
-    // Opens the window and the audio device; throws WindowError when no window can be opened.
+    // Opens the window and the audio device; throws WindowError when no window can be opened,
+    // or when only a driver that shows nothing could start and none was asked for.
     // A missing audio device leaves the program silent, with one line on stderr.
     SdlHost();
     ~SdlHost() override;
@@ -49,6 +51,8 @@ private:
         ~Video();
         Video(const Video&) = delete;
         Video& operator=(const Video&) = delete;
+
+        static WindowError no_window();
     };
 
     void handle(const SDL_Event& event, InputSink& sink);

@@ -22,7 +22,7 @@ int main() {
             return report_service_error(display, error);
         }
     } catch (const WindowError& error) {
-        std::fprintf(stderr, "garvok: cannot open a window: %s\n", error.what());
+        std::fprintf(stderr, "garvok: %s\n", error.what());
         return 1;
     }
 }

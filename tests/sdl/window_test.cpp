@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -121,8 +122,28 @@ TEST_F(GarvokWindow, ClosingTheWindowEndsTheProgramWithStatusZero) {
     EXPECT_FALSE(x_.find_window("Garvok", 0ms).has_value());
 }
 
-TEST_F(GarvokWindow, InterruptAndTerminateEndTheProgramWithStatusZero) {
-    for (const int signal_number : {SIGINT, SIGTERM}) {
+TEST_F(GarvokWindow, DestroyedByAnotherClientTheWindowIsClosedWithStatusZero) {
+    const auto garvok = start();
+    const std::uint64_t window = window_of(*garvok);
+    ASSERT_NE(window, 0u);
+    expect_title(window, 960, 720);
+    x_.run("xdotool windowclose " + std::to_string(window));
+    EXPECT_EQ(garvok->wait_exit(5s), 0) << garvok->standard_error();
+    EXPECT_EQ(garvok->standard_error(), "");
+}
+
+TEST_F(GarvokWindow, LosingTheDisplayItSaysSoAndExitsWithStatusOne) {
+    const auto garvok = start();
+    const std::uint64_t window = window_of(*garvok);
+    ASSERT_NE(window, 0u);
+    expect_title(window, 960, 720);
+    x_.stop();
+    EXPECT_EQ(garvok->wait_exit(5s), 1) << garvok->standard_error();
+    EXPECT_EQ(garvok->standard_error(), "garvok: lost the display\n");
+}
+
+TEST_F(GarvokWindow, InterruptTerminateAndHangUpEndTheProgramWithStatusZero) {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
         const auto garvok = start();
         const std::uint64_t window = window_of(*garvok);
         ASSERT_NE(window, 0u);
@@ -142,6 +163,40 @@ TEST_F(GarvokWindow, WithoutSoundItSaysSoOnceAndPlaysOn) {
     EXPECT_EQ(said.rfind("garvok: no sound: ", 0), 0u) << said;
     press_escape(window);
     EXPECT_EQ(garvok->wait_exit(1s), 0) << garvok->standard_error();
+}
+
+// The real default audio driver on a machine without a sound card: libasound's own messages
+// would come first.
+TEST_F(GarvokWindow, WithoutASoundCardOnlyItsOwnLineSaysSo) {
+    if (std::filesystem::exists("/dev/snd")) {
+        GTEST_SKIP() << "this machine has sound devices (/dev/snd)";
+    }
+    const auto garvok = start({"SDL_AUDIODRIVER"});
+    const std::uint64_t window = window_of(*garvok);
+    ASSERT_NE(window, 0u);
+    expect_title(window, 960, 720);
+    const std::string said = garvok->standard_error();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.rfind("garvok: no sound: ", 0), 0u) << said;
+    press_escape(window);
+    EXPECT_EQ(garvok->wait_exit(1s), 0) << garvok->standard_error();
+}
+
+// With nothing that shows a window: no X display, no Wayland, and no video driver asked for,
+// so that SDL would fall back on its offscreen driver.
+TEST(GarvokWindowWithoutADisplay, ItSaysSoInOneLineAndExitsWithStatusOne) {
+    const std::vector<std::vector<std::string>> environments = {
+        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
+        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR=/tmp",
+         "SDL_AUDIODRIVER=dummy"},
+    };
+    for (const std::vector<std::string>& environment : environments) {
+        ChildProcess garvok(GARVOK_EXECUTABLE, environment);
+        const std::string changed = testing::PrintToString(environment);
+        EXPECT_EQ(garvok.wait_exit(5s), 1) << changed;
+        EXPECT_EQ(garvok.standard_error(), "garvok: no display to open a window on\n") << changed;
+    }
 }
 
 TEST_F(GarvokWindow, WithoutADisplayItSaysSoAndExitsWithStatusOne) {

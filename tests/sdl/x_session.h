@@ -22,6 +22,8 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     const std::string& display() const { return display_; }
+    // Ends the server now, under its clients' feet.
+    void stop();
     // Whether a client can connect now (it leaves again at once).
     bool accepts_client() const;
 
