@@ -4,14 +4,27 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GARVOK_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GARVOK_LEAKS_CHECKED 1
+#endif
+#endif
+#ifdef GARVOK_LEAKS_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "platform/screen_image.h"
 #include "tests/sdl/title_picture.h"
@@ -22,6 +35,14 @@ namespace garvok {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The garvok executable, its environment changed as `environment` says (ChildProcess).
+std::unique_ptr<ChildProcess> start_garvok(std::vector<std::string> environment) {
+#ifdef GARVOK_KEEP_LIBRARIES_LOADED
+    environment.push_back("LD_PRELOAD=" GARVOK_KEEP_LIBRARIES_LOADED);
+#endif
+    return std::make_unique<ChildProcess>(GARVOK_EXECUTABLE, environment);
+}
 
 class GarvokWindow : public ::testing::Test {
 protected:
@@ -34,7 +55,7 @@ protected:
         environment.push_back("DISPLAY=" + x_.display());
         environment.push_back("WAYLAND_DISPLAY");
         environment.push_back("SDL_VIDEODRIVER=x11");
-        return std::make_unique<ChildProcess>(GARVOK_EXECUTABLE, environment);
+        return start_garvok(environment);
     }
 
     std::uint64_t window_of(ChildProcess& garvok) {
@@ -192,18 +213,37 @@ TEST(GarvokWindowWithoutADisplay, ItSaysSoInOneLineAndExitsWithStatusOne) {
          "SDL_AUDIODRIVER=dummy"},
     };
     for (const std::vector<std::string>& environment : environments) {
-        ChildProcess garvok(GARVOK_EXECUTABLE, environment);
+        const auto garvok = start_garvok(environment);
         const std::string changed = testing::PrintToString(environment);
-        EXPECT_EQ(garvok.wait_exit(5s), 1) << changed;
-        EXPECT_EQ(garvok.standard_error(), "garvok: no display to open a window on\n") << changed;
+        EXPECT_EQ(garvok->wait_exit(5s), 1) << changed;
+        EXPECT_EQ(garvok->standard_error(), "garvok: no display to open a window on\n") << changed;
     }
 }
 
+// In the sanitizer build the programs these tests start check for leaks as they exit: a block
+// lost on purpose in the environment they inherit is found. (The system libraries' own are
+// suppressed by name, tests/sdl/leak_suppressions.txt.)
+TEST(GarvokWindowLeakCheck, IsOnForTheProgramsTheTestsStart) {
+#ifdef GARVOK_LEAKS_CHECKED
+    // Kept only disguised, where the check does not see a pointer, and freed after it.
+    constexpr std::uintptr_t kDisguise = 0xA5A5A5A5A5A5A5A5u;
+    static std::atomic<std::uintptr_t> disguised = 0;
+    // On a thread of its own, so that no register or stack slot still left holds the block.
+    std::thread([] {
+        disguised.store(reinterpret_cast<std::uintptr_t>(std::malloc(48)) ^ kDisguise);
+    }).join();
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 1) << "the leak check is off";
+    std::free(reinterpret_cast<void*>(disguised.load() ^ kDisguise));
+#else
+    GTEST_SKIP() << "not a sanitizer build";
+#endif
+}
+
 TEST_F(GarvokWindow, WithoutADisplayItSaysSoAndExitsWithStatusOne) {
-    ChildProcess garvok(GARVOK_EXECUTABLE, {"DISPLAY=", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
-                                            "SDL_AUDIODRIVER=dummy"});
-    EXPECT_EQ(garvok.wait_exit(10s), 1);
-    const std::string said = garvok.standard_error();
+    const auto garvok = start_garvok(
+        {"DISPLAY=", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
+    EXPECT_EQ(garvok->wait_exit(10s), 1);
+    const std::string said = garvok->standard_error();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_EQ(said.rfind("garvok: cannot open a window: ", 0), 0u) << said;
 }
