@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGARVOK_WERROR=$(WERROR)
 
-.PHONY: play test bench deps build build-sanitize clean
+.PHONY: play test bench deps build build-sanitize clean package
 
 deps:
 	@scripts/install-deps
@@ -31,6 +31,10 @@ play: build
 test: build build-sanitize
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The Debian package, build/garvok_VERSION_ARCH.deb: `apt-get install ./build/garvok_*.deb`.
+package: build
+	cmake --build $(BUILD) --target package
 
 bench: build
 	cmake --build $(BUILD) --target run_benchmarks

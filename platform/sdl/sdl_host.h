@@ -9,6 +9,7 @@
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/desktop_identity.h"
 #include "platform/sdl/host_clock.h"
 #include "platform/sdl/keyboard.h"
 #include "platform/sdl/present_schedule.h"
@@ -32,6 +33,10 @@ public:
 
     // The display the window shows.
     void attach(const Display& display);
+    // The window's icon: size x size pixels of red, green, blue and alpha.
+    void set_icon(std::span<const std::uint8_t> rgba, int size) {
+        set_window_icon(presenter_.window_id(), rgba, size);
+    }
 
     Nanoseconds now() override { return clock_.now(); }
     void poll_input(InputSink& sink) override;

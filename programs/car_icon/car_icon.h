@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace garvok {
+
+// The program's icon: the car as the game builds it, in the colours it shows on the road.
+// Pixels the car covers are opaque in their colours, and so are the holes the car encloses (the
+// road shows through them), in the road's colour; everything around the car is transparent. The
+// car is centred, enlarged by the largest whole factor that fits, or reduced by area averaging
+// when even its own size does not fit. Each emulated pixel is drawn square: the icon shows the
+// sprite's own grid, which a 5:6 aspect would blur at every size.
+struct IconImage {
+    int size = 0;                    // width and height in pixels
+    std::vector<std::uint8_t> rgba;  // 4 bytes a pixel, row by row, not premultiplied
+};
+
+IconImage render_car_icon(int size);
+
+// The size the window shows; the icon theme's sizes are the build's (GARVOK_ICON_SIZES).
+inline constexpr int kWindowIconSize = 64;
+
+}  // namespace garvok

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace garvok::test {
+
+struct Rgba {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    std::uint8_t alpha = 0;
+};
+
+// A square or oblong picture, row by row.
+struct RgbaPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgba> pixels;
+    const Rgba& at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// The car as the match shows it: the game's own match set-up builds the sprite and sets the
+// colours, the screen renderer colours it; cut to the pixels the car covers, its enclosed holes
+// opaque in the road's colour, the road around it transparent.
+RgbaPicture car_as_the_match_shows();
+
+// The icon the car gives at `size`: enlarged by the largest whole factor that fits, or reduced
+// by averaging over each icon pixel's area, centred; each emulated pixel square. Computed on a
+// grid of whole units, in which both pixels are whole numbers of units.
+RgbaPicture expected_icon(const RgbaPicture& car, int size);
+
+// A PNG read as 8-bit RGBA; empty when it cannot be read.
+RgbaPicture read_png(const std::string& path);
+
+}  // namespace garvok::test

@@ -1,0 +1,339 @@
+// The Debian package as players get it: its file list and control fields (dpkg-deb), lintian,
+// the desktop's validators, and the unpacked package run from where it was unpacked: the menu
+// entry's command opens the game's window, garvok-replay plays a script, and each icon shows
+// the car.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/package/icon_expectation.h"
+#include "tests/package/window_properties.h"
+#include "tests/sdl/x_session.h"
+
+namespace garvok {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct CommandResult {
+    int status = -1;
+    std::string output;  // standard output and standard error
+};
+
+// Runs a shell command; every path given to it comes from the build, not from a user.
+CommandResult run(const std::string& command) {
+    CommandResult result;
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    char buffer[4096];
+    for (std::size_t got = 0; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        result.output.append(buffer, got);
+    }
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+// The one package the fixture built.
+fs::path package_file() {
+    std::vector<fs::path> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(GARVOK_PACKAGE_FOLDER)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("garvok_" GARVOK_VERSION "_") && name.ends_with(".deb")) {
+            found.push_back(entry.path());
+        }
+    }
+    return found.size() == 1 ? found.front() : fs::path();
+}
+
+std::vector<int> icon_sizes() {
+    std::vector<int> sizes;
+    std::istringstream list(GARVOK_ICON_SIZES);
+    for (std::string size; std::getline(list, size, ',');) {
+        sizes.push_back(std::stoi(size));
+    }
+    return sizes;
+}
+
+std::string icon_path(int size) {
+    const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+    return "/usr/share/icons/hicolor/" + folder + "/apps/" GARVOK_APP_ID ".png";
+}
+
+const std::string kDesktopEntry = "/usr/share/applications/" GARVOK_APP_ID ".desktop";
+const std::string kMetainfo = "/usr/share/metainfo/" GARVOK_APP_ID ".metainfo.xml";
+
+std::string read_text(const fs::path& path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The value of a key in the desktop entry's main group.
+std::string desktop_value(const std::string& entry, const std::string& key) {
+    std::istringstream lines(entry);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(key + "=")) {
+            return line.substr(key.size() + 1);
+        }
+    }
+    return {};
+}
+
+class Package : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(deb_.empty()) << "no package in " GARVOK_PACKAGE_FOLDER; }
+    fs::path deb_ = package_file();
+};
+
+TEST_F(Package, HoldsTheProgramsTheirDesktopFilesAndDocuments) {
+    std::set<std::string> expected = {
+        "/usr/games/garvok",
+        "/usr/games/garvok-replay",
+        kDesktopEntry,
+        kMetainfo,
+        "/usr/share/man/man6/garvok.6.gz",
+        "/usr/share/man/man6/garvok-replay.6.gz",
+        "/usr/share/doc/garvok/copyright",
+        "/usr/share/doc/garvok/changelog.Debian.gz",
+        "/usr/share/doc/garvok/changelog.gz",
+    };
+    for (const int size : icon_sizes()) {
+        expected.insert(icon_path(size));
+    }
+    const CommandResult listing = run("dpkg-deb --contents " + quoted(deb_));
+    ASSERT_EQ(listing.status, 0) << listing.output;
+    std::set<std::string> files;
+    std::istringstream lines(listing.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("-")) {
+            files.insert(line.substr(line.find("./") + 1));
+        }
+    }
+    EXPECT_EQ(files, expected);
+}
+
+TEST_F(Package, ControlFieldsNameTheGameAndTheLibrariesItsBinariesUse) {
+    const std::string architecture = run("dpkg --print-architecture").output;
+    struct Field {
+        std::string name;
+        std::string expected_part;
+    };
+    const std::vector<Field> fields = {
+        {"Package", "garvok\n"},          {"Version", GARVOK_VERSION "\n"},
+        {"Architecture", architecture},   {"Section", "games\n"},
+        {"Depends", "libsdl2-2.0-0 (>="}, {"Depends", "libpng16-16 (>="},
+        {"Depends", "libc6 (>="},         {"Description", "\n Garvok is a small PC arcade game"},
+    };
+    for (const Field& field : fields) {
+        const CommandResult value = run("dpkg-deb --field " + quoted(deb_) + " " + field.name);
+        EXPECT_EQ(value.status, 0) << value.output;
+        EXPECT_NE(value.output.find(field.expected_part), std::string::npos)
+            << field.name << ": " << value.output;
+    }
+}
+
+TEST_F(Package, LintianFindsNoError) {
+    const CommandResult lintian = run("lintian --fail-on error " + quoted(deb_));
+    EXPECT_EQ(lintian.status, 0) << lintian.output;
+    std::istringstream lines(lintian.output);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_FALSE(line.starts_with("E: ")) << line;
+    }
+}
+
+// The package unpacked (dpkg-deb -x) into a folder of the test's own.
+class UnpackedPackage : public Package {
+protected:
+    void SetUp() override {
+        Package::SetUp();
+        char folder[] = "/tmp/garvok-package-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        root_ = folder;
+        const CommandResult unpacked =
+            run("dpkg-deb --extract " + quoted(deb_) + " " + quoted(root_));
+        ASSERT_EQ(unpacked.status, 0) << unpacked.output;
+    }
+    void TearDown() override {
+        if (!root_.empty()) {
+            fs::remove_all(root_);
+        }
+    }
+    fs::path installed(const std::string& path) const { return root_ / path.substr(1); }
+
+    fs::path root_;
+};
+
+TEST_F(UnpackedPackage, DesktopFilesPassTheirValidators) {
+    const std::vector<std::string> validations = {
+        "desktop-file-validate " + quoted(installed(kDesktopEntry)),
+        "appstreamcli validate --no-net " + quoted(installed(kMetainfo)),
+    };
+    for (const std::string& validation : validations) {
+        const CommandResult result = run(validation);
+        EXPECT_EQ(result.status, 0) << validation << "\n" << result.output;
+    }
+}
+
+// Each document that names a version names this one, so a new version cannot ship with an old
+// changelog or manual.
+TEST_F(UnpackedPackage, DocumentsNameThisVersion) {
+    struct Document {
+        std::string path;
+        std::string expected_part;
+    };
+    const std::vector<Document> documents = {
+        {"/usr/share/doc/garvok/changelog.Debian.gz", "garvok (" GARVOK_VERSION ") "},
+        {"/usr/share/doc/garvok/changelog.gz", "## " GARVOK_VERSION " "},
+        {"/usr/share/man/man6/garvok.6.gz", "\"garvok " GARVOK_VERSION "\""},
+        {"/usr/share/man/man6/garvok-replay.6.gz", "\"garvok " GARVOK_VERSION "\""},
+        {kMetainfo, "<release version=\"" GARVOK_VERSION "\""},
+    };
+    for (const Document& document : documents) {
+        const CommandResult text = run("zcat --force " + quoted(installed(document.path)));
+        EXPECT_EQ(text.status, 0) << text.output;
+        EXPECT_NE(text.output.find(document.expected_part), std::string::npos)
+            << document.path << " does not say " << document.expected_part;
+    }
+}
+
+TEST_F(UnpackedPackage, BinariesAreStripped) {
+    for (const std::string program : {"/usr/games/garvok", "/usr/games/garvok-replay"}) {
+        const CommandResult file = run("file --brief " + quoted(installed(program)));
+        EXPECT_NE(file.output.find("ELF"), std::string::npos) << file.output;
+        EXPECT_NE(file.output.find(", stripped"), std::string::npos)
+            << program << ": " << file.output;
+    }
+}
+
+// The menu entry's command, a full path into the package (/usr/games is not on every desktop's
+// PATH), run from the unpacked package, opens the game's window under the desktop's name for it,
+// with its icon; closing the window ends it.
+TEST_F(UnpackedPackage, MenuEntryOpensTheWindowByItsName) {
+    const std::string entry = read_text(installed(kDesktopEntry));
+    EXPECT_EQ(desktop_value(entry, "Icon"), GARVOK_APP_ID);
+    EXPECT_EQ(desktop_value(entry, "StartupWMClass"), GARVOK_APP_ID);
+    const std::string exec = desktop_value(entry, "Exec");
+    const std::string command = exec.substr(0, exec.find(' '));
+    EXPECT_EQ(desktop_value(entry, "TryExec"), command);
+    ASSERT_TRUE(command.starts_with("/usr/games/")) << entry;
+    const fs::path program = installed(command);
+    ASSERT_TRUE(fs::exists(program)) << "the package has no " << command;
+
+    XServer x;
+    ASSERT_FALSE(x.display().empty()) << "could not start Xvfb";
+    ChildProcess garvok(program.string(), {"DISPLAY=" + x.display(), "WAYLAND_DISPLAY",
+                                           "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
+    const std::optional<std::uint64_t> window = x.find_window("Garvok", 15s);
+    ASSERT_TRUE(window.has_value()) << "no window; stderr: " << garvok.standard_error();
+    // The window's icon is the 64 px icon the package installs, pixel for pixel.
+    const test::RgbaPicture installed_icon = test::read_png(installed(icon_path(64)).string());
+    ASSERT_EQ(installed_icon.width, 64);
+    std::vector<std::uint32_t> expected_icon = {64, 64};
+    for (const test::Rgba& pixel : installed_icon.pixels) {
+        // Fully transparent pixels carry no colour.
+        expected_icon.push_back(
+            pixel.alpha == 0 ? 0
+                             : static_cast<std::uint32_t>(pixel.alpha) << 24 |
+                                   static_cast<std::uint32_t>(pixel.red) << 16 |
+                                   static_cast<std::uint32_t>(pixel.green) << 8 | pixel.blue);
+    }
+    test::WindowIdentity identity;
+    for (auto give_up = std::chrono::steady_clock::now() + 5s;
+         identity.icon.empty() && std::chrono::steady_clock::now() < give_up;) {
+        identity = test::window_identity(x.display(), *window);
+    }
+    EXPECT_EQ(identity.instance, GARVOK_APP_ID);
+    EXPECT_EQ(identity.klass, GARVOK_APP_ID);
+    for (std::size_t i = 2; i < identity.icon.size(); ++i) {
+        identity.icon[i] = (identity.icon[i] >> 24) == 0 ? 0 : identity.icon[i];
+    }
+    EXPECT_TRUE(identity.icon == expected_icon)
+        << "the window's icon holds " << identity.icon.size() << " values, its first "
+        << (identity.icon.empty() ? 0 : identity.icon[0]) << "; the 64 px icon's would be "
+        << expected_icon.size();
+    ASSERT_TRUE(x.request_close(*window));
+    EXPECT_EQ(garvok.wait_exit(10s), 0) << garvok.standard_error();
+}
+
+// The unpacked garvok-replay plays the title, a match's start and the script's stop.
+class UnpackedReplay : public UnpackedPackage {
+protected:
+    CommandResult replay(const std::string& script) {
+        const fs::path file = root_ / "script.txt";
+        std::ofstream(file) << script;
+        return run(quoted(installed("/usr/games/garvok-replay")) + " " + quoted(file));
+    }
+};
+
+TEST_F(UnpackedReplay, RunsAScript) {
+    const fs::path screen = root_ / "play.png";
+    const CommandResult result = replay("clock 10:00:00.00\nat 100 key space\nat 1000 screen " +
+                                        screen.string() + "\nstop 1000\n");
+    EXPECT_EQ(result.status, 3) << result.output;
+    EXPECT_TRUE(result.output.starts_with("0.000 start\n100.000 key space\n")) << result.output;
+    EXPECT_NE(result.output.find(" tone "), std::string::npos) << result.output;
+    EXPECT_TRUE(result.output.ends_with("1000.000 stop\n")) << result.output;
+    EXPECT_EQ(test::read_png(screen.string()).width, 320);
+}
+
+// Each size of the icon is the car the match shows, scaled by the icon's rule.
+TEST_F(UnpackedPackage, IconsShowTheCar) {
+    const test::RgbaPicture car = test::car_as_the_match_shows();
+    ASSERT_GT(car.width, 0);
+    for (const int size : icon_sizes()) {
+        SCOPED_TRACE("icon " + std::to_string(size));
+        const test::RgbaPicture icon = test::read_png(installed(icon_path(size)).string());
+        ASSERT_EQ(icon.width, size);
+        ASSERT_EQ(icon.height, size);
+        const test::RgbaPicture expected = test::expected_icon(car, size);
+        int opaque = 0;
+        int wrong = 0;
+        std::string first;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const test::Rgba& want = expected.at(x, y);
+                const test::Rgba& got = icon.at(x, y);
+                const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+                const bool same =
+                    near(want.alpha, got.alpha) &&
+                    (want.alpha == 0 || (near(want.red, got.red) && near(want.green, got.green) &&
+                                         near(want.blue, got.blue)));
+                opaque += want.alpha == 255 ? 1 : 0;
+                if (!same && wrong++ == 0) {
+                    char text[160];
+                    std::snprintf(text, sizeof text,
+                                  "(%d, %d) is %02x%02x%02x alpha %d, not %02x%02x%02x alpha %d", x,
+                                  y, got.red, got.green, got.blue, got.alpha, want.red, want.green,
+                                  want.blue, want.alpha);
+                    first = text;
+                }
+            }
+        }
+        EXPECT_GT(opaque, 0);
+        EXPECT_EQ(wrong, 0) << first;
+    }
+}
+
+}  // namespace
+
+}  // namespace garvok
