@@ -27,9 +27,10 @@ void stop_ending_on_hangup();
 
 // Meets the faults of an X connection, installed before SDL opens one (SDL hands Xlib's errors
 // on to the handler it found, and puts that one back when it closes its connections). An error
-// about the watched window once another client destroyed it stays unsaid; the X server lost
-// ends the program at once, with the audio closed, the output flushed, one line
-// "garvok: lost the display" and status 1. Other X errors stay as fatal as Xlib makes them.
+// saying the watched window is no more (BadWindow, BadDrawable) is another client having
+// destroyed it, and stays unsaid; the X server lost ends the program at once, with the audio
+// closed, the output flushed, one line "garvok: lost the display" and status 1. Other X errors
+// stay as fatal as Xlib makes them.
 void meet_x_faults();
 // Watches the window, when it is on X: another client destroying it is the window closed.
 void watch_x_window(SDL_Window* window);

@@ -27,6 +27,8 @@ constexpr Nanoseconds kPreciseStretch = 2 * kMillisecond;
 SdlHost::Video::Video() {
     // Fullscreen stays up when another window takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Before SDL looks for a display and a sound device: the libraries' own messages stay
+    // unsaid, and the X connection's faults are met by the game.
     quiet_sound_library();
     meet_x_faults();
     quiet_display_probe(true);
