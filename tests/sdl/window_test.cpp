@@ -220,6 +220,25 @@ TEST(GarvokWindowWithoutADisplay, ItSaysSoInOneLineAndExitsWithStatusOne) {
     }
 }
 
+// SDL's drawing-only drivers still serve when SDL_VIDEODRIVER asks for one of them.
+TEST(GarvokWindowWithoutADisplay, AskedForADrawingOnlyDriverItRuns) {
+    for (const char* driver : {"offscreen", "dummy"}) {
+        const auto garvok =
+            start_garvok({"DISPLAY", "WAYLAND_DISPLAY", std::string("SDL_VIDEODRIVER=") + driver,
+                          "SDL_AUDIODRIVER=no-such-driver"});
+        // The line about the sound comes once the window is open and SIGTERM is SDL's to meet.
+        const auto give_up = std::chrono::steady_clock::now() + 15s;
+        while (garvok->standard_error().empty() && garvok->running() &&
+               std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_EQ(garvok->standard_error().rfind("garvok: no sound: ", 0), 0u)
+            << driver << ": " << garvok->standard_error();
+        garvok->signal(SIGTERM);
+        EXPECT_EQ(garvok->wait_exit(5s), 0) << driver << ": " << garvok->standard_error();
+    }
+}
+
 // In the sanitizer build the programs these tests start check for leaks as they exit: a block
 // lost on purpose in the environment they inherit is found. (The system libraries' own are
 // suppressed by name, tests/sdl/leak_suppressions.txt.)
