@@ -92,6 +92,19 @@ protected:
         ADD_FAILURE() << width << "x" << height << ": " << failure;
     }
 
+    // Without sound the program says so in one line of its own, shows the title and plays on.
+    void expect_one_line_about_sound(const std::vector<std::string>& environment) {
+        const auto garvok = start(environment);
+        const std::uint64_t window = window_of(*garvok);
+        ASSERT_NE(window, 0u);
+        expect_title(window, 960, 720);
+        const std::string said = garvok->standard_error();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(said.rfind("garvok: no sound: ", 0), 0u) << said;
+        press_escape(window);
+        EXPECT_EQ(garvok->wait_exit(1s), 0) << garvok->standard_error();
+    }
+
     void press_escape(std::uint64_t window) {
         x_.run("xdotool windowfocus " + std::to_string(window));
         x_.run("xdotool key Escape");
@@ -175,15 +188,7 @@ TEST_F(GarvokWindow, InterruptTerminateAndHangUpEndTheProgramWithStatusZero) {
 }
 
 TEST_F(GarvokWindow, WithoutSoundItSaysSoOnceAndPlaysOn) {
-    const auto garvok = start({"SDL_AUDIODRIVER=no-such-driver"});
-    const std::uint64_t window = window_of(*garvok);
-    ASSERT_NE(window, 0u);
-    expect_title(window, 960, 720);
-    const std::string said = garvok->standard_error();
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_EQ(said.rfind("garvok: no sound: ", 0), 0u) << said;
-    press_escape(window);
-    EXPECT_EQ(garvok->wait_exit(1s), 0) << garvok->standard_error();
+    expect_one_line_about_sound({"SDL_AUDIODRIVER=no-such-driver"});
 }
 
 // The real default audio driver on a machine without a sound card: libasound's own messages
@@ -192,15 +197,7 @@ TEST_F(GarvokWindow, WithoutASoundCardOnlyItsOwnLineSaysSo) {
     if (std::filesystem::exists("/dev/snd")) {
         GTEST_SKIP() << "this machine has sound devices (/dev/snd)";
     }
-    const auto garvok = start({"SDL_AUDIODRIVER"});
-    const std::uint64_t window = window_of(*garvok);
-    ASSERT_NE(window, 0u);
-    expect_title(window, 960, 720);
-    const std::string said = garvok->standard_error();
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_EQ(said.rfind("garvok: no sound: ", 0), 0u) << said;
-    press_escape(window);
-    EXPECT_EQ(garvok->wait_exit(1s), 0) << garvok->standard_error();
+    expect_one_line_about_sound({"SDL_AUDIODRIVER"});
 }
 
 // With nothing that shows a window: no X display, no Wayland, and no video driver asked for,
