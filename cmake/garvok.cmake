@@ -28,11 +28,33 @@ function(garvok_apply_flags target)
     endif()
 endfunction()
 
-# A layer of the game is one static library: garvok_library(NAME SOURCES ... [LIBS ...]).
+# Exposes the headers of one source folder, and only those, to a target and to what links it:
+# a build-tree include folder of links to them under their usual paths ("platform/display.h"),
+# so a file includes another layer's header only when its target links that layer.
+# garvok_expose_headers(TARGET SCOPE [FOLDER]); FOLDER is the current source folder by default.
+function(garvok_expose_headers target scope)
+    set(folder ${CMAKE_CURRENT_SOURCE_DIR})
+    if(ARGC GREATER 2)
+        set(folder ${ARGV2})
+    endif()
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${folder})
+    set(root ${PROJECT_BINARY_DIR}/include/${target})
+    file(REMOVE_RECURSE ${root})
+    file(MAKE_DIRECTORY ${root}/${relative})
+    file(GLOB headers CONFIGURE_DEPENDS ${folder}/*.h ${folder}/*.inc)
+    foreach(header ${headers})
+        get_filename_component(file_name ${header} NAME)
+        file(CREATE_LINK ${header} ${root}/${relative}/${file_name} SYMBOLIC)
+    endforeach()
+    target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# A layer of the game is one static library exposing its own folder's headers:
+# garvok_library(NAME SOURCES ... [LIBS ...]). LIBS are the layers it builds on.
 function(garvok_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    garvok_expose_headers(${name} PUBLIC)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     garvok_apply_flags(${name})
 endfunction()

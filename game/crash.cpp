@@ -5,6 +5,7 @@
 #include "game/rounding.h"
 #include "game/steps.h"
 #include "sprites/image_buffer.h"
+#include "sprites/sprite_images.h"
 
 namespace garvok {
 
@@ -17,9 +18,10 @@ constexpr int kBoomRow = 13;
 constexpr int kBoomColumn = 4;
 
 // The right halves start one column further right than their pixels sit in the whole sprite
-// (intended: the car's right half was captured from its column 14, the Garvok's from 16).
-constexpr std::int16_t kCarRightPieceOffset = 15;
-constexpr std::int16_t kAnimalRightPieceOffset = 17;
+// (intended: the car's right half was captured from its column 14, the Garvok's from 16, and
+// they are placed at 15 and 17).
+constexpr std::int16_t kCarRightPieceOffset = kCarSplitColumn - kCarBox.left + 1;
+constexpr std::int16_t kAnimalRightPieceOffset = kAnimalSplitColumn - kAnimalBox.left + 1;
 
 // Where the pieces end up: car left (0, 155), car right (291, 155), Garvok left (0, 0),
 // Garvok right (294, 0).
@@ -61,7 +63,7 @@ void clear_lanes(Display& display) {
 
 // A step from a start towards a target by a share of the way left.
 std::int16_t towards(std::int16_t from, int target, float share) {
-    return round_half_even(from + (target - from) * real(share));
+    return round_to_variable(from + (target - from) * real(share));
 }
 
 // The next places, in this order. The left car piece and both Garvok pieces fly from the
@@ -70,10 +72,10 @@ std::int16_t towards(std::int16_t from, int target, float share) {
 // share one half, 105 x 0.5 = 52.5 becomes 52 and 147 x 0.5 = 73.5 becomes 74.
 void move_pieces(GameState& state) {
     const long double far_share = real(state.far_share);
-    state.car_left_x = round_half_even(state.car_x * far_share);
-    state.animal_pieces_y = round_half_even(state.animal_y * far_share);
+    state.car_left_x = round_to_variable(state.car_x * far_share);
+    state.animal_pieces_y = round_to_variable(state.animal_y * far_share);
     state.car_right_x = towards(state.car_right_x, kCarRightTargetX, state.near_share);
-    state.animal_left_x = round_half_even(state.animal_x * far_share);
+    state.animal_left_x = round_to_variable(state.animal_x * far_share);
     state.car_pieces_y = towards(state.car_pieces_y, kCarPiecesTargetY, state.near_share);
     state.animal_right_x = towards(state.animal_right_x, kAnimalRightTargetX, state.near_share);
 }
@@ -115,7 +117,7 @@ Step crash(Game& game) {
         move_pieces(state);
         put_pieces(game);
         game.console.play_tone(
-            round_half_even(real(game.console.random_unit()) * kNoiseSpread + kNoiseLowest),
+            round_to_variable(real(game.console.random_unit()) * kNoiseSpread + kNoiseLowest),
             kNoiseTicks);
     }
     pause_briefly();

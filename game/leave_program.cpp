@@ -2,12 +2,23 @@
 
 namespace garvok {
 
-// The single way out: colour text mode with the column count kept (40 after the title or the
-// match, 80 after the monochrome warning), light grey on black, cleared.
+namespace {
+
+constexpr int kLightGrey = 7;
+constexpr int kBlack = 0;
+
+}  // namespace
+
+void restore_text_screen(Display& display) {
+    display.set_text_mode();
+    display.set_text_colours(kLightGrey, kBlack, kBlack);
+    display.clear_screen();
+}
+
+// The single way out: the text screen restored, with 40 columns after the title or the match
+// and 80 after the monochrome warning.
 Step leave_program(Game& game) {
-    game.display.set_text_mode();
-    game.display.set_text_colours(7, 0, 0);
-    game.display.clear_screen();
+    restore_text_screen(game.display);
     return Step::End;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "sprites/sprite_images.h"
+
 namespace garvok {
 
 // The road and its furniture, in pixels of the 320 x 200 graphics screen. The road has two
@@ -40,13 +42,14 @@ inline constexpr std::int16_t kAnimalLastY = 124;
 inline constexpr int kAnimalEraseTop = 124;
 inline constexpr int kAnimalEraseBottom = 149;
 
-// Sprite sizes less one: the far corner of a box over the sprite.
-inline constexpr int kCarRight = 28;
-inline constexpr int kCarBottom = 44;
-inline constexpr int kAnimalRight = 32;
+// Sprite sizes less one, from the rectangles they are captured from: the far corner of a box
+// over the sprite.
+inline constexpr int kCarRight = kCarBox.right - kCarBox.left;
+inline constexpr int kCarBottom = kCarBox.bottom - kCarBox.top;
+inline constexpr int kAnimalRight = kAnimalBox.right - kAnimalBox.left;
 // The bottom row of the Garvok image, counted from its top edge: the collision test compares it
 // with the car's top edge.
-inline constexpr int kAnimalReach = 25;
+inline constexpr int kAnimalReach = kAnimalBox.bottom - kAnimalBox.top;
 
 // The centre-line stripe sits over rows 6 to 198 of the centre line.
 inline constexpr int kStripeX = kCentreLine;

@@ -42,9 +42,7 @@ int run_game(Display& display, Console& console) {
 }
 
 int report_service_error(Display& display, const ServiceError& error) {
-    display.set_text_mode();
-    display.set_text_colours(7, 0, 0);
-    display.clear_screen();
+    restore_text_screen(display);
     std::fprintf(stderr, "Error %d: %s\n", error.number(), error.what());
     return 1;
 }

@@ -43,6 +43,10 @@ Step driver_point(Game& game);        // driver_point.cpp
 Step verdict(Game& game);             // verdict.cpp
 Step leave_program(Game& game);       // leave_program.cpp
 
+// Leaves the screen as every way out of the program does: colour text mode with the column
+// count kept, light grey on black, cleared (leave_program.cpp).
+void restore_text_screen(Display& display);
+
 // Runs one step and returns the next.
 Step run_step(Game& game, Step step);
 

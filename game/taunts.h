@@ -23,7 +23,7 @@ inline constexpr int kGarvokTauntFactor = 3;
 // the picks are not equally likely (for factor 2 the end values come half as often) and 0.25
 // gives 0 for factor 2 but 1 for factor 3.
 inline std::int16_t pick_taunt(float unit, int factor) {
-    return round_half_even(real(unit) * factor);
+    return round_to_variable(real(unit) * factor);
 }
 
 }  // namespace garvok

@@ -31,7 +31,7 @@ static_assert(kBoxTitle.size() == kBoxInside + 2 && kBoxBlank.size() == kBoxInsi
               kBoxVersion.size() == kBoxInside + 2);
 static_assert(kBoxTitle.front() == kSingleVertical);
 
-constexpr int kWhite = 15;
+constexpr int kBrightWhite = 15;
 constexpr int kLightGreen = 10;
 constexpr int kYellow = 14;
 
@@ -45,8 +45,8 @@ constexpr std::array<ScreenLine, 11> kTitleLines = {{
     {12, 9, std::nullopt, kBoxBlank},
     {13, 9, std::nullopt, kBoxVersion},
     {14, 9, std::nullopt, view(kBoxBottom)},
-    {17, 4, kWhite, "Any key switches lanes; ESC ends."},
-    {18, 5, kWhite, "C++ port 2026, the Garvok team."},
+    {17, 4, kBrightWhite, "Any key switches lanes; ESC ends."},
+    {18, 5, kBrightWhite, "C++ port 2026, the Garvok team."},
     {21, 7, kYellow, "Press space bar to continue"},
     {22, 7, kYellow, "Press escape button to quit"},
 }};
@@ -100,7 +100,7 @@ Step title_screen(Game& game) {
     // it, so this always gives a cleared 40-column colour text screen.
     display.set_graphics_mode();
     display.set_text_mode();
-    display.set_text_colours(kWhite, 0, 0);
+    display.set_text_colours(kBrightWhite, 0, 0);
     display.clear_screen();
     for (const ScreenLine& line : kTitleLines) {
         if (line.colour) {

@@ -60,10 +60,10 @@ std::optional<Step> send_animal(Game& game) {
     // The car image's bottom rows are background, so moving it up leaves no trail.
     place_car(game);
     // Left or right lane with equal chance; the value is exact, the rounding only formal.
-    state.animal_x = round_half_even(
+    state.animal_x = round_to_variable(
         std::floor(real(game.console.random_unit()) * 2) * kLaneSpacing + kLeftLane);
     // Rounded to nearest with halves to even (intended): -0.5 becomes 0 and -31.5 becomes -32.
-    state.animal_y = round_half_even(real(game.console.random_unit()) * kStartHeightFactor);
+    state.animal_y = round_to_variable(real(game.console.random_unit()) * kStartHeightFactor);
     return std::nullopt;
 }
 

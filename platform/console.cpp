@@ -132,7 +132,8 @@ KeyText Console::read_key() {
 }
 
 float Console::seconds_since_midnight() {
-    const std::int64_t hundredths = host_.time_of_day() / 10'000'000;
+    constexpr Nanoseconds kHundredth = 10'000'000;  // the machine's clock counts hundredths
+    const std::int64_t hundredths = host_.time_of_day() / kHundredth;
     const std::int64_t whole_seconds = hundredths / 100;
     const std::int64_t hours = whole_seconds / 3600;
     const std::int64_t minutes = whole_seconds / 60 % 60;

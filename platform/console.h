@@ -31,8 +31,6 @@ public:
     float random_unit() { return random_.next_unit(); }
     bool display_is_monochrome() { return host_.started_monochrome(); }
 
-    const ToneTimeline& timeline() const { return timeline_; }
-
 private:
     void key_down(const KeyDown& key) override;
     Cycles now_cycles();

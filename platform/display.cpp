@@ -4,6 +4,7 @@
 
 #include "platform/charset.h"
 #include "platform/error.h"
+#include "platform/pixel_arguments.h"
 
 namespace garvok {
 
@@ -20,19 +21,6 @@ void require(bool condition) {
 
 bool in_range(int value, int low, int high) {
     return value >= low && value <= high;
-}
-
-// Coordinates are 16-bit signed values.
-void require_coordinates(int x1, int y1, int x2, int y2) {
-    for (const int v : {x1, y1, x2, y2}) {
-        require(in_range(v, -32768, 32767));
-    }
-}
-
-// A drawing colour from 0 to 255; values above 3 draw in colour 3.
-std::uint8_t drawing_colour(int colour) {
-    require(in_range(colour, 0, 255));
-    return static_cast<std::uint8_t>(std::min(colour, 3));
 }
 
 }  // namespace
@@ -106,7 +94,9 @@ void Display::set_graphics_mode() {
     palette_ = 1;
     cursor_row_ = 1;
     cursor_column_ = 1;
-    pen_.place_at(160, 100);
+    // The pen starts at the screen's centre, where the machine's graphics start leaves it.
+    static_assert(PenState::kCentreX == kWidth / 2 && PenState::kCentreY == kHeight / 2);
+    pen_.place_at(PenState::kCentreX, PenState::kCentreY);
     screen_changed();
 }
 
@@ -145,11 +135,10 @@ void Display::clear_screen() {
     screen_changed();
 }
 
-void Display::locate(int row, int column, bool cursor_visible) {
+void Display::locate(int row, int column) {
     require(in_range(row, 1, kRows) && in_range(column, 1, columns_));
     cursor_row_ = row;
     cursor_column_ = column;
-    cursor_visible_ = cursor_visible;
 }
 
 void Display::scroll_up() {
@@ -232,8 +221,8 @@ void Display::print_number(std::int16_t value) {
 
 void Display::draw_line(int x1, int y1, int x2, int y2, int colour) {
     require_graphics_mode();
-    require_coordinates(x1, y1, x2, y2);
-    const std::uint8_t value = drawing_colour(colour);
+    require_coordinates({x1, y1, x2, y2});
+    const std::uint8_t value = pixel_colour(colour);
     draw_segment(x1, y1, x2, y2, value);
     pen_.place_at(x2, y2);
     pen_.draw_colour = value;
@@ -242,8 +231,8 @@ void Display::draw_line(int x1, int y1, int x2, int y2, int colour) {
 
 void Display::draw_box(int x1, int y1, int x2, int y2, int colour) {
     require_graphics_mode();
-    require_coordinates(x1, y1, x2, y2);
-    const std::uint8_t value = drawing_colour(colour);
+    require_coordinates({x1, y1, x2, y2});
+    const std::uint8_t value = pixel_colour(colour);
     draw_segment(x1, y1, x2, y1, value);
     draw_segment(x2, y1, x2, y2, value);
     draw_segment(x2, y2, x1, y2, value);
@@ -255,13 +244,16 @@ void Display::draw_box(int x1, int y1, int x2, int y2, int colour) {
 
 void Display::fill_box(int x1, int y1, int x2, int y2, int colour) {
     require_graphics_mode();
-    require_coordinates(x1, y1, x2, y2);
-    const std::uint8_t value = drawing_colour(colour);
-    const int left = std::max(std::min(x1, x2), 0);
-    const int right = std::min(std::max(x1, x2), kWidth - 1);
-    const int top = std::max(std::min(y1, y2), 0);
-    const int bottom = std::min(std::max(y1, y2), kHeight - 1);
-    for (int y = top; y <= bottom && left <= right; ++y) {
+    require_coordinates({x1, y1, x2, y2});
+    const std::uint8_t value = pixel_colour(colour);
+    const int left = clipped_x(std::min(x1, x2));
+    const int right = clipped_x(std::max(x1, x2));
+    const int top = clipped_y(std::min(y1, y2));
+    const int bottom = clipped_y(std::max(y1, y2));
+    // A box wholly off the screen draws nothing; one partly on it is clipped to it.
+    const bool on_screen_at_all = std::max(x1, x2) >= 0 && std::min(x1, x2) < kWidth &&
+                                  std::max(y1, y2) >= 0 && std::min(y1, y2) < kHeight;
+    for (int y = top; on_screen_at_all && y <= bottom; ++y) {
         const auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(index(0, y));
         std::fill(row + left, row + right + 1, value);
     }

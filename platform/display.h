@@ -47,7 +47,7 @@ public:
                           std::optional<int> border = {});
     void set_graphics_colours(int background, int palette);
     void clear_screen();
-    void locate(int row, int column, bool cursor_visible = false);
+    void locate(int row, int column);  // the cursor is never shown
     void print_text(std::string_view text, bool end_line);
     void print_number(std::int16_t value);
     void draw_line(int x1, int y1, int x2, int y2, int colour = kDefaultColour);
@@ -75,7 +75,6 @@ public:
     const TextCell& cell(int row, int column) const;  // 1-based, text mode
     int cursor_row() const { return cursor_row_; }
     int cursor_column() const { return cursor_column_; }
-    bool cursor_visible() const { return cursor_visible_; }
     int text_foreground() const { return foreground_; }
     int text_background() const { return background_; }
     // The 16-colour number shown around the picture: the border colour in text mode, the
@@ -105,7 +104,6 @@ private:
     std::array<std::uint8_t, kWidth * kHeight> pixels_{};
     int cursor_row_ = 1;
     int cursor_column_ = 1;
-    bool cursor_visible_ = false;
     int foreground_ = 7;
     int background_ = 0;
     int border_ = 0;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <optional>
 
 #include "platform/key_text.h"
+#include "platform/ring_buffer.h"
 
 namespace garvok {
 
@@ -15,32 +15,22 @@ public:
     static constexpr std::size_t kCapacity = 15;
 
     // Returns false when the buffer was full and the keystroke was dropped.
-    bool push(const KeyText& keystroke) {
-        if (count_ == kCapacity) {
-            return false;
-        }
-        slots_[(first_ + count_) % kCapacity] = keystroke;
-        ++count_;
-        return true;
-    }
+    bool push(const KeyText& keystroke) { return slots_.push(keystroke); }
 
     std::optional<KeyText> pop() {
-        if (count_ == 0) {
+        if (slots_.empty()) {
             return std::nullopt;
         }
-        const KeyText keystroke = slots_[first_];
-        first_ = (first_ + 1) % kCapacity;
-        --count_;
+        const KeyText keystroke = slots_.front();
+        slots_.pop_front();
         return keystroke;
     }
 
-    bool empty() const { return count_ == 0; }
-    std::size_t size() const { return count_; }
+    bool empty() const { return slots_.empty(); }
+    std::size_t size() const { return slots_.size(); }
 
 private:
-    std::array<KeyText, kCapacity> slots_{};
-    std::size_t first_ = 0;
-    std::size_t count_ = 0;
+    RingBuffer<KeyText, kCapacity> slots_;
 };
 
 }  // namespace garvok

@@ -42,8 +42,6 @@ inline constexpr std::uint8_t kDown = 80;
 inline constexpr std::uint8_t kPgDn = 81;
 inline constexpr std::uint8_t kIns = 82;
 inline constexpr std::uint8_t kDel = 83;
-inline constexpr std::uint8_t kF11 = 133;
-inline constexpr std::uint8_t kF12 = 134;
 
 // With Alt, the top row's 1 to 9 and 0 give 120 to 129, its - and = 130 and 131.
 inline constexpr std::uint8_t kAlt1 = 120;

@@ -8,10 +8,17 @@ namespace garvok {
 // remainders of rotated moves, the pen-path scale and rotation, the drawing colour and the two
 // flags a pen path sets for its next move. A graphics-mode clear puts it back to these values.
 struct PenState {
-    std::int16_t pen_x = 160;
-    std::int16_t pen_y = 100;
-    std::uint8_t frac_x = 128;  // 1/256 pixel; one half after a clear or an absolute move
-    std::uint8_t frac_y = 128;
+    // Setting graphics mode puts the pen at the centre of the 320 x 200 screen, as the machine's
+    // graphics start does, so a first relative move starts from there.
+    static constexpr std::int16_t kCentreX = 320 / 2;
+    static constexpr std::int16_t kCentreY = 200 / 2;
+    // Remainders count 1/256 pixel; a point the pen is placed at sits in its pixel's middle.
+    static constexpr std::uint8_t kHalfPixel = 128;
+
+    std::int16_t pen_x = kCentreX;
+    std::int16_t pen_y = kCentreY;
+    std::uint8_t frac_x = kHalfPixel;  // after a clear or an absolute move
+    std::uint8_t frac_y = kHalfPixel;
     std::uint8_t scale = 0;  // 0: unscaled; otherwise moves are multiplied by scale / 4
     bool rotated = false;
     float rot_c = 0.0f;   // cos a
@@ -26,8 +33,8 @@ struct PenState {
     void place_at(int x, int y) {
         pen_x = static_cast<std::int16_t>(x);
         pen_y = static_cast<std::int16_t>(y);
-        frac_x = 128;
-        frac_y = 128;
+        frac_x = kHalfPixel;
+        frac_y = kHalfPixel;
     }
 };
 

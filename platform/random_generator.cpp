@@ -13,8 +13,11 @@ void RandomGenerator::seed(double value) {
 
 float RandomGenerator::next_unit() {
     state_ = (state_ * kMultiplier + kIncrement) & kModulusMask;
-    // Exact: a 24-bit integer fits the single-precision mantissa.
-    return static_cast<float>(state_) / 16777216.0f;
+    // The state over 2^24, the generator's modulus. Exact: a 24-bit integer fits the
+    // single-precision mantissa and the division is by a power of two.
+    constexpr float kModulus = 16777216.0f;
+    static_assert(kModulus == static_cast<float>(kModulusMask) + 1.0f);
+    return static_cast<float>(state_) / kModulus;
 }
 
 }  // namespace garvok

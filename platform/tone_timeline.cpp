@@ -1,14 +1,18 @@
 #include "platform/tone_timeline.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "platform/rounding.h"
 
 namespace garvok {
 
 std::int64_t ToneTimeline::ticks_to_n(double ticks) {
-    // Rounded to nearest, halves to even (the default rounding mode).
-    const auto n = static_cast<std::int64_t>(std::nearbyint(ticks * 22.0));
-    return std::min<std::int64_t>(n, 65535);
+    // The product in double precision, as the machine forms it (1/44 of a tick gives exactly
+    // 0.5 and so 0), then rounded to nearest, halves to even. For the game's tick counts the
+    // product is exact, so no rounding mode can move it.
+    const auto n = static_cast<std::int64_t>(
+        round_half_even(static_cast<long double>(ticks * kCountsPerTick)));
+    return std::min(n, kMaxCount);
 }
 
 std::int64_t ToneTimeline::n_to_periods(std::int64_t n) {

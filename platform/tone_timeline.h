@@ -11,10 +11,14 @@ namespace garvok {
 // or now if the queue has run dry, so tones follow without gaps.
 class ToneTimeline {
 public:
-    static constexpr int kLowestAudible = 37;
-    static constexpr int kHighestAudible = 32767;
+    // The frequencies a tone may have (0 aside, a rest); whether one is heard is the host's matter.
+    static constexpr int kLowestFrequency = 37;
+    static constexpr int kHighestFrequency = 32767;
     static constexpr double kMaxTicks = 65535.0;
     static constexpr std::int64_t kMaxPeriods = 65535;
+    // n per tick, and the largest n (a 16-bit count).
+    static constexpr double kCountsPerTick = 22.0;
+    static constexpr std::int64_t kMaxCount = 65535;
     static constexpr std::int64_t kSixteenthRestPeriods = 75;  // 120 quarter notes a minute
 
     // Tone lengths: n = ticks x 22 rounded to nearest (at most 65535), lasting n + floor(n/2)
@@ -22,7 +26,7 @@ public:
     static std::int64_t ticks_to_n(double ticks);
     static std::int64_t n_to_periods(std::int64_t n);
     static bool valid_frequency(int frequency) {
-        return frequency == 0 || (frequency >= kLowestAudible && frequency <= kHighestAudible);
+        return frequency == 0 || (frequency >= kLowestFrequency && frequency <= kHighestFrequency);
     }
     static bool valid_ticks(double ticks) { return ticks >= 0.0 && ticks <= kMaxTicks; }
 

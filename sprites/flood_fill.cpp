@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/error.h"
-#include "sprites/pixel_arguments.h"
+#include "platform/pixel_arguments.h"
 #include "sprites/span_fill.h"
 
 namespace garvok {

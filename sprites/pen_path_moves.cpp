@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "platform/rounding.h"
+
 namespace garvok {
 
 namespace {
@@ -29,15 +31,6 @@ int scaled(std::int16_t units, std::uint8_t scale) {
     return wrapped(units * scale) / 4;
 }
 
-long double rounded_half_to_even(long double value) {
-    const long double down = std::floor(value);
-    const long double above = value - down;
-    if (above > 0.5L || (above == 0.5L && std::fmod(down, 2.0L) != 0.0L)) {
-        return down + 1.0L;
-    }
-    return down;
-}
-
 // One coordinate of a rotated displacement: the exact value rounded to the nearest 1/256
 // pixel (ties to even). Its whole part, rounded down, moves the pen; its 1/256 part adds to the
 // pen's remainder, and a sum reaching a whole pixel carries into the move.
@@ -47,8 +40,7 @@ struct RotatedCoordinate {
 };
 
 RotatedCoordinate rotated_coordinate(long double exact, std::uint8_t fraction) {
-    const auto in_fractions =
-        static_cast<long long>(rounded_half_to_even(exact * kFractionsPerPixel));
+    const auto in_fractions = static_cast<long long>(round_half_even(exact * kFractionsPerPixel));
     const long long part =
         (in_fractions % kFractionsPerPixel + kFractionsPerPixel) % kFractionsPerPixel;
     const auto whole = static_cast<int>((in_fractions - part) / kFractionsPerPixel);

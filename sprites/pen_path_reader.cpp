@@ -3,9 +3,9 @@
 #include "sprites/pen_path_reader.h"
 
 #include <array>
-#include <cmath>
 
 #include "platform/error.h"
+#include "platform/rounding.h"
 #include "sprites/pen_path_references.h"
 
 namespace garvok {
@@ -23,20 +23,10 @@ bool is_letter(char c) {
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
-char upper_case(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // A referenced number rounds to the nearest integer, halves to even.
 std::int16_t rounded_to_integer(float value) {
-    const double exact = static_cast<double>(value);
-    const double down = std::floor(exact);
-    const double above = exact - down;
-    double rounded = down;
-    if (above > 0.5 || (above == 0.5 && std::fmod(down, 2.0) != 0.0)) {
-        rounded = down + 1.0;
-    }
-    if (!(rounded >= -32768.0 && rounded <= 32767.0)) {  // also refuses NaN
+    const long double rounded = round_half_even(static_cast<long double>(value));
+    if (!(rounded >= -32768.0L && rounded <= 32767.0L)) {  // also refuses NaN
         raise_illegal_function_call();
     }
     return static_cast<std::int16_t>(rounded);

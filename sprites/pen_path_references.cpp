@@ -8,10 +8,6 @@ namespace garvok {
 
 namespace {
 
-char upper_case(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool valid_name(std::string_view name) {
     return !name.empty() && name.size() <= PenPathReference::kMaxNameLength &&
            name.find_first_of(" \t;") == std::string_view::npos;

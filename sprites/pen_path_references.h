@@ -6,6 +6,12 @@
 
 namespace garvok {
 
+// A letter of a pen-path text in upper case: the letters a to z count as A to Z everywhere in a
+// text, in commands and in names alike; anything else stays as it is.
+constexpr char upper_case(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // What a name of a pen-path reference stands for.
 struct PenPathReference {
     enum class Kind { Text, Number };

@@ -9,6 +9,7 @@
 #include "sprites/flood_fill.h"
 #include "sprites/image_buffer.h"
 #include "sprites/pen_path.h"
+#include "sprites/sprite_images.h"
 #include "sprites/sprite_texts.h"
 
 namespace garvok {
@@ -32,7 +33,7 @@ constexpr std::uint16_t kStripeHeight = 193;
 }  // namespace
 
 void build_animal(Display& display, SpriteImages& images) {
-    display.clear_screen();  // the pen at (160, 100), no scale, colour 3
+    display.clear_screen();  // the pen at the screen's centre, no scale, colour 3
     for (const std::string_view text : kAnimalTexts) {
         draw_path(display, text);
     }
@@ -41,10 +42,12 @@ void build_animal(Display& display, SpriteImages& images) {
     for (const Point eye : kAnimalEyes) {
         reset_pixel(display, eye.x, eye.y);
     }
-    capture_image(display, 13, 0, 45, 25, images.animal_image);
-    // The halves share the Garvok's column 16.
-    capture_image(display, 13, 0, 29, 25, images.animal_left_image);
-    capture_image(display, 29, 0, 45, 25, images.animal_right_image);
+    const CaptureBox& box = kAnimalBox;
+    capture_image(display, box.left, box.top, box.right, box.bottom, images.animal_image);
+    capture_image(display, box.left, box.top, kAnimalSplitColumn, box.bottom,
+                  images.animal_left_image);
+    capture_image(display, kAnimalSplitColumn, box.top, box.right, box.bottom,
+                  images.animal_right_image);
 }
 
 void build_car(Display& display, SpriteImages& images) {
@@ -58,15 +61,15 @@ void build_car(Display& display, SpriteImages& images) {
     for (const Point pixel : kCarTouchedPixels) {
         set_pixel(display, pixel.x, pixel.y, 3);
     }
-    capture_image(display, 1, 1, 29, 45, images.scratch_image);
+    const CaptureBox& box = kCarBox;
+    capture_image(display, box.left, box.top, box.right, box.bottom, images.scratch_image);
     // Inverted, the interior becomes colour 3 and the outline, the inner lines and the
     // surroundings become 0.
     display.clear_screen();
-    put_image(display, 1, 1, images.scratch_image, PutAction::Invert);
-    capture_image(display, 1, 1, 29, 45, images.car_image);
-    // The halves share the car's column 14.
-    capture_image(display, 1, 1, 15, 45, images.car_left_image);
-    capture_image(display, 15, 1, 29, 45, images.car_right_image);
+    put_image(display, box.left, box.top, images.scratch_image, PutAction::Invert);
+    capture_image(display, box.left, box.top, box.right, box.bottom, images.car_image);
+    capture_image(display, box.left, box.top, kCarSplitColumn, box.bottom, images.car_left_image);
+    capture_image(display, kCarSplitColumn, box.top, box.right, box.bottom, images.car_right_image);
 }
 
 void build_stripe(SpriteImages& images) {

@@ -20,12 +20,20 @@ Nanoseconds cycles_to_ns(Cycles cycles) {
 
 }  // namespace
 
-void StreamReplayLog::line(Nanoseconds at, std::string_view text) {
-    // Milliseconds with three decimals, rounded to the microsecond.
+LogTime log_time(Nanoseconds at) {
     const Nanoseconds microseconds = (at + 500) / 1000;
-    std::fprintf(stream_, "%lld.%03lld %.*s\n", static_cast<long long>(microseconds / 1000),
-                 static_cast<long long>(microseconds % 1000), static_cast<int>(text.size()),
-                 text.data());
+    LogTime time;
+    const int length = std::snprintf(time.text.data(), time.text.size(), "%lld.%03lld",
+                                     static_cast<long long>(microseconds / 1000),
+                                     static_cast<long long>(microseconds % 1000));
+    time.length = static_cast<std::size_t>(length);
+    return time;
+}
+
+void StreamReplayLog::line(Nanoseconds at, std::string_view text) {
+    const LogTime time = log_time(at);
+    std::fprintf(stream_, "%.*s %.*s\n", static_cast<int>(time.length), time.text.data(),
+                 static_cast<int>(text.size()), text.data());
 }
 
 HeadlessHost::HeadlessHost(const ReplayScript& script, ReplayLog* log)
@@ -104,6 +112,21 @@ void HeadlessHost::reach(Nanoseconds time) {
     log_sounds_started_by(clock_);
 }
 
+void HeadlessHost::type_at(Nanoseconds at, const KeyDown& key) {
+    const auto later = std::upper_bound(
+        typed_.begin() + static_cast<std::ptrdiff_t>(typed_delivered_), typed_.end(), at,
+        [](Nanoseconds time, const TypedKey& typed) { return time < typed.at; });
+    typed_.insert(later, TypedKey{at, key});
+}
+
+bool HeadlessHost::typed_key_due() const {
+    return typed_delivered_ < typed_.size() && typed_[typed_delivered_].at <= clock_;
+}
+
+Nanoseconds HeadlessHost::next_typed_key() const {
+    return typed_delivered_ < typed_.size() ? typed_[typed_delivered_].at : kNever;
+}
+
 void HeadlessHost::poll_input(InputSink& sink) {
     reach(clock_);
     const auto& events = script_.events;
@@ -112,15 +135,22 @@ void HeadlessHost::poll_input(InputSink& sink) {
             sink.key_down(key);
         }
     }
+    while (typed_key_due()) {
+        sink.key_down(typed_[typed_delivered_++].key);
+    }
 }
 
 void HeadlessHost::wait(std::optional<Nanoseconds> deadline) {
     ++waits_;
-    if (delivered_ < reached_) {
-        return;  // an event is waiting to be polled
+    if (on_wait) {
+        on_wait();
+    }
+    if (delivered_ < reached_ || typed_key_due()) {
+        return;  // a key is waiting to be polled
     }
     const auto& events = script_.events;
-    const Nanoseconds next_event = reached_ < events.size() ? events[reached_].at : kNever;
+    const Nanoseconds next_event =
+        std::min(reached_ < events.size() ? events[reached_].at : kNever, next_typed_key());
     const Nanoseconds target = std::min(deadline.value_or(kNever), next_event);
     if (target > script_.stop) {
         reach(script_.stop);
@@ -138,6 +168,9 @@ void HeadlessHost::sound_queued(const Sound& sound) {
     // cycles may lie a fraction of a cycle before it.
     pending_[pending_count_++] = {sound, std::max(clock_, cycles_to_ns(sound.start))};
     log_sounds_started_by(clock_);
+    if (on_sound) {
+        on_sound(sound);
+    }
 }
 
 // Sounds cut off before they started never play.

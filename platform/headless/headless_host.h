@@ -1,15 +1,27 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/headless/replay_script.h"
 #include "platform/host.h"
 
 namespace garvok {
+
+// A time of the event log: milliseconds with three decimals, rounded to the microsecond, as in
+// "812.000 key space". Fixed size, so logging allocates nothing.
+struct LogTime {
+    std::array<char, 24> text{};
+    std::size_t length = 0;
+    std::string_view view() const { return {text.data(), length}; }
+};
+LogTime log_time(Nanoseconds at);
 
 // Where the headless host writes its event log: one line per event, virtual time first.
 class ReplayLog {
@@ -55,11 +67,24 @@ public:
 
     std::size_t waits() const { return waits_; }
 
+    // Keys typed by a test driving single steps, besides the script's: `type` puts the key down
+    // at the next poll, even just before the frame that is to read it; `type_at` when the clock
+    // reaches `at`. They are not logged.
+    void type(const KeyDown& key) { type_at(clock_, key); }
+    void type_at(Nanoseconds at, const KeyDown& key);
+
+    // Called for every sound as it is queued, while the program is inside play_tone.
+    std::function<void(const Sound&)> on_sound;
+    // Called at every wait, before the clock moves.
+    std::function<void()> on_wait;
+
 private:
     void reach(Nanoseconds time);
     void log_event(std::string_view kind, std::string_view name);
     void log_sounds_started_by(Nanoseconds time);
     void write_picture(const ReplayEvent& event);
+    bool typed_key_due() const;
+    Nanoseconds next_typed_key() const;
 
     const ReplayScript script_;  // its own copy, made before the program starts
     ReplayLog* log_;
@@ -68,6 +93,12 @@ private:
     std::size_t reached_ = 0;    // events the clock has reached
     std::size_t delivered_ = 0;  // of those, the ones whose keys went to the program
     std::size_t waits_ = 0;
+    struct TypedKey {
+        Nanoseconds at;
+        KeyDown key;
+    };
+    std::vector<TypedKey> typed_;  // in time order; the first `typed_delivered_` went down
+    std::size_t typed_delivered_ = 0;
     // Sounds queued but not yet started: at most two are ever ahead of the clock.
     static constexpr std::size_t kPendingSounds = 8;
     struct PendingSound {

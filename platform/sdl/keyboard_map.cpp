@@ -97,7 +97,9 @@ std::optional<KeyDown> keypad_key(SDL_Scancode scancode, std::uint16_t mod) {
     return std::nullopt;
 }
 
-// Enter, Esc, Tab, Backspace and the space bar, from the key itself.
+// Enter, Esc, Tab, Backspace and the space bar, from the key itself. The PC's BIOS gives
+// Ctrl+Enter a line feed, Ctrl+Backspace 127 and Shift+Tab the back-tab scan code, so those
+// variants differ; the other shift combinations type the plain code.
 std::optional<KeyDown> control_key(SDL_Scancode scancode, const PcShifts& shifts) {
     switch (scancode) {
         case SDL_SCANCODE_RETURN:

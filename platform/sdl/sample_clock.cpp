@@ -36,13 +36,14 @@ void SampleClock::observe(Cycles now, std::int64_t next_sample) {
         return;
     }
     last_lag_ = lag_at(now, next_sample);
-    lags_[lag_next_] = last_lag_;
-    lag_next_ = (lag_next_ + 1) % kWindow;
-    lag_count_ = std::min(lag_count_ + 1, kWindow);
-    if (lag_count_ < kWindow) {
+    lags_.push_dropping_oldest(last_lag_);
+    if (!lags_.full()) {
         return;
     }
-    const std::int64_t smallest = *std::min_element(lags_.begin(), lags_.end());
+    std::int64_t smallest = lags_[0];
+    for (std::size_t i = 1; i < lags_.size(); ++i) {
+        smallest = std::min(smallest, lags_[i]);
+    }
     std::int64_t step = 0;
     if (smallest < kLagSamples - kDriftTolerance) {
         step = 1;  // the device runs fast: play the timeline one sample later
@@ -51,8 +52,8 @@ void SampleClock::observe(Cycles now, std::int64_t next_sample) {
     }
     if (step != 0) {
         offset_ += step;
-        for (std::int64_t& lag : lags_) {
-            lag += step;
+        for (std::size_t i = 0; i < lags_.size(); ++i) {
+            lags_[i] += step;
         }
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/ring_buffer.h"
 #include "platform/timing.h"
 
 namespace garvok {
@@ -54,9 +54,7 @@ private:
     std::int64_t last_lag_ = 0;
     // The lags of the last kWindow callbacks; a late callback only makes one larger, so the
     // smallest shows how close to the timeline the device really renders.
-    std::array<std::int64_t, kWindow> lags_{};
-    std::size_t lag_count_ = 0;
-    std::size_t lag_next_ = 0;
+    RingBuffer<std::int64_t, kWindow> lags_;
 };
 
 }  // namespace garvok

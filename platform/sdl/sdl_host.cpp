@@ -212,6 +212,7 @@ Nanoseconds SdlHost::time_of_day() {
     const std::time_t seconds = system_clock::to_time_t(whole_seconds);
     std::tm local{};
     localtime_r(&seconds, &local);
+    // A leap second (tm_sec 60) counts as second 59, as the PC clock has no second 60.
     const std::int64_t since_midnight =
         (std::int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
     const Nanoseconds part =

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/host.h"
+#include "platform/ring_buffer.h"
 
 namespace garvok {
 
@@ -25,12 +26,7 @@ public:
     // False when the ring is full and the event was dropped.
     bool push(const SoundEvent& event) {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (count_ == kCapacity) {
-            return false;
-        }
-        events_[(first_ + count_) % kCapacity] = event;
-        ++count_;
-        return true;
+        return events_.push(event);
     }
 
     // Hands every waiting event, oldest first, to `take`.
@@ -40,11 +36,10 @@ public:
         std::size_t count = 0;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            for (; count < count_; ++count) {
-                taken[count] = events_[(first_ + count) % kCapacity];
+            for (; count < events_.size(); ++count) {
+                taken[count] = events_[count];
             }
-            first_ = 0;
-            count_ = 0;
+            events_.clear();
         }
         for (std::size_t i = 0; i < count; ++i) {
             take(taken[i]);
@@ -53,9 +48,7 @@ public:
 
 private:
     std::mutex mutex_;
-    std::array<SoundEvent, kCapacity> events_{};
-    std::size_t first_ = 0;
-    std::size_t count_ = 0;
+    RingBuffer<SoundEvent, kCapacity> events_;
 };
 
 }  // namespace garvok

@@ -24,28 +24,22 @@ bool before(const SamplePosition& a, const SamplePosition& b) {
 
 void SquareWave::restart() {
     steps_.restart();
-    first_ = 0;
-    count_ = 0;
+    sounds_.clear();
     started_ = false;
     edges_ = 0;
     level_ = 0;
 }
 
 bool SquareWave::add(const Sound& sound) {
-    if (count_ == kCapacity) {
-        return false;
-    }
-    sounds_[(first_ + count_) % kCapacity] = sound;
-    ++count_;
-    return true;
+    return sounds_.push(sound);
 }
 
 void SquareWave::stop(Cycles at) {
     // Sounds are held in timeline order: everything from the first that starts at `at` goes,
     // and the one playing then ends there. A sound already begun is kept, to end at once.
     std::size_t kept = 0;
-    while (kept < count_) {
-        Sound& sound = sounds_[(first_ + kept) % kCapacity];
+    while (kept < sounds_.size()) {
+        Sound& sound = sounds_[kept];
         const bool begun = kept == 0 && started_;
         if (sound.start >= at && !begun) {
             break;
@@ -53,15 +47,14 @@ void SquareWave::stop(Cycles at) {
         sound.end = std::max(sound.start, std::min(sound.end, at));
         ++kept;
     }
-    count_ = kept;
-    if (count_ == 0) {
+    sounds_.keep_oldest(kept);
+    if (sounds_.empty()) {
         started_ = false;
     }
 }
 
 void SquareWave::pop() {
-    first_ = (first_ + 1) % kCapacity;
-    --count_;
+    sounds_.pop_front();
     started_ = false;
     edges_ = 0;
 }
@@ -81,7 +74,7 @@ SamplePosition SquareWave::edge_position(const SampleClock& clock, std::int64_t 
 }
 
 bool SquareWave::next_change(const SampleClock& clock, SamplePosition& at) const {
-    if (count_ == 0) {
+    if (sounds_.empty()) {
         return false;
     }
     const Sound& sound = front();

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "platform/host.h"
+#include "platform/ring_buffer.h"
 #include "platform/sdl/band_limited_steps.h"
 #include "platform/sdl/sample_clock.h"
 
@@ -39,17 +39,15 @@ public:
 
     // The index of the next sample render() produces.
     std::int64_t next_index() const { return steps_.next_index(); }
-    std::size_t held() const { return count_; }
+    std::size_t held() const { return sounds_.size(); }
 
     static bool audible(const Sound& sound) {
         return !sound.rest && sound.frequency > 0 && sound.frequency <= kHighestAudible;
     }
 
 private:
-    const Sound& front() const { return sounds_[first_]; }
-    const Sound* second() const {
-        return count_ > 1 ? &sounds_[(first_ + 1) % kCapacity] : nullptr;
-    }
+    const Sound& front() const { return sounds_.front(); }
+    const Sound* second() const { return sounds_.size() > 1 ? &sounds_[1] : nullptr; }
     void pop();
 
     // The position of the next change of the output, if any sound is held.
@@ -60,9 +58,7 @@ private:
     void skip_late_edges(const SampleClock& clock, std::int64_t sample);
 
     BandLimitedSteps steps_;
-    std::array<Sound, kCapacity> sounds_{};
-    std::size_t first_ = 0;
-    std::size_t count_ = 0;
+    RingBuffer<Sound, kCapacity> sounds_;
     bool started_ = false;    // whether the front sound has begun
     std::int64_t edges_ = 0;  // edges of the front sound drawn so far
     int level_ = 0;           // -1, 0 or +1 times kAmplitude

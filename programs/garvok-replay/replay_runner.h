@@ -7,7 +7,6 @@
 namespace garvok {
 
 // Exit statuses of a replay besides the program's own 0.
-inline constexpr int kReplayProgramError = 1;
 inline constexpr int kReplayScriptError = 2;
 inline constexpr int kReplayStopped = 3;
 

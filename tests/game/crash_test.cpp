@@ -7,8 +7,10 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/rounding.h"
 #include "sprites/image_buffer.h"
-#include "tests/game/game_fixture.h"
+#include "tests/support/first_difference.h"
+#include "tests/support/game_rig.h"
 
 namespace garvok::test {
 namespace {
@@ -98,8 +100,8 @@ protected:
                   PutAction::Copy);
 
         prime_next_unit(rig.console, 0);  // the first noise draw is exactly 0
-        rig.host.sounds.clear();
-        rig.host.on_sound = [this](const Sound& sound) {
+        rig.sounds.clear();
+        rig.on_sound = [this](const Sound& sound) {
             records.push_back({pieces_of(rig.game.state), picture_of(rig.display), sound});
         };
         next = crash(rig.game);
@@ -116,7 +118,7 @@ TEST_P(Crash, ScoresForTheGarvokAndStartsANewRunOnAClearedScreen) {
     EXPECT_EQ(rig.game.state.driver_score, 0);
     EXPECT_EQ(next, Step::StartRun);
     const Picture blank{};
-    EXPECT_EQ(picture_of(rig.display), blank);
+    EXPECT_TRUE(same_pixels(blank, picture_of(rig.display)));
 }
 
 TEST_P(Crash, ThePiecesReachTheirPlacesStepByStep) {
@@ -137,7 +139,7 @@ TEST_P(Crash, ThePiecesLeaveThePanelsTheLabelsAndTheCentreLineIntact) {
         xor_image(screen, p.car_right_x, p.car_pieces_y, images.car_right_image);
         xor_image(screen, p.animal_left_x, p.animal_pieces_y, images.animal_left_image);
         xor_image(screen, p.animal_right_x, p.animal_pieces_y, images.animal_right_image);
-        EXPECT_EQ(screen, background) << "after step " << 6 - static_cast<int>(i);
+        EXPECT_TRUE(same_pixels(background, screen)) << "after step " << 6 - static_cast<int>(i);
     }
 }
 
@@ -147,7 +149,7 @@ TEST_P(Crash, EveryStepPlaysAFourTickNoiseFromTheNextRandomUnit) {
     for (std::size_t i = 0; i < records.size(); ++i) {
         const Sound& sound = records[i].sound;
         const long double noise = static_cast<long double>(unit_of(state)) * 200 + 37;
-        EXPECT_EQ(sound.frequency, static_cast<int>(std::nearbyint(noise))) << "step " << i;
+        EXPECT_EQ(sound.frequency, static_cast<int>(round_half_even(noise))) << "step " << i;
         EXPECT_EQ(sound.end - sound.start, 132 * kPeriodCycles) << "step " << i;
         state = next_state(state);
     }

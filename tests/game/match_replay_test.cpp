@@ -11,7 +11,8 @@
 #include <string_view>
 
 #include "game/taunts.h"
-#include "tests/game/replay_support.h"
+#include "platform/rounding.h"
+#include "tests/support/match_replay.h"
 
 namespace garvok::test {
 namespace {
@@ -32,18 +33,18 @@ float draw(RandomGenerator generator, int index) {
 }
 
 std::string_view taunt(float unit, int factor, std::size_t first) {
-    const auto pick = std::nearbyint(static_cast<long double>(unit) * factor);
+    const auto pick = round_half_even(static_cast<long double>(unit) * factor);
     return kTaunts[first + static_cast<std::size_t>(pick)];
 }
 
-bool is_noise(const LogLine& line) {
+bool is_noise(const LoggedLine& line) {
     int frequency = 0;
     int periods = 0;
     return std::sscanf(line.text.c_str(), "tone %d %d", &frequency, &periods) == 2 &&
            periods == 132;
 }
 
-int tone_frequency(const LogLine& line) {
+int tone_frequency(const LoggedLine& line) {
     int frequency = 0;
     std::sscanf(line.text.c_str(), "tone %d", &frequency);
     return frequency;
@@ -66,7 +67,7 @@ TEST(MatchReplay, EscapeAtOnceGivesADrawnGameAndTheWaitIgnoresAPendingKey) {
     // The pending "a" did not end the wait; the new "b" did.
     const auto exits = result.lines_starting("exit 0");
     ASSERT_EQ(exits.size(), 1u);
-    EXPECT_DOUBLE_EQ(exits[0].at_ms, 2000.0);
+    EXPECT_DOUBLE_EQ(exits[0].at_ms(), 2000.0);
     const DumpedScreen screen = read_graphics_dump(dump);
     EXPECT_TRUE(dump_shows_text(screen, 11, 15, "Drawn  Game!"));
     // The third draw: the first Garvok's lane and height came before it.
@@ -82,8 +83,8 @@ TEST(MatchReplay, OneCrashGivesAWinForTheGarvokWithTheNoiseOfSevenDraws) {
     });
     const std::string head = clock + "\n" + std::string(kStart);
     const ReplayResult first = replay(head + "stop 8000\n");
-    std::vector<LogLine> noise;
-    for (const LogLine& line : first.log) {
+    std::vector<LoggedLine> noise;
+    for (const LoggedLine& line : first.log) {
         if (is_noise(line)) {
             noise.push_back(line);
         }
@@ -95,11 +96,11 @@ TEST(MatchReplay, OneCrashGivesAWinForTheGarvokWithTheNoiseOfSevenDraws) {
     for (int step = 0; step < 7; ++step) {
         const long double f = static_cast<long double>(draw(generator, 2 + step)) * 200 + 37;
         EXPECT_EQ(tone_frequency(noise[static_cast<std::size_t>(step)]),
-                  static_cast<int>(std::nearbyint(f)))
+                  static_cast<int>(round_half_even(f)))
             << "step " << step;
     }
 
-    const double crash_end = noise.back().at_ms;
+    const double crash_end = noise.back().at_ms();
     const std::string dump = dump_path("garvok_wins");
     const ReplayResult result =
         replay(head + at(crash_end + 1000, "key esc") + at(crash_end + 1500, "dump " + dump) +
@@ -124,11 +125,11 @@ TEST(MatchReplay, ASpaceBarInTheDriverPointsSecondChangesLanesInTheNextRunsFirst
     });
     const std::string head = clock + "\n" + std::string(kStart);
     const ReplayResult first = replay(head + "stop 25000\n");
-    const std::vector<LogLine> frames = first.lines_starting("tone 20000 ");
+    const std::vector<LoggedLine> frames = first.lines_starting("tone 20000 ");
     double last_frame = -1;
     for (std::size_t i = 1; i < frames.size() && last_frame < 0; ++i) {
-        if (frames[i].at_ms - frames[i - 1].at_ms > 500) {
-            last_frame = frames[i - 1].at_ms;
+        if (frames[i].at_ms() - frames[i - 1].at_ms() > 500) {
+            last_frame = frames[i - 1].at_ms();
         }
     }
     ASSERT_GT(last_frame, 0) << "no driver point's pause";
@@ -149,17 +150,17 @@ TEST(MatchReplay, ASpaceBarInTheDriverPointsSecondChangesLanesInTheNextRunsFirst
     // click follows at once.
     std::size_t first_after = result.log.size();
     for (std::size_t i = 0; i < result.log.size(); ++i) {
-        if (result.log[i].text.starts_with("tone ") && result.log[i].at_ms > space - kTick &&
+        if (result.log[i].text.starts_with("tone ") && result.log[i].at_ms() > space - kTick &&
             first_after == result.log.size()) {
             first_after = i;
         }
     }
     ASSERT_LT(first_after + 1, result.log.size());
-    EXPECT_NEAR(result.log[first_after].at_ms, space, kTick);
+    EXPECT_NEAR(result.log[first_after].at_ms(), space, kTick);
     EXPECT_EQ(result.log[first_after].text, "tone 20000 33");
     const auto next_tone = std::find_if(
         result.log.begin() + static_cast<std::ptrdiff_t>(first_after) + 1, result.log.end(),
-        [](const LogLine& line) { return line.text.starts_with("tone "); });
+        [](const LoggedLine& line) { return line.text.starts_with("tone "); });
     ASSERT_NE(next_tone, result.log.end());
     EXPECT_EQ(next_tone->text, "tone 200 33");
 

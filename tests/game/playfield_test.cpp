@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "game/steps.h"
-#include "tests/game/game_fixture.h"
+#include "tests/support/first_difference.h"
+#include "tests/support/game_rig.h"
 
 namespace garvok::test {
 namespace {
@@ -68,7 +69,7 @@ TEST(MatchSetup, SetsTheColoursTheTauntsAndTheStripe) {
     }
     // Built after the clear: the construction screen is gone and the stripe is 1 x 193.
     const Picture blank{};
-    EXPECT_EQ(picture_of(rig.display), blank);
+    EXPECT_TRUE(same_pixels(blank, picture_of(rig.display)));
     EXPECT_EQ(rig.game.images.stripe_image[0], 2);
     EXPECT_EQ(rig.game.images.stripe_image[1], 193);
     EXPECT_EQ(rig.game.images.car_image[0], 58);  // the car was built: 29 pixels wide

@@ -7,7 +7,8 @@
 
 #include "game/traffic_loop.h"
 #include "sprites/image_buffer.h"
-#include "tests/game/game_fixture.h"
+#include "tests/support/first_difference.h"
+#include "tests/support/game_rig.h"
 
 namespace garvok::test {
 namespace {
@@ -49,7 +50,7 @@ TEST_F(Points, TheDriverScoresAndTheMessageStaysForOneSecond) {
     EXPECT_GT(slept, 17 * kClockTickCycles);
     EXPECT_LE(slept, 18 * kClockTickCycles);
     const Picture blank{};
-    EXPECT_EQ(picture_of(rig.display), blank);
+    EXPECT_TRUE(same_pixels(blank, picture_of(rig.display)));
 }
 
 struct PendingKeyCase {
@@ -156,7 +157,7 @@ TEST_F(Points, TheVerdictWaitsForANewKeyPress) {
 
 TEST_F(Points, TheVerdictWithOnlyPendingKeysKeepsWaiting) {
     rig.host.type(kLetterA);
-    EXPECT_THROW(verdict(rig.game), WaitForever);
+    EXPECT_THROW(verdict(rig.game), ReplayStopped);
 }
 
 // Whole runs through the step routines: who won follows from the scores the runs left.

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "sprites/image_buffer.h"
-#include "tests/game/game_fixture.h"
+#include "tests/support/game_rig.h"
 
 namespace garvok::test {
 namespace {
@@ -124,7 +124,7 @@ TEST_F(TrafficLoop, AGarvokStartingAtZeroInTheCarsLaneCrashesAtTheFirstOverlap) 
     const CrashFrameCase cases[] = {{101, 78}, {97, 72}, {89, 66}, {61, 36}};
     for (const CrashFrameCase& c : cases) {
         rig.start_match_and_run();
-        rig.host.sounds.clear();
+        rig.sounds.clear();
         prime_lane_and_height(false, 0);
         state().car_y = static_cast<std::int16_t>(c.car_y + 4);
         EXPECT_EQ(traffic_loop(rig.game), Step::Crash) << "car_y " << c.car_y;
@@ -232,7 +232,7 @@ TEST_F(TrafficLoop, TakesOneKeystrokeAFrameAndAChangeMakesTheFrameTwoTicksLong) 
     state().car_y = 101;
     state().animal_x = 147;
     state().animal_y = -100;
-    rig.host.sounds.clear();
+    rig.sounds.clear();
     for (int i = 0; i < 3; ++i) {
         rig.host.type(kSpace);
     }
@@ -245,13 +245,13 @@ TEST_F(TrafficLoop, TakesOneKeystrokeAFrameAndAChangeMakesTheFrameTwoTicksLong) 
     // Frame tone, click, frame tone, click, frame tone, click, frame tone: each follows the
     // last without a gap, so a frame with a change lasts two one-tick tones.
     const int expected[] = {20000, 200, 20000, 200, 20000, 200, 20000};
-    ASSERT_EQ(rig.host.sounds.size(), std::size(expected));
-    for (std::size_t i = 0; i < rig.host.sounds.size(); ++i) {
-        const Sound& sound = rig.host.sounds[i];
+    ASSERT_EQ(rig.sounds.size(), std::size(expected));
+    for (std::size_t i = 0; i < rig.sounds.size(); ++i) {
+        const Sound& sound = rig.sounds[i];
         EXPECT_EQ(sound.frequency, expected[i]) << "sound " << i;
         EXPECT_EQ(sound.end - sound.start, 33 * kPeriodCycles) << "sound " << i;
         if (i > 0) {
-            EXPECT_EQ(sound.start, rig.host.sounds[i - 1].end) << "sound " << i;
+            EXPECT_EQ(sound.start, rig.sounds[i - 1].end) << "sound " << i;
         }
     }
 }

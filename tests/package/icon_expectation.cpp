@@ -8,7 +8,7 @@
 
 #include "platform/screen_image.h"
 #include "sprites/image_buffer.h"
-#include "tests/game/game_fixture.h"
+#include "tests/support/game_rig.h"
 
 namespace garvok::test {
 

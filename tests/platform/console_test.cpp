@@ -9,24 +9,15 @@
 #include "platform/error.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/replay_script.h"
+#include "tests/support/collecting_log.h"
 
 namespace garvok {
 namespace {
 
 constexpr Nanoseconds kMs = 1'000'000;
 
-struct LoggedLine {
-    Nanoseconds at;
-    std::string text;
-};
-
-class CollectingLog final : public ReplayLog {
-public:
-    void line(Nanoseconds at, std::string_view text) override {
-        lines.push_back({at, std::string(text)});
-    }
-    std::vector<LoggedLine> lines;
-};
+using test::CollectingLog;
+using test::LoggedLine;
 
 // A console over a headless machine described by a replay script.
 class ConsoleTest : public ::testing::Test {

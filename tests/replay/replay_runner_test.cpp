@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
 #include <set>
 
-#include "replay_support.h"
+#include "tests/support/replay_runs.h"
 
 namespace garvok {
 namespace {
 
-using testing::run_replay_command;
-using testing::scratch_directory;
+using test::run_replay_command;
+using test::scratch_directory;
 
 constexpr double kPeriodMs = 2048.0 / 1193182.0 * 1000.0;
 
@@ -29,8 +30,9 @@ TEST(ReplayCommand, SpaceOnTheTitleRestsASixteenthThenStartsTheMatch) {
     EXPECT_EQ(run.status, 3);
     EXPECT_NE(run.out.find("500.000 key space\n500.000 rest 75\n"), std::string::npos) << run.out;
     // The match's first frame tone follows the rest without a gap.
-    char first_frame[64];
-    std::snprintf(first_frame, sizeof first_frame, "%.3f tone 20000 33\n", 500.0 + 75 * kPeriodMs);
+    const auto first_frame_at = std::llround((500.0 + 75 * kPeriodMs) * 1e6);
+    const std::string first_frame =
+        std::string(log_time(first_frame_at).view()) + " tone 20000 33\n";
     EXPECT_NE(run.out.find(first_frame), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("700.000 stop\n"), std::string::npos) << run.out;
 }

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "platform/charset.h"
-#include "replay_support.h"
+#include "tests/support/first_difference.h"
+#include "tests/support/replay_runs.h"
 
 namespace garvok {
 namespace {
 
-using testing::replay;
-using testing::ReplayRun;
+using test::replay;
+using test::ReplayRun;
 
 // A text dump split into its 25 character rows (as code points) and 25 colour rows.
 struct TextDump {
@@ -53,11 +54,11 @@ TextDump parse_text_dump(const std::string& text) {
 }
 
 TextDump dump_at(const std::string& script, int& status) {
-    const auto dir = testing::scratch_directory("title-dump");
+    const auto dir = test::scratch_directory("title-dump");
     const auto path = dir / "screen.txt";
     const ReplayRun run = replay(script + "\nat 100 dump " + path.string() + "\n");
     status = run.status;
-    return parse_text_dump(testing::read_file(path));
+    return parse_text_dump(test::read_file(path));
 }
 
 struct TitleRow {
@@ -168,7 +169,7 @@ TEST(TitleScreen, OnlyEscAndTheSpaceBarAct) {
         EXPECT_EQ(run.status, rule.status) << rule.what;
         EXPECT_EQ(run.log.has_text("rest 75"), rule.rests) << rule.what;
         if (!rule.exit.empty()) {
-            EXPECT_EQ(run.log.lines.back(), rule.exit) << rule.what;
+            EXPECT_EQ(run.log.written().back(), rule.exit) << rule.what;
         }
     }
 }
@@ -197,13 +198,13 @@ TEST(StartUp, TheRandomGeneratorIsSeededFromTheTimeOfDay) {
     // Two replays that differ only in their clock start matches that differ in their first
     // Garvok; the same clock gives the same match.
     const auto lane_log = [](const std::string& clock) {
-        const auto dir = testing::scratch_directory("seed");
+        const auto dir = test::scratch_directory("seed");
         const auto path = dir / "field.txt";
         replay("clock " + clock + "\nat 100 key space\nat 2000 dump " + path.string() +
                "\nstop 2100\n");
-        return testing::read_file(path);
+        return test::read_file(path);
     };
-    EXPECT_EQ(lane_log("10:00:00.00"), lane_log("10:00:00.00"));
+    EXPECT_TRUE(test::same_lines(lane_log("10:00:00.00"), lane_log("10:00:00.00")));
     std::set<std::string> screens;
     for (const char* clock : {"10:00:00.00", "11:11:11.11", "12:34:56.78", "23:59:59.99"}) {
         screens.insert(lane_log(clock));

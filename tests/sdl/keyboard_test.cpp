@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc_keyboard.h"
 #include "platform/sdl/keyboard_map.h"
 
 namespace garvok {
@@ -16,6 +17,15 @@ constexpr auto character = KeyDown::character;
 constexpr auto extended = KeyDown::extended;
 constexpr auto modifier = KeyDown::modifier;
 constexpr auto break_key = KeyDown::break_key;
+
+// Ctrl with a letter types its control code: A is 1, Z is 26.
+KeyDown ctrl_letter(char letter) {
+    return character(static_cast<std::uint8_t>(pc_key::kCtrlA + (letter - 'a')));
+}
+// F1 to F10 have consecutive scan codes.
+KeyDown function_key(int number) {
+    return extended(static_cast<std::uint8_t>(pc_key::kF1 + number - 1));
+}
 
 bool same(const KeyDown& a, const KeyDown& b) {
     return a.kind == b.kind && a.code == b.code;
@@ -99,35 +109,43 @@ const std::vector<Case>& cases() {
         {"two characters from one key (dead key)",
          {down(SDL_SCANCODE_A, SDLK_a), text("`a")},
          {character('`'), character('a')}},
-        {"enter", {down(SDL_SCANCODE_RETURN, SDLK_RETURN)}, {character(13)}},
-        {"keypad enter", {down(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER)}, {character(13)}},
-        {"escape", {down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}, {character(27)}},
-        {"tab", {down(SDL_SCANCODE_TAB, SDLK_TAB)}, {character(9)}},
-        {"shift tab", {down(SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT)}, {extended(15)}},
-        {"backspace", {down(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE)}, {character(8)}},
+        {"enter", {down(SDL_SCANCODE_RETURN, SDLK_RETURN)}, {character(pc_key::kEnter)}},
+        {"keypad enter", {down(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER)}, {character(pc_key::kEnter)}},
+        {"escape", {down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}, {character(pc_key::kEsc)}},
+        {"tab", {down(SDL_SCANCODE_TAB, SDLK_TAB)}, {character(pc_key::kTab)}},
+        {"shift tab",
+         {down(SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT)},
+         {extended(pc_key::kShiftTab)}},
+        {"backspace",
+         {down(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE)},
+         {character(pc_key::kBackspace)}},
         {"space bar, its text not typed twice",
          {down(SDL_SCANCODE_SPACE, SDLK_SPACE), text(" ")},
          {character(' ')}},
-        {"ctrl a", {down(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL)}, {character(1)}},
-        {"ctrl c", {down(SDL_SCANCODE_C, SDLK_c, KMOD_RCTRL)}, {character(3)}},
-        {"ctrl z", {down(SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL)}, {character(26)}},
+        {"ctrl a", {down(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL)}, {ctrl_letter('a')}},
+        {"ctrl c", {down(SDL_SCANCODE_C, SDLK_c, KMOD_RCTRL)}, {ctrl_letter('c')}},
+        {"ctrl z", {down(SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL)}, {ctrl_letter('z')}},
         {"ctrl with the layout's letter",
          {down(SDL_SCANCODE_Y, SDLK_z, KMOD_LCTRL)},
-         {character(26)}},
-        {"ctrl enter", {down(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LCTRL)}, {character(10)}},
-        {"up", {down(SDL_SCANCODE_UP, SDLK_UP)}, {extended(72)}},
-        {"down", {down(SDL_SCANCODE_DOWN, SDLK_DOWN)}, {extended(80)}},
-        {"left", {down(SDL_SCANCODE_LEFT, SDLK_LEFT)}, {extended(75)}},
-        {"right", {down(SDL_SCANCODE_RIGHT, SDLK_RIGHT)}, {extended(77)}},
-        {"home", {down(SDL_SCANCODE_HOME, SDLK_HOME)}, {extended(71)}},
-        {"end", {down(SDL_SCANCODE_END, SDLK_END)}, {extended(79)}},
-        {"page up", {down(SDL_SCANCODE_PAGEUP, SDLK_PAGEUP)}, {extended(73)}},
-        {"page down", {down(SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN)}, {extended(81)}},
-        {"insert", {down(SDL_SCANCODE_INSERT, SDLK_INSERT)}, {extended(82)}},
-        {"delete", {down(SDL_SCANCODE_DELETE, SDLK_DELETE)}, {extended(83)}},
-        {"F1", {down(SDL_SCANCODE_F1, SDLK_F1)}, {extended(59)}},
-        {"F5", {down(SDL_SCANCODE_F5, SDLK_F5)}, {extended(63)}},
-        {"F10", {down(SDL_SCANCODE_F10, SDLK_F10)}, {extended(68)}},
+         {ctrl_letter('z')}},
+        {"ctrl enter",
+         {down(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LCTRL)},
+         {character(pc_key::kCtrlEnter)}},
+        {"up", {down(SDL_SCANCODE_UP, SDLK_UP)}, {extended(pc_key::kUp)}},
+        {"down", {down(SDL_SCANCODE_DOWN, SDLK_DOWN)}, {extended(pc_key::kDown)}},
+        {"left", {down(SDL_SCANCODE_LEFT, SDLK_LEFT)}, {extended(pc_key::kLeft)}},
+        {"right", {down(SDL_SCANCODE_RIGHT, SDLK_RIGHT)}, {extended(pc_key::kRight)}},
+        {"home", {down(SDL_SCANCODE_HOME, SDLK_HOME)}, {extended(pc_key::kHome)}},
+        {"end", {down(SDL_SCANCODE_END, SDLK_END)}, {extended(pc_key::kEnd)}},
+        {"page up", {down(SDL_SCANCODE_PAGEUP, SDLK_PAGEUP)}, {extended(pc_key::kPgUp)}},
+        {"page down", {down(SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN)}, {extended(pc_key::kPgDn)}},
+        {"insert", {down(SDL_SCANCODE_INSERT, SDLK_INSERT)}, {extended(pc_key::kIns)}},
+        {"delete", {down(SDL_SCANCODE_DELETE, SDLK_DELETE)}, {extended(pc_key::kDel)}},
+        {"F1", {down(SDL_SCANCODE_F1, SDLK_F1)}, {extended(pc_key::kF1)}},
+        {"F5", {down(SDL_SCANCODE_F5, SDLK_F5)}, {function_key(5)}},
+        {"F10", {down(SDL_SCANCODE_F10, SDLK_F10)}, {extended(pc_key::kF10)}},
+        // The shifted function and cursor keys' codes, written out as the PC gives them, so the
+        // table's arithmetic is checked against the machine and not against itself.
         {"shift F1", {down(SDL_SCANCODE_F1, SDLK_F1, KMOD_LSHIFT)}, {extended(84)}},
         {"ctrl F10", {down(SDL_SCANCODE_F10, SDLK_F10, KMOD_LCTRL)}, {extended(103)}},
         {"alt F1", {down(SDL_SCANCODE_F1, SDLK_F1, KMOD_LALT)}, {extended(104)}},
@@ -135,8 +153,12 @@ const std::vector<Case>& cases() {
         {"alt x, its text not typed",
          {down(SDL_SCANCODE_X, SDLK_x, KMOD_LALT), text("x")},
          {extended(45)}},
-        {"keypad 8 without num lock", {down(SDL_SCANCODE_KP_8, SDLK_KP_8)}, {extended(72)}},
-        {"keypad 0 without num lock", {down(SDL_SCANCODE_KP_0, SDLK_KP_0)}, {extended(82)}},
+        {"keypad 8 without num lock",
+         {down(SDL_SCANCODE_KP_8, SDLK_KP_8)},
+         {extended(pc_key::kUp)}},
+        {"keypad 0 without num lock",
+         {down(SDL_SCANCODE_KP_0, SDLK_KP_0)},
+         {extended(pc_key::kIns)}},
         {"keypad 8 with num lock",
          {down(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM), text("8")},
          {character('8')}},
@@ -205,7 +227,7 @@ TEST(Keyboard, HeldArrowRepeatsItsScanCode) {
     EXPECT_EQ(keyboard.next_repeat(), 500 * kMs);
     keyboard.deliver_repeats(500 * kMs, recorder);
     ASSERT_EQ(recorder.keys.size(), 2u);
-    EXPECT_TRUE(same(recorder.keys[1], extended(75)));
+    EXPECT_TRUE(same(recorder.keys[1], extended(pc_key::kLeft)));
 }
 
 TEST(Keyboard, ModifiersAndBreakDoNotRepeatAndStopTheRepeat) {

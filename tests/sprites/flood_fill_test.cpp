@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "sprite_test_support.h"
 #include "sprites/flood_fill.h"
 #include "sprites/span_fill.h"
+#include "tests/support/first_difference.h"
+#include "tests/support/sprite_pictures.h"
 
 namespace garvok {
 namespace {
@@ -50,13 +51,13 @@ int count_of(const Display& display, std::uint8_t value) {
     return count;
 }
 
-using testing::error_of;
+using test::error_of;
 
 // Random screens of noise, boxes and lines in a random mix of colours; fills with random
 // seeds and colours, the paint differing from the border half of the time.
 TEST(FloodFill, IsExactlyTheFourConnectedRegionOnRandomScreens) {
     std::mt19937 random(20240611);
-    auto display = testing::graphics_display();
+    auto display = test::graphics_display();
     for (int screen = 0; screen < 300; ++screen) {
         std::uniform_int_distribution<int> colour(0, 3);
         const int density = std::uniform_int_distribution<int>(5, 70)(random);
@@ -76,10 +77,10 @@ TEST(FloodFill, IsExactlyTheFourConnectedRegionOnRandomScreens) {
         const auto paint = static_cast<std::uint8_t>(colour(random));
         const auto border = random() % 2 ? paint : static_cast<std::uint8_t>(colour(random));
 
-        std::vector<std::uint8_t> expected = testing::screen_copy(*display);
+        std::vector<std::uint8_t> expected = test::screen_copy(*display);
         reference_fill(expected, seed_x, seed_y, paint, border);
         flood_fill(*display, seed_x, seed_y, paint, border);
-        ASSERT_TRUE(testing::screen_copy(*display) == expected)
+        ASSERT_TRUE(test::same_pixels(expected, test::screen_copy(*display)))
             << "screen " << screen << " seed " << seed_x << "," << seed_y << " paint " << int{paint}
             << " border " << int{border};
     }
@@ -88,7 +89,7 @@ TEST(FloodFill, IsExactlyTheFourConnectedRegionOnRandomScreens) {
 // A diagonal wall of single pixels: the two sides touch only at corners and stay apart; the
 // upper one reaches the top and right edges and is filled up to them.
 TEST(FloodFill, RegionsTouchingOnlyAtCornersStayApart) {
-    auto display = testing::graphics_display();
+    auto display = test::graphics_display();
     for (int i = 0; i < 200; ++i) {
         display->write_pixel(i, i, 3);
     }
@@ -106,20 +107,20 @@ TEST(FloodFill, RegionsTouchingOnlyAtCornersStayApart) {
 }
 
 TEST(FloodFill, AnEmptyScreenIsFilledToEveryEdge) {
-    auto display = testing::graphics_display();
+    auto display = test::graphics_display();
     flood_fill(*display, 319, 199);
     EXPECT_EQ(count_of(*display, 3), 320 * 200);
 }
 
 TEST(FloodFill, SeedOnTheBorderColourOrOffTheScreenPaintsNothing) {
-    auto display = testing::graphics_display();
-    testing::fill_with_pattern(*display, 7);
+    auto display = test::graphics_display();
+    test::fill_with_pattern(*display, 7);
     display->write_pixel(50, 50, 2);
-    const std::vector<std::uint8_t> before = testing::screen_copy(*display);
+    const std::vector<std::uint8_t> before = test::screen_copy(*display);
     flood_fill(*display, 50, 50, 1, 2);
     flood_fill(*display, -1, 50, 3, 3);
     flood_fill(*display, 50, 200, 3, 3);
-    EXPECT_TRUE(testing::screen_copy(*display) == before);
+    EXPECT_TRUE(test::same_pixels(before, test::screen_copy(*display)));
 }
 
 // A box with a colour-1 pixel inside it.
@@ -139,7 +140,7 @@ TEST(FloodFill, ColourDefaults) {
         {3, 2, 200, 2, 0},
     };
     for (const DefaultCase& c : cases) {
-        auto display = testing::graphics_display();
+        auto display = test::graphics_display();
         display->draw_box(10, 10, 20, 20, c.box);
         display->write_pixel(12, 12, 1);
         flood_fill(*display, 15, 15, c.paint, c.border);
@@ -150,7 +151,7 @@ TEST(FloodFill, ColourDefaults) {
 }
 
 TEST(FloodFill, ColoursOutsideTheByteRangeAreRefused) {
-    auto display = testing::graphics_display();
+    auto display = test::graphics_display();
     EXPECT_EQ(error_of([&] { flood_fill(*display, 5, 5, 256, 3); }), 5);
     EXPECT_EQ(error_of([&] { flood_fill(*display, 5, 5, 3, -2); }), 5);
     EXPECT_EQ(count_of(*display, 0), 320 * 200);
@@ -158,15 +159,15 @@ TEST(FloodFill, ColoursOutsideTheByteRangeAreRefused) {
 
 // 160 teeth one pixel wide hang from the top row: the fill has them all waiting at once.
 TEST(FloodFill, AnOverflowingQueueRaisesError7AndChangesNothing) {
-    auto display = testing::graphics_display();
+    auto display = test::graphics_display();
     for (int x = 1; x < 320; x += 2) {
         display->draw_line(x, 1, x, 199, 3);
     }
     display->pen().place_at(1, 2);
-    const std::vector<std::uint8_t> before = testing::screen_copy(*display);
+    const std::vector<std::uint8_t> before = test::screen_copy(*display);
     std::array<PendingSpan, 100> small_queue{};
     EXPECT_EQ(error_of([&] { flood_fill_with_queue(*display, 0, 0, 3, 3, small_queue); }), 7);
-    EXPECT_TRUE(testing::screen_copy(*display) == before);
+    EXPECT_TRUE(test::same_pixels(before, test::screen_copy(*display)));
     EXPECT_EQ(display->pen().pen_x, 1);
     EXPECT_EQ(display->pen().pen_y, 2);
     EXPECT_EQ(error_of([&] { flood_fill_with_queue(*display, 0, 0, 3, 3, {}); }), 7);

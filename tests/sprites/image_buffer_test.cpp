@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "sprite_test_support.h"
 #include "sprites/flood_fill.h"
 #include "sprites/image_buffer.h"
 #include "sprites/sprite_construction.h"
+#include "tests/support/first_difference.h"
+#include "tests/support/sprite_pictures.h"
 
 namespace garvok {
 namespace {
 
-using testing::error_of;
+using test::error_of;
 
 // An image built from its pixels by the byte layout, with every padding bit set, so that a
 // placement that lets padding through shows it.
@@ -53,8 +54,8 @@ std::vector<std::uint8_t> car_sized_pixels() {
 
 class ImageBuffers : public ::testing::Test {
 protected:
-    void SetUp() override { testing::fill_with_pattern(*display, 12345); }
-    std::unique_ptr<Display> display = testing::graphics_display();
+    void SetUp() override { test::fill_with_pattern(*display, 12345); }
+    std::unique_ptr<Display> display = test::graphics_display();
 };
 
 TEST_F(ImageBuffers, CaptureLaysOutHeaderAndRowsByteByByte) {
@@ -70,9 +71,9 @@ TEST_F(ImageBuffers, CaptureLaysOutHeaderAndRowsByteByByte) {
     EXPECT_EQ(image[1], 45);
     EXPECT_EQ(image[2] & 0xFF, 0x93);  // 10 01 00 11
     EXPECT_EQ(image[5] >> 8, 0xC0);    // byte 11: pixel 28 then six padding bits
-    const testing::DecodedImage decoded = testing::decode(image);
+    const test::DecodedImage decoded = test::decode(image);
     EXPECT_TRUE(decoded.padding_is_zero);
-    EXPECT_EQ(decoded.rows, testing::screen_picture(*display, 1, 1, 29, 45));
+    EXPECT_TRUE(test::same_lines(test::screen_picture(*display, 1, 1, 29, 45), decoded.rows));
 }
 
 TEST_F(ImageBuffers, CornersInEitherOrderGiveTheSameBuffer) {
@@ -132,14 +133,15 @@ TEST_F(ImageBuffers, PlacementMustLieWhollyOnTheScreen) {
         {0, 156, &image, 5}, {0, -1, &image, 5},  {0, 0, &empty_width, 5}, {0, 0, &empty_height, 5},
     };
     for (const Placement& c : cases) {
-        testing::fill_with_pattern(*display, 99);
+        test::fill_with_pattern(*display, 99);
         display->pen().place_at(7, 7);
-        const std::vector<std::uint8_t> before = testing::screen_copy(*display);
+        const std::vector<std::uint8_t> before = test::screen_copy(*display);
         EXPECT_EQ(error_of([&] { put_image(*display, c.x, c.y, *c.image, PutAction::Copy); }),
                   c.error)
             << c.x << "," << c.y;
         if (c.error != 0) {
-            EXPECT_TRUE(testing::screen_copy(*display) == before) << c.x << "," << c.y;
+            EXPECT_TRUE(test::same_pixels(before, test::screen_copy(*display)))
+                << c.x << "," << c.y;
             EXPECT_EQ(display->pen().pen_x, 7);
         } else {
             EXPECT_EQ(display->pixel(c.x + 28, c.y + 44), car_sized_pixels().back());
@@ -168,8 +170,8 @@ TEST_F(ImageBuffers, EveryActionAtEveryRemainderTouchesExactlyTheRectangle) {
     for (const int x : {104, 105, 106, 147}) {
         for (const PutAction action :
              {PutAction::Or, PutAction::And, PutAction::Invert, PutAction::Copy, PutAction::Xor}) {
-            testing::fill_with_pattern(*display, static_cast<std::uint32_t>(x));
-            const std::vector<std::uint8_t> before = testing::screen_copy(*display);
+            test::fill_with_pattern(*display, static_cast<std::uint32_t>(x));
+            const std::vector<std::uint8_t> before = test::screen_copy(*display);
             put_image(*display, x, 20, image, action);
             int wrong = 0;
             for (int y = 0; y < Display::kHeight; ++y) {
@@ -190,17 +192,17 @@ TEST_F(ImageBuffers, EveryActionAtEveryRemainderTouchesExactlyTheRectangle) {
 }
 
 TEST_F(ImageBuffers, XorTwiceRestoresAndCopyOfAFreshCaptureChangesNothing) {
-    const std::vector<std::uint8_t> before = testing::screen_copy(*display);
+    const std::vector<std::uint8_t> before = test::screen_copy(*display);
     std::array<std::uint16_t, 182> image{};
     capture_image(*display, 200, 100, 228, 144, image);
 
     put_image(*display, 201, 150, image, PutAction::Xor);
-    EXPECT_FALSE(testing::screen_copy(*display) == before);
+    EXPECT_FALSE(test::screen_copy(*display) == before);
     put_image(*display, 201, 150, image, PutAction::Xor);
-    EXPECT_TRUE(testing::screen_copy(*display) == before);
+    EXPECT_TRUE(test::same_pixels(before, test::screen_copy(*display)));
 
     put_image(*display, 200, 100, image, PutAction::Copy);
-    EXPECT_TRUE(testing::screen_copy(*display) == before);
+    EXPECT_TRUE(test::same_pixels(before, test::screen_copy(*display)));
 
     put_image(*display, 200, 100, image, PutAction::Invert);
     for (int y = 100; y <= 144; ++y) {
@@ -213,7 +215,7 @@ TEST_F(ImageBuffers, XorTwiceRestoresAndCopyOfAFreshCaptureChangesNothing) {
 TEST_F(ImageBuffers, StripeXorSwapsColoursOfExactlyItsColumn) {
     SpriteImages images;
     build_stripe(images);
-    const std::vector<std::uint8_t> before = testing::screen_copy(*display);
+    const std::vector<std::uint8_t> before = test::screen_copy(*display);
     put_image(*display, 140, 6, images.stripe_image, PutAction::Xor);
     int changed = 0;
     for (int y = 0; y < Display::kHeight; ++y) {
@@ -228,11 +230,11 @@ TEST_F(ImageBuffers, StripeXorSwapsColoursOfExactlyItsColumn) {
 }
 
 TEST_F(ImageBuffers, SinglePixelsOffTheScreenAreIgnoredAndHighColoursCountAsThree) {
-    const std::vector<std::uint8_t> before = testing::screen_copy(*display);
+    const std::vector<std::uint8_t> before = test::screen_copy(*display);
     set_pixel(*display, 320, 0, 3);
     set_pixel(*display, 0, -1, 3);
     reset_pixel(*display, -5, 300);
-    EXPECT_TRUE(testing::screen_copy(*display) == before);
+    EXPECT_TRUE(test::same_pixels(before, test::screen_copy(*display)));
     EXPECT_EQ(display->pen().pen_x, -5);  // the pen still goes to the point passed
     EXPECT_EQ(display->pen().pen_y, 300);
 

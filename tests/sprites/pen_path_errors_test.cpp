@@ -7,16 +7,17 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "sprite_test_support.h"
 #include "sprites/pen_path.h"
 #include "sprites/pen_path_references.h"
+#include "tests/support/first_difference.h"
+#include "tests/support/sprite_pictures.h"
 
 namespace garvok {
 namespace {
 
 // The error a text raises, or 0.
 int error_of(Display& display, const std::string& text, const PenPathReferences* refs = nullptr) {
-    return testing::error_of([&] { draw_path(display, text, refs); });
+    return test::error_of([&] { draw_path(display, text, refs); });
 }
 
 struct FaultCase {
@@ -28,14 +29,15 @@ struct FaultCase {
 // Drawing the faulty text must leave the screen and the pen exactly as drawing only the part
 // before the fault does.
 void expect_fault(const FaultCase& c, const PenPathReferences* refs = nullptr) {
-    auto faulty = testing::graphics_display();
+    auto faulty = test::graphics_display();
     draw_path(*faulty, "S8BM100,100");
-    auto expected = testing::graphics_display();
+    auto expected = test::graphics_display();
     draw_path(*expected, "S8BM100,100");
     draw_path(*expected, c.done_before, refs);
 
     EXPECT_EQ(error_of(*faulty, c.text, refs), c.error) << c.text;
-    EXPECT_TRUE(testing::screen_copy(*faulty) == testing::screen_copy(*expected)) << c.text;
+    EXPECT_TRUE(test::same_pixels(test::screen_copy(*expected), test::screen_copy(*faulty)))
+        << c.text;
     const PenState& pen = faulty->pen();
     const PenState& wanted = expected->pen();
     EXPECT_EQ(pen.pen_x, wanted.pen_x) << c.text;
@@ -107,7 +109,7 @@ TEST(PenPathErrors, TextModeRefusesEveryText) {
 }
 
 TEST(PenPathErrors, ValidEdgesOfTheGrammarRaiseNothing) {
-    auto display = testing::graphics_display();
+    auto display = test::graphics_display();
     for (const char* text : {"", "   \t", "S1", "S255", "A3", "TA360", "TA-360", "U12345",
                              "R0 0 0 1 2   ", "C3;", "U;"}) {
         EXPECT_EQ(error_of(*display, text), 0) << text;
@@ -128,7 +130,7 @@ protected:
     }
 
     PenPathReferences refs;
-    std::unique_ptr<Display> display = testing::graphics_display();
+    std::unique_ptr<Display> display = test::graphics_display();
 };
 
 TEST_F(PenPathReferenceForms, NumbersRoundHalvesToEvenAndTakeSigns) {

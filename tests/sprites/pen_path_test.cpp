@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "sprite_test_support.h"
 #include "sprites/pen_path.h"
 #include "tests/support/line_rule_examples.h"
+#include "tests/support/sprite_pictures.h"
 
 namespace garvok {
 namespace {
@@ -37,7 +37,7 @@ std::string signed_number(int value) {
 
 TEST(PenPathSegments, RelativeMovesSetExactlyThePixelsOfTheLineRule) {
     for (const DisplacementCase& c : kDisplacements) {
-        auto display = testing::graphics_display();
+        auto display = test::graphics_display();
         draw_path(*display, "BM150,100");
         const std::string move = "M" + signed_number(c.dx) + "," + signed_number(c.dy);
         draw_path(*display, move);
@@ -54,14 +54,14 @@ TEST(PenPathSegments, RelativeMovesSetExactlyThePixelsOfTheLineRule) {
 TEST(PenPathSegments, ADiagonalSetsTheSamePixelsDrawnFromEitherEnd) {
     const Pixels expected = {{18, 41}, {19, 40}, {20, 39}};
     for (const char* text : {"BM20,39M18,41", "BM18,41M20,39"}) {
-        auto display = testing::graphics_display();
+        auto display = test::graphics_display();
         draw_path(*display, text);
         EXPECT_EQ(lit_pixels(*display), expected) << text;
     }
 }
 
 TEST(PenPathSegments, ClippedSegmentsDrawOnlyTheirOnScreenPartButThePenTravels) {
-    auto display = testing::graphics_display();
+    auto display = test::graphics_display();
     draw_path(*display, "BM0,50BL10M-10,+10");  // both ends left of the screen
     EXPECT_TRUE(lit_pixels(*display).empty());
     EXPECT_EQ(display->pen().pen_x, -20);
@@ -91,7 +91,7 @@ TEST(PenPathSegments, WorkedStartOfTheCarOutline) {
         {"ND2", run_of(22, 11, 22, 15), 22, 11},
         {"u1", run_of(22, 9, 22, 11), 22, 9},
     };
-    auto display = testing::graphics_display();
+    auto display = test::graphics_display();
     display->clear_screen();
     Pixels expected;
     for (const Step& step : steps) {
@@ -145,7 +145,7 @@ TEST(PenPathMoves, CountsNumbersAndScale) {
         {"M,7", 0, 7},     // a number that starts at its terminator is 0
     };
     for (const MoveCase& c : cases) {
-        auto display = testing::graphics_display();
+        auto display = test::graphics_display();
         draw_path(*display, c.text);
         EXPECT_EQ(display->pen().pen_x, c.pen_x) << c.text;
         EXPECT_EQ(display->pen().pen_y, c.pen_y) << c.text;
@@ -154,7 +154,7 @@ TEST(PenPathMoves, CountsNumbersAndScale) {
 
 TEST(PenPathMoves, AMoveOfLengthZeroSetsThePixelUnderThePen) {
     for (const char* text : {"BM40,30U0", "BM40,30D;", "BM40,30M+0,0", "BM40,30S3R1"}) {
-        auto display = testing::graphics_display();
+        auto display = test::graphics_display();
         draw_path(*display, text);
         EXPECT_EQ(lit_pixels(*display), (Pixels{{40, 30}})) << text;
     }
@@ -164,7 +164,7 @@ TEST(PenPathMoves, ColourTakesTheLowEightBitsAndAtMostThree) {
     const std::vector<std::pair<const char*, int>> cases = {{"C0", 0},   {"C2", 2},    {"C7", 3},
                                                             {"C258", 2}, {"C-254", 2}, {"C-1", 3}};
     for (const auto& [text, colour] : cases) {
-        auto display = testing::graphics_display();
+        auto display = test::graphics_display();
         draw_path(*display, std::string(text) + "BM10,10R0");
         EXPECT_EQ(display->pen().draw_colour, colour) << text;
         EXPECT_EQ(display->pixel(10, 10), colour) << text;
@@ -188,7 +188,7 @@ TEST(PenPathMoves, PendingFlagsActOnTheNextMoveOnly) {
         {{"BM50,50N", "R2"}, run_of(50, 50, 52, 50), 52, 50},
     };
     for (const FlagCase& c : cases) {
-        auto display = testing::graphics_display();
+        auto display = test::graphics_display();
         for (const char* text : c.texts) {
             draw_path(*display, text);
         }
@@ -225,7 +225,7 @@ TEST(PenPathMoves, RotationKeepsRemaindersInSteps256) {
         {"TA45NR1", 160, 100, 128, 128},     // a kept pen keeps its remainders too
     };
     for (const RotationCase& c : cases) {
-        auto display = testing::graphics_display();
+        auto display = test::graphics_display();
         draw_path(*display, c.text);
         const PenState& pen = display->pen();
         EXPECT_EQ(pen.pen_x, c.pen_x) << c.text;
@@ -237,14 +237,14 @@ TEST(PenPathMoves, RotationKeepsRemaindersInSteps256) {
 }
 
 TEST(PenPathMoves, RotationAtNinetyDegreesTurnsUpIntoLeft) {
-    auto display = testing::graphics_display();
+    auto display = test::graphics_display();
     draw_path(*display, "A1BM100,100U5");
     // 5 x 256/213 = 6.009 pixels: the pen lands 6 to the left, the segment runs along the row.
     EXPECT_EQ(lit_pixels(*display), run_of(94, 100, 100, 100));
 }
 
 TEST(PenPathFill, FillsFromThePenAndLeavesThePenAsItWas) {
-    auto display = testing::graphics_display();
+    auto display = test::graphics_display();
     draw_path(*display, "BM0,0R10D10L10U10BM5,5P2,3");
     EXPECT_EQ(lit_pixels(*display).size(), 40u + 81u);  // the box's outline and its inside
     EXPECT_EQ(display->pixel(1, 1), 2);
@@ -258,7 +258,7 @@ TEST(PenPathFill, FillsFromThePenAndLeavesThePenAsItWas) {
 }
 
 TEST(PenPathFill, KeepsThePenItsRemaindersAndItsColour) {
-    auto display = testing::graphics_display();
+    auto display = test::graphics_display();
     draw_path(*display, "C2TA45R1P1,3");
     const PenState& pen = display->pen();
     EXPECT_EQ(pen.pen_x, 161);
@@ -271,7 +271,7 @@ TEST(PenPathFill, KeepsThePenItsRemaindersAndItsColour) {
 }
 
 TEST(PenPathFill, NothingWhenThePenIsOffTheScreen) {
-    auto display = testing::graphics_display();
+    auto display = test::graphics_display();
     draw_path(*display, "BM0,5BL5P3,3");
     EXPECT_TRUE(lit_pixels(*display).empty());
 }

@@ -6,18 +6,19 @@
 #include <algorithm>
 #include <string>
 
-#include "sprite_test_support.h"
 #include "sprites/flood_fill.h"
 #include "sprites/image_buffer.h"
 #include "sprites/pen_path.h"
 #include "sprites/sprite_construction.h"
 #include "sprites/sprite_texts.h"
+#include "tests/support/first_difference.h"
+#include "tests/support/sprite_pictures.h"
 
 namespace garvok {
 namespace {
 
-using testing::DecodedImage;
-using testing::Picture;
+using test::DecodedImage;
+using test::Picture;
 
 int count_of(const Picture& picture, char value) {
     int count = 0;
@@ -49,37 +50,29 @@ Bounds bounds_of(const Display& display, std::uint8_t value, int x0, int y0, int
     return bounds;
 }
 
-std::string joined(const Picture& picture) {
-    std::string text;
-    for (const std::string& row : picture) {
-        text += row + "\n";
-    }
-    return text;
-}
-
 class SpriteConstruction : public ::testing::Test {
 protected:
-    std::unique_ptr<Display> display = testing::graphics_display();
+    std::unique_ptr<Display> display = test::graphics_display();
     SpriteImages images;
 };
 
 TEST_F(SpriteConstruction, GarvokMatchesItsPicture) {
     build_animal(*display, images);
-    const DecodedImage animal = testing::decode(images.animal_image);
+    const DecodedImage animal = test::decode(images.animal_image);
     EXPECT_EQ(animal.width, 33);
     EXPECT_EQ(animal.height, 26);
     EXPECT_TRUE(animal.padding_is_zero);
-    EXPECT_EQ(joined(animal.rows), joined(testing::read_fixture("animal_image.txt")));
+    EXPECT_TRUE(test::same_lines(test::read_fixture("animal_image.txt"), animal.rows));
     EXPECT_EQ(count_of(animal.rows, '3'), 275);
 }
 
 TEST_F(SpriteConstruction, CarMatchesItsPicture) {
     build_car(*display, images);
-    const DecodedImage car = testing::decode(images.car_image);
+    const DecodedImage car = test::decode(images.car_image);
     EXPECT_EQ(car.width, 29);
     EXPECT_EQ(car.height, 45);
     EXPECT_TRUE(car.padding_is_zero);
-    EXPECT_EQ(joined(car.rows), joined(testing::read_fixture("car_image.txt")));
+    EXPECT_TRUE(test::same_lines(test::read_fixture("car_image.txt"), car.rows));
     EXPECT_EQ(count_of(car.rows, '3'), 443);
 }
 
@@ -123,17 +116,17 @@ TEST_F(SpriteConstruction, CarFillLeavesOnlyTheInteriorDark) {
 
 TEST_F(SpriteConstruction, ScratchImageIsTheCarBeforeInversion) {
     build_car(*display, images);
-    const DecodedImage scratch = testing::decode(images.scratch_image);
-    Picture inverted = testing::read_fixture("car_image.txt");
+    const DecodedImage scratch = test::decode(images.scratch_image);
+    Picture inverted = test::read_fixture("car_image.txt");
     for (std::string& row : inverted) {
         for (char& pixel : row) {
             pixel = pixel == '3' ? '.' : '3';
         }
     }
-    EXPECT_EQ(joined(scratch.rows), joined(inverted));
+    EXPECT_TRUE(test::same_lines(inverted, scratch.rows));
     // The construction screen keeps the last drawing: the car at (1, 1).
-    EXPECT_EQ(joined(testing::screen_picture(*display, 1, 1, 29, 45)),
-              joined(testing::read_fixture("car_image.txt")));
+    EXPECT_TRUE(test::same_lines(test::read_fixture("car_image.txt"),
+                                 test::screen_picture(*display, 1, 1, 29, 45)));
 }
 
 // The two halves placed side by side, sharing one column, give the whole image.
@@ -154,15 +147,15 @@ TEST_F(SpriteConstruction, HalvesReproduceTheWholeImages) {
         {"car", images.car_image, images.car_left_image, images.car_right_image, 14, 15},
     };
     for (const HalvesCase& c : cases) {
-        EXPECT_EQ(testing::decode(c.left).width, c.half_width) << c.name;
-        EXPECT_EQ(testing::decode(c.right).width, c.half_width) << c.name;
+        EXPECT_EQ(test::decode(c.left).width, c.half_width) << c.name;
+        EXPECT_EQ(test::decode(c.right).width, c.half_width) << c.name;
         for (const int x : {100, 101, 102, 103}) {
-            auto whole = testing::graphics_display();
+            auto whole = test::graphics_display();
             put_image(*whole, x, 50, c.whole, PutAction::Xor);
-            auto halves = testing::graphics_display();
+            auto halves = test::graphics_display();
             put_image(*halves, x, 50, c.left, PutAction::Or);
             put_image(*halves, x + c.right_offset, 50, c.right, PutAction::Or);
-            EXPECT_TRUE(testing::screen_copy(*whole) == testing::screen_copy(*halves))
+            EXPECT_TRUE(test::same_pixels(test::screen_copy(*whole), test::screen_copy(*halves)))
                 << c.name << " at " << x;
         }
     }
@@ -173,9 +166,9 @@ TEST_F(SpriteConstruction, StripeIsOneColumnOf193ColourThreePixels) {
     EXPECT_EQ(images.stripe_image[0], 2);
     EXPECT_EQ(images.stripe_image[1], 193);
     EXPECT_EQ(images.stripe_image[300], 0xC0C0);
-    const DecodedImage stripe = testing::decode(images.stripe_image);
+    const DecodedImage stripe = test::decode(images.stripe_image);
     EXPECT_EQ(stripe.width, 1);
-    EXPECT_EQ(stripe.rows, Picture(193, "3"));
+    EXPECT_TRUE(test::same_lines(Picture(193, "3"), stripe.rows));
     EXPECT_TRUE(stripe.padding_is_zero);
 }
 

@@ -1,10 +1,19 @@
-#include "tests/game/game_fixture.h"
+#include "tests/support/game_rig.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 
 namespace garvok::test {
+
+GameRig::GameRig() {
+    host.on_sound = [this](const Sound& sound) {
+        sounds.push_back(sound);
+        if (on_sound) {
+            on_sound(sound);
+        }
+    };
+}
 
 void GameRig::start_match_and_run() {
     ASSERT_EQ(start_match(game), Step::StartRun);
@@ -13,7 +22,7 @@ void GameRig::start_match_and_run() {
 
 int GameRig::count_sounds(int frequency) const {
     int count = 0;
-    for (const Sound& sound : host.sounds) {
+    for (const Sound& sound : sounds) {
         count += sound.frequency == frequency ? 1 : 0;
     }
     return count;
@@ -25,7 +34,7 @@ std::uint32_t next_state(std::uint32_t state) {
 }
 
 float unit_of(std::uint32_t state) {
-    return static_cast<float>(state) / 16777216.0f;
+    return static_cast<float>(state) / (static_cast<float>(RandomGenerator::kModulusMask) + 1.0f);
 }
 
 double seed_value(std::uint32_t bits) {

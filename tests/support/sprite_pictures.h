@@ -14,7 +14,7 @@
 #include "platform/display.h"
 #include "platform/error.h"
 
-namespace garvok::testing {
+namespace garvok::test {
 
 // The number of the service error a call raises, or 0 when it raises none.
 inline int error_of(const std::function<void()>& call) {
@@ -111,4 +111,4 @@ inline void fill_with_pattern(Display& display, std::uint32_t seed) {
     }
 }
 
-}  // namespace garvok::testing
+}  // namespace garvok::test

@@ -17,39 +17,11 @@
 
 #include "platform/display.h"
 #include "platform/headless/headless_host.h"
-#include "programs/garvok-replay/replay_runner.h"
 #include "platform/headless/replay_script.h"
+#include "programs/garvok-replay/replay_runner.h"
+#include "tests/support/collecting_log.h"
 
-namespace garvok::testing {
-
-class CollectingLog final : public ReplayLog {
-public:
-    void line(Nanoseconds at, std::string_view text) override {
-        std::array<char, 32> time{};
-        const Nanoseconds microseconds = (at + 500) / 1000;
-        std::snprintf(time.data(), time.size(), "%lld.%03lld ",
-                      static_cast<long long>(microseconds / 1000),
-                      static_cast<long long>(microseconds % 1000));
-        lines.push_back(std::string(time.data()) + std::string(text));
-    }
-    bool has(const std::string& line) const {
-        for (const std::string& l : lines) {
-            if (l == line) {
-                return true;
-            }
-        }
-        return false;
-    }
-    bool has_text(const std::string& text) const {
-        for (const std::string& l : lines) {
-            if (l.substr(l.find(' ') + 1).rfind(text, 0) == 0) {
-                return true;
-            }
-        }
-        return false;
-    }
-    std::vector<std::string> lines;
-};
+namespace garvok::test {
 
 struct ReplayRun {
     int status = -1;
@@ -107,4 +79,4 @@ inline CommandRun run_replay_command(const std::string& script_text,
     return run;
 }
 
-}  // namespace garvok::testing
+}  // namespace garvok::test

@@ -10,21 +10,16 @@
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/random_generator.h"
+#include "tests/support/collecting_log.h"
 
 namespace garvok::test {
 
-// One line of the replay log: the virtual time in milliseconds and the event.
-struct LogLine {
-    double at_ms;
-    std::string text;
-};
-
 struct ReplayResult {
     int status = -1;
-    std::vector<LogLine> log;
+    std::vector<LoggedLine> log;
 
-    // The lines whose text starts with `prefix`.
-    std::vector<LogLine> lines_starting(std::string_view prefix) const;
+    // The lines whose event starts with `prefix`.
+    std::vector<LoggedLine> lines_starting(std::string_view prefix) const;
 };
 
 // Runs the whole program on the headless host, driven by the script text.

@@ -5,23 +5,30 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "game/steps.h"
 #include "platform/console.h"
 #include "platform/display.h"
+#include "platform/headless/headless_host.h"
+#include "platform/headless/replay_script.h"
+#include "platform/pc_keyboard.h"
 #include "platform/random_generator.h"
-#include "tests/game/test_host.h"
 
 namespace garvok::test {
 
-// A game over the test host, as the dispatcher would hold it.
+// A game over the headless host with an empty script, as the dispatcher would hold it: the
+// clock moves only while the program waits, the test types the keys, every queued sound is
+// recorded in `sounds` (and shown to `on_sound`, while the program is inside play_tone).
 struct GameRig {
-    TestHost host;
+    HeadlessHost host{ReplayScript{}};
     Display display;
     Console console{host};
     Game game{display, console};
+    std::vector<Sound> sounds;
+    std::function<void(const Sound&)> on_sound;
 
-    GameRig() = default;
+    GameRig();
     GameRig(const GameRig&) = delete;
     GameRig& operator=(const GameRig&) = delete;
 
@@ -82,5 +89,10 @@ void xor_image(Picture& picture, int x, int y, std::span<const std::uint16_t> im
 bool shows_image(const Display& display, int x, int y, std::span<const std::uint16_t> image);
 // The value of pixel (x, y) of an image buffer.
 std::uint8_t image_pixel(std::span<const std::uint16_t> image, int x, int y);
+
+inline constexpr KeyDown kSpace = KeyDown::character(pc_key::kSpace);
+inline constexpr KeyDown kEscape = KeyDown::character(pc_key::kEsc);
+inline constexpr KeyDown kLetterA = KeyDown::character('a');
+inline constexpr KeyDown kRightArrow = KeyDown::extended(pc_key::kRight);
 
 }  // namespace garvok::test

@@ -1,33 +1,24 @@
-#include "tests/game/replay_support.h"
+#include "tests/support/match_replay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "platform/console.h"
 #include "platform/headless/headless_host.h"
-#include "programs/garvok-replay/replay_runner.h"
 #include "platform/headless/replay_script.h"
+#include "programs/garvok-replay/replay_runner.h"
 #include "sprites/sprite_construction.h"
 #include "sprites/sprite_images.h"
-#include "tests/game/game_fixture.h"
+#include "tests/support/game_rig.h"
 
 namespace garvok::test {
 
 namespace {
-
-class CollectingLog final : public ReplayLog {
-public:
-    explicit CollectingLog(std::vector<LogLine>& lines) : lines_(lines) {}
-    void line(Nanoseconds at, std::string_view text) override {
-        lines_.push_back({static_cast<double>(at) / 1e6, std::string(text)});
-    }
-
-private:
-    std::vector<LogLine>& lines_;
-};
 
 const SpriteImages& images() {
     static const SpriteImages built = [] {
@@ -43,20 +34,18 @@ const SpriteImages& images() {
 
 }  // namespace
 
-std::vector<LogLine> ReplayResult::lines_starting(std::string_view prefix) const {
-    std::vector<LogLine> found;
-    for (const LogLine& line : log) {
-        if (line.text.starts_with(prefix)) {
-            found.push_back(line);
-        }
-    }
+std::vector<LoggedLine> ReplayResult::lines_starting(std::string_view prefix) const {
+    std::vector<LoggedLine> found;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(found),
+                 [prefix](const LoggedLine& line) { return line.text.starts_with(prefix); });
     return found;
 }
 
 ReplayResult replay(const std::string& script) {
     ReplayResult result;
-    CollectingLog log(result.log);
+    CollectingLog log;
     result.status = run_replay(parse_replay_script(script, "test script"), log);
+    result.log = std::move(log.lines);
     return result;
 }
 

@@ -1,0 +1,3 @@
+// The core including the game.
+#include "platform/display.h"
+#include "game/steps.h"
