@@ -99,4 +99,23 @@ char32_t cp437_to_unicode(std::uint8_t code) {
     return kHighCharacters[code - 128u];
 }
 
+std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point) {
+    if (code_point >= U' ' && code_point < 127) {
+        return static_cast<std::uint8_t>(code_point);
+    }
+    // Two Greek letters the PC's set shows with the look-alike it has.
+    if (code_point == U'\u03B2') {  // beta, shown as sharp s
+        return std::uint8_t{0xE1};
+    }
+    if (code_point == U'\u03BC') {  // mu, shown as the micro sign
+        return std::uint8_t{0xE6};
+    }
+    for (int code = 128; code < 256; ++code) {
+        if (cp437_to_unicode(static_cast<std::uint8_t>(code)) == code_point) {
+            return static_cast<std::uint8_t>(code);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace garvok

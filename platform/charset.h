@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace garvok {
 
@@ -15,5 +16,9 @@ const Glyph& glyph(std::uint8_t code);
 // The Unicode character a code page 437 character is shown as in text dumps: 0 as a blank,
 // 1 to 31 and 127 as their pictures.
 char32_t cp437_to_unicode(std::uint8_t code);
+
+// The code page 437 code of a typed character; none for characters the PC cannot show and for
+// control characters.
+std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point);
 
 }  // namespace garvok

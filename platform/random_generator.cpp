@@ -1,11 +1,11 @@
 #include "platform/random_generator.h"
 
-#include <bit>
+#include "platform/bit_cast.h"
 
 namespace garvok {
 
 void RandomGenerator::seed(double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto bits = bit_cast<std::uint64_t>(value);
     const auto top_word = static_cast<std::uint32_t>(bits >> 48);
     const auto second_word = static_cast<std::uint32_t>((bits >> 32) & 0xFFFF);
     state_ = (state_ & 0xFF) | ((top_word ^ second_word) << 8);

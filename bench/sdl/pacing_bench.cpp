@@ -1,9 +1,10 @@
 // The game's pace in real time over the SDL host: a loop of one-tick tones through the console,
-// as the traffic loop plays its frame tone, timed between the returns of play_tone.
+// as the traffic loop plays its frame tone, timed between the real moments play_tone returned.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -74,7 +75,10 @@ Pace play_frames(int tones, bool draw) {
             display.fill_box(10, y, 60, y + 9, i % 4);
         }
         console.play_tone(20000, 1);
-        returns.push_back(host.now());
+        // The real moment: the game's own time ends every wait at its deadline exactly.
+        returns.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count());
     }
     return measure(returns);
 }

@@ -3,17 +3,14 @@
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/sdl/process_cpu.h"
 #include "platform/screen_image.h"
 #include "tests/sdl/title_picture.h"
 #include "tests/sdl/x_session.h"
@@ -30,43 +27,6 @@ std::unique_ptr<ChildProcess> start_garvok(const XServer& x) {
         GARVOK_EXECUTABLE,
         std::vector<std::string>{"DISPLAY=" + x.display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
                                  "SDL_AUDIODRIVER=dummy"});
-}
-
-// The CPU time of a process's threads so far, from /proc: SDL's audio thread (which wakes
-// for every 10 ms buffer) and all the others.
-struct CpuTime {
-    double audio = 0.0;
-    double other = 0.0;
-};
-
-CpuTime cpu_time(pid_t pid) {
-    CpuTime total;
-    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const std::filesystem::directory_entry& task :
-         std::filesystem::directory_iterator(tasks)) {
-        std::ifstream in(task.path() / "stat");
-        std::string text;
-        std::getline(in, text);
-        const std::size_t open = text.find('(');
-        const std::size_t close = text.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) {
-            continue;
-        }
-        const std::string name = text.substr(open + 1, close - open - 1);
-        // Fields after the name: utime and stime are the 12th and 13th of them.
-        std::istringstream fields(text.substr(close + 2));
-        std::string field;
-        long long ticks = 0;
-        for (int i = 1; i <= 13 && fields >> field; ++i) {
-            if (i >= 12) {
-                ticks += std::stoll(field);
-            }
-        }
-        const double seconds =
-            static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-        (name.rfind("SDLAudio", 0) == 0 ? total.audio : total.other) += seconds;
-    }
-    return total;
 }
 
 // Waits until the window shows the title; false if it does not within the timeout.

@@ -14,33 +14,13 @@ namespace {
 
 constexpr Nanoseconds kNever = std::numeric_limits<Nanoseconds>::max();
 
-Nanoseconds cycles_to_ns(Cycles cycles) {
-    return cycles_to_ns_ceil(cycles);
-}
-
 }  // namespace
 
-LogTime log_time(Nanoseconds at) {
-    const Nanoseconds microseconds = (at + 500) / 1000;
-    LogTime time;
-    const int length = std::snprintf(time.text.data(), time.text.size(), "%lld.%03lld",
-                                     static_cast<long long>(microseconds / 1000),
-                                     static_cast<long long>(microseconds % 1000));
-    time.length = static_cast<std::size_t>(length);
-    return time;
-}
-
-void StreamReplayLog::line(Nanoseconds at, std::string_view text) {
-    const LogTime time = log_time(at);
-    std::fprintf(stream_, "%.*s %.*s\n", static_cast<int>(time.length), time.text.data(),
-                 static_cast<int>(text.size()), text.data());
-}
-
 HeadlessHost::HeadlessHost(const ReplayScript& script, ReplayLog* log)
-    : script_(script), log_(log) {}
+    : script_(script), log_(log), sounds_(log) {}
 
 void HeadlessHost::log(std::string_view text) {
-    log_sounds_started_by(clock_);
+    sounds_.log_started_by(clock_);
     if (log_ != nullptr) {
         log_->line(clock_, text);
     }
@@ -53,31 +33,6 @@ void HeadlessHost::log_event(std::string_view kind, std::string_view name) {
     std::copy(kind.begin(), kind.end(), text.begin());
     std::copy_n(name.begin(), name_length, text.begin() + static_cast<std::ptrdiff_t>(kind.size()));
     log(std::string_view(text.data(), kind.size() + name_length));
-}
-
-// Sounds are logged at the time they start playing, in the order they were queued.
-void HeadlessHost::log_sounds_started_by(Nanoseconds time) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < pending_count_; ++i) {
-        const Sound& sound = pending_[i].sound;
-        const Nanoseconds start = pending_[i].starts;
-        if (start > time) {
-            pending_[kept++] = pending_[i];
-            continue;
-        }
-        if (log_ == nullptr) {
-            continue;
-        }
-        const std::int64_t periods = (sound.end - sound.start) / kPeriodCycles;
-        std::array<char, 48> text{};
-        const int length = sound.rest
-                               ? std::snprintf(text.data(), text.size(), "rest %lld",
-                                               static_cast<long long>(periods))
-                               : std::snprintf(text.data(), text.size(), "tone %d %lld",
-                                               sound.frequency, static_cast<long long>(periods));
-        log_->line(start, std::string_view(text.data(), static_cast<std::size_t>(length)));
-    }
-    pending_count_ = kept;
 }
 
 void HeadlessHost::write_picture(const ReplayEvent& event) {
@@ -109,7 +64,7 @@ void HeadlessHost::reach(Nanoseconds time) {
         }
     }
     clock_ = std::max(clock_, time);
-    log_sounds_started_by(clock_);
+    sounds_.log_started_by(clock_);
 }
 
 void HeadlessHost::type_at(Nanoseconds at, const KeyDown& key) {
@@ -161,13 +116,7 @@ void HeadlessHost::wait(std::optional<Nanoseconds> deadline) {
 }
 
 void HeadlessHost::sound_queued(const Sound& sound) {
-    if (pending_count_ == kPendingSounds) {
-        log_sounds_started_by(kNever);  // cannot happen in the game: at most two are ahead
-    }
-    // A sound queued to start at once starts at the moment it was queued: the clock's whole
-    // cycles may lie a fraction of a cycle before it.
-    pending_[pending_count_++] = {sound, std::max(clock_, cycles_to_ns(sound.start))};
-    log_sounds_started_by(clock_);
+    sounds_.queued(sound, clock_);
     if (on_sound) {
         on_sound(sound);
     }
@@ -175,13 +124,7 @@ void HeadlessHost::sound_queued(const Sound& sound) {
 
 // Sounds cut off before they started never play.
 void HeadlessHost::sound_stopped(Cycles at) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < pending_count_; ++i) {
-        if (pending_[i].sound.start < at) {
-            pending_[kept++] = pending_[i];
-        }
-    }
-    pending_count_ = kept;
+    sounds_.stopped(at);
 }
 
 }  // namespace garvok

@@ -9,36 +9,11 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/headless/replay_log.h"
 #include "platform/headless/replay_script.h"
 #include "platform/host.h"
 
 namespace garvok {
-
-// A time of the event log: milliseconds with three decimals, rounded to the microsecond, as in
-// "812.000 key space". Fixed size, so logging allocates nothing.
-struct LogTime {
-    std::array<char, 24> text{};
-    std::size_t length = 0;
-    std::string_view view() const { return {text.data(), length}; }
-};
-LogTime log_time(Nanoseconds at);
-
-// Where the headless host writes its event log: one line per event, virtual time first.
-class ReplayLog {
-public:
-    virtual ~ReplayLog() = default;
-    virtual void line(Nanoseconds at, std::string_view text) = 0;
-};
-
-// The event log on a stdio stream, as "812.000 key space".
-class StreamReplayLog final : public ReplayLog {
-public:
-    explicit StreamReplayLog(std::FILE* stream) : stream_(stream) {}
-    void line(Nanoseconds at, std::string_view text) override;
-
-private:
-    std::FILE* stream_;
-};
 
 // Thrown when the script's stop time is reached before the program has ended.
 struct ReplayStopped {};
@@ -81,7 +56,6 @@ public:
 private:
     void reach(Nanoseconds time);
     void log_event(std::string_view kind, std::string_view name);
-    void log_sounds_started_by(Nanoseconds time);
     void write_picture(const ReplayEvent& event);
     bool typed_key_due() const;
     Nanoseconds next_typed_key() const;
@@ -99,14 +73,7 @@ private:
     };
     std::vector<TypedKey> typed_;  // in time order; the first `typed_delivered_` went down
     std::size_t typed_delivered_ = 0;
-    // Sounds queued but not yet started: at most two are ever ahead of the clock.
-    static constexpr std::size_t kPendingSounds = 8;
-    struct PendingSound {
-        Sound sound;
-        Nanoseconds starts = 0;  // when it starts, never before the moment it was queued
-    };
-    PendingSound pending_[kPendingSounds]{};
-    std::size_t pending_count_ = 0;
+    SoundLog sounds_;
 };
 
 }  // namespace garvok

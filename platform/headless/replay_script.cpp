@@ -17,8 +17,6 @@ struct NamedKey {
     KeyDown key;
 };
 
-using Kind = KeyDown::Kind;
-
 // Keys that have a name of their own: their character code, their PC scan code, or none.
 constexpr std::array<NamedKey, 32> kNamedKeys = {{
     {"space", KeyDown::character(pc_key::kSpace)},
@@ -73,13 +71,30 @@ std::vector<std::string_view> split_fields(std::string_view line) {
     return fields;
 }
 
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 bool parse_digits(std::string_view text, std::int64_t& value) {
-    if (text.empty() || text.size() > 15 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (text.empty() || text.size() > 15 || !std::all_of(text.begin(), text.end(), is_digit)) {
         return false;
     }
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
+}
+
+// One to six decimals after a dot, as a fraction of `unit`: ".5" of a millisecond is 500'000 ns.
+std::optional<Nanoseconds> parse_fraction(std::string_view decimals, Nanoseconds unit) {
+    if (decimals.empty() || decimals.size() > 6 ||
+        !std::all_of(decimals.begin(), decimals.end(), is_digit)) {
+        return std::nullopt;
+    }
+    Nanoseconds value = 0;
+    for (const char c : decimals) {
+        unit /= 10;
+        value += (c - '0') * unit;
+    }
+    return value;
 }
 
 // The latest time a script may name: over thirty years, and still far inside the nanosecond
@@ -95,42 +110,211 @@ std::optional<Nanoseconds> parse_milliseconds(std::string_view text) {
     }
     Nanoseconds ns = whole * kNanosecondsPerMillisecond;
     if (dot != std::string_view::npos) {
-        const std::string_view fraction = text.substr(dot + 1);
-        if (fraction.empty() || fraction.size() > 6 ||
-            !std::all_of(fraction.begin(), fraction.end(),
-                         [](char c) { return c >= '0' && c <= '9'; })) {
+        const auto fraction = parse_fraction(text.substr(dot + 1), kNanosecondsPerMillisecond);
+        if (!fraction) {
             return std::nullopt;
         }
-        std::int64_t scale = kNanosecondsPerMillisecond;
-        for (const char c : fraction) {
-            scale /= 10;
-            ns += (c - '0') * scale;
-        }
+        ns += *fraction;
     }
     return ns;
 }
 
-// HH:MM:SS.hh, the time of day at 0 ms.
+// HH:MM:SS.ffffff, the time of day at 0 ms: one to six decimals of a second, so that both the
+// hundredths of hand-written scripts and the microseconds of recorded ones are exact.
 std::optional<Nanoseconds> parse_clock(std::string_view text) {
-    if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') {
+    constexpr Nanoseconds kNanosecondsPerSecond = 1'000'000'000;
+    if (text.size() < 10 || text[2] != ':' || text[5] != ':' || text[8] != '.') {
         return std::nullopt;
     }
     std::int64_t hours = 0;
     std::int64_t minutes = 0;
     std::int64_t seconds = 0;
-    std::int64_t hundredths = 0;
+    const auto fraction = parse_fraction(text.substr(9), kNanosecondsPerSecond);
     if (!parse_digits(text.substr(0, 2), hours) || !parse_digits(text.substr(3, 2), minutes) ||
-        !parse_digits(text.substr(6, 2), seconds) || !parse_digits(text.substr(9, 2), hundredths) ||
-        hours > 23 || minutes > 59 || seconds > 59) {
+        !parse_digits(text.substr(6, 2), seconds) || !fraction || hours > 23 || minutes > 59 ||
+        seconds > 59) {
         return std::nullopt;
     }
-    return ((hours * 3600 + minutes * 60 + seconds) * 100 + hundredths) * 10'000'000;
+    return (hours * 3600 + minutes * 60 + seconds) * kNanosecondsPerSecond + *fraction;
 }
 
-[[noreturn]] void fail(std::string_view source, std::size_t line_number, std::string_view what,
-                       std::string_view line) {
-    throw ReplayScriptError{std::string(source) + ":" + std::to_string(line_number) + ": " +
-                            std::string(what) + ": " + std::string(line)};
+// A raw keystroke: "code N" types character code N (0-255), "scan N" types 0 then scan code N
+// (1-255), so that every keystroke a host can take has a script form.
+std::optional<KeyDown> parse_raw_key(std::string_view form, std::string_view number) {
+    std::int64_t value = 0;
+    if (number.size() > 3 || !parse_digits(number, value) || value > 255) {
+        return std::nullopt;
+    }
+    const auto code = static_cast<std::uint8_t>(value);
+    if (form == "code") {
+        return KeyDown::character(code);
+    }
+    if (form == "scan" && code != 0) {
+        return KeyDown::extended(code);
+    }
+    return std::nullopt;
+}
+
+std::string line_message(std::string_view source, std::size_t line_number, std::string_view what,
+                         std::string_view line) {
+    return std::string(source) + ":" + std::to_string(line_number) + ": " + std::string(what) +
+           ": " + quoted_script_text(line);
+}
+
+// The line being read, and where the script already said what it may say only once.
+struct ScriptLine {
+    std::string_view text;
+    std::size_t number = 0;
+    std::vector<std::string_view> fields;
+};
+
+class ScriptReader {
+public:
+    explicit ScriptReader(std::string_view source) { script_.source = std::string(source); }
+
+    void read(const ScriptLine& line);
+    ReplayScript finish();
+
+private:
+    [[noreturn]] void fail(const ScriptLine& line, std::string_view what) const {
+        throw ReplayScriptError{line_message(script_.source, line.number, what, line.text)};
+    }
+    void warn(const ScriptLine& line, std::string_view what) {
+        script_.warnings.push_back(
+            line_message(script_.source, line.number, "warning: " + std::string(what), line.text));
+    }
+    void warn_if_said_before(const ScriptLine& line, std::size_t& said_on);
+    void read_clock(const ScriptLine& line);
+    void read_stop(const ScriptLine& line);
+    void read_at(const ScriptLine& line);
+    std::vector<KeyDown> read_keys(const ScriptLine& line);
+    void warn_of_pictures_after_the_stop();
+
+    ReplayScript script_;
+    std::size_t clock_line_ = 0;
+    std::size_t stop_line_ = 0;
+    std::vector<std::string> picture_lines_;  // the texts of screen and dump lines, by event
+};
+
+constexpr std::string_view kBadTime = "bad time (want milliseconds, at most 999999999999)";
+
+void ScriptReader::read(const ScriptLine& line) {
+    const std::string_view command = line.fields[0];
+    const std::size_t count = line.fields.size();
+    if (command == "clock" && count == 2) {
+        read_clock(line);
+    } else if (command == "monochrome" && count == 1) {
+        script_.monochrome = true;
+    } else if (command == "stop" && count == 2) {
+        read_stop(line);
+    } else if (command == "at" && (count == 4 || (count == 5 && line.fields[2] == "key"))) {
+        read_at(line);
+    } else {
+        fail(line, "not a script line");
+    }
+}
+
+// A second clock or stop line replaces the first, which can then never take effect.
+void ScriptReader::warn_if_said_before(const ScriptLine& line, std::size_t& said_on) {
+    if (said_on != 0) {
+        warn(line, "replaces the " + std::string(line.fields[0]) + " line " +
+                       std::to_string(said_on) + ", which never takes effect");
+    }
+    said_on = line.number;
+}
+
+void ScriptReader::read_clock(const ScriptLine& line) {
+    const auto clock = parse_clock(line.fields[1]);
+    if (!clock) {
+        fail(line, "bad time of day (want HH:MM:SS.ffffff, one to six decimals)");
+    }
+    warn_if_said_before(line, clock_line_);
+    script_.clock = *clock;
+}
+
+void ScriptReader::read_stop(const ScriptLine& line) {
+    const auto stop = parse_milliseconds(line.fields[1]);
+    if (!stop) {
+        fail(line, kBadTime);
+    }
+    warn_if_said_before(line, stop_line_);
+    script_.stop = *stop;
+}
+
+void ScriptReader::read_at(const ScriptLine& line) {
+    const auto at = parse_milliseconds(line.fields[1]);
+    if (!at) {
+        fail(line, kBadTime);
+    }
+    ReplayEvent event;
+    event.at = *at;
+    event.line = line.number;
+    const std::string_view what = line.fields[2];
+    if (what == "key") {
+        event.keys = read_keys(line);
+        event.name = std::string(line.fields[3]);
+        if (line.fields.size() == 5) {
+            event.name += " " + std::to_string(event.keys[0].code);
+        }
+    } else if (what == "screen" || what == "dump") {
+        event.kind = what == "screen" ? ReplayEvent::Kind::Screen : ReplayEvent::Kind::Dump;
+        event.name = std::string(line.fields[3]);
+        picture_lines_.resize(script_.events.size() + 1);
+        picture_lines_.back() = std::string(line.text);
+    } else {
+        fail(line, "unknown event (want key, screen or dump)");
+    }
+    script_.events.push_back(std::move(event));
+}
+
+std::vector<KeyDown> ScriptReader::read_keys(const ScriptLine& line) {
+    if (line.fields.size() == 5) {
+        const auto key = parse_raw_key(line.fields[3], line.fields[4]);
+        if (!key) {
+            fail(line, "bad raw key (want code 0-255 or scan 1-255)");
+        }
+        return {*key};
+    }
+    auto keys = keys_for_name(line.fields[3]);
+    if (!keys) {
+        fail(line, "unknown key name");
+    }
+    return std::move(*keys);
+}
+
+// A screen or dump after the stop time is never written: the run ends first.
+void ScriptReader::warn_of_pictures_after_the_stop() {
+    const std::string stop = stop_line_ != 0 ? "the stop on line " + std::to_string(stop_line_)
+                                             : "the default stop at one hour";
+    for (std::size_t i = 0; i < script_.events.size(); ++i) {
+        const ReplayEvent& event = script_.events[i];
+        if (event.kind != ReplayEvent::Kind::Key && event.at > script_.stop) {
+            warn({picture_lines_[i], event.line, {}}, "after " + stop + ", never written");
+        }
+    }
+}
+
+ReplayScript ScriptReader::finish() {
+    warn_of_pictures_after_the_stop();
+    // At any one time keys come first, then screens and dumps; otherwise script order.
+    std::stable_sort(script_.events.begin(), script_.events.end(),
+                     [](const ReplayEvent& a, const ReplayEvent& b) {
+                         const bool a_key = a.kind == ReplayEvent::Kind::Key;
+                         const bool b_key = b.kind == ReplayEvent::Kind::Key;
+                         return a.at < b.at || (a.at == b.at && a_key && !b_key);
+                     });
+    return std::move(script_);
+}
+
+// Takes the next line off the text, without its line end.
+std::string_view next_line(std::string_view& text) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return line;
 }
 
 bool is_whole_line_ignored(std::string_view line) {
@@ -138,7 +322,66 @@ bool is_whole_line_ignored(std::string_view line) {
     return first == std::string_view::npos || line[first] == '#';
 }
 
+// The length of the UTF-8 sequence at the start of `text` for a printable character (not a C1
+// control), or 0.
+std::size_t printable_utf8_length(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
+                               : lead >= 0xE0                 ? 3
+                               : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                              : 0;
+    if (length == 0 || text.size() < length) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    // U+0080 to U+009F are the C1 controls, which some terminals obey.
+    const bool c1_control = lead == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0;
+    return c1_control ? 0 : length;
+}
+
+void append_escaped(std::string& out, unsigned char byte) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    if (byte == '\t') {
+        out += "\\t";
+    } else if (byte == '\\') {
+        out += "\\\\";
+    } else {
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 15];
+    }
+}
+
 }  // namespace
+
+std::string quoted_script_text(std::string_view text) {
+    constexpr std::size_t kLongestQuote = 80;  // characters
+    std::string out;
+    std::size_t characters = 0;
+    while (!text.empty() && characters < kLongestQuote) {
+        const auto byte = static_cast<unsigned char>(text[0]);
+        std::size_t length = 1;
+        if (byte >= 0x80) {
+            length = printable_utf8_length(text);
+        }
+        if (length == 0 || byte < 0x20 || byte == 0x7F || byte == '\\') {
+            append_escaped(out, byte);
+            length = 1;
+        } else {
+            out += text.substr(0, length);
+        }
+        text.remove_prefix(length);
+        ++characters;
+    }
+    if (!text.empty()) {
+        out += "...";
+    }
+    return out;
+}
 
 std::optional<std::vector<KeyDown>> keys_for_name(std::string_view name) {
     for (const NamedKey& named : kNamedKeys) {
@@ -150,82 +393,24 @@ std::optional<std::vector<KeyDown>> keys_for_name(std::string_view name) {
         const auto code = static_cast<std::uint8_t>(name[0]);
         // A capital letter is typed as Shift with the letter.
         if (name[0] >= 'A' && name[0] <= 'Z') {
-            return std::vector<KeyDown>{{Kind::Modifier, 0}, {Kind::Character, code}};
+            return std::vector<KeyDown>{KeyDown::modifier(), KeyDown::character(code)};
         }
-        return std::vector<KeyDown>{{Kind::Character, code}};
+        return std::vector<KeyDown>{KeyDown::character(code)};
     }
     return std::nullopt;
 }
 
 ReplayScript parse_replay_script(std::string_view text, std::string_view source) {
-    ReplayScript script;
-    script.source = std::string(source);
-    std::size_t line_number = 0;
+    ScriptReader reader(source);
+    std::size_t number = 0;
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        ++line_number;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (is_whole_line_ignored(line)) {
-            continue;
-        }
-        const std::vector<std::string_view> fields = split_fields(line);
-        const std::string_view command = fields[0];
-        if (command == "clock" && fields.size() == 2) {
-            const auto clock = parse_clock(fields[1]);
-            if (!clock) {
-                fail(source, line_number, "bad time of day (want HH:MM:SS.hh)", line);
-            }
-            script.clock = *clock;
-        } else if (command == "monochrome" && fields.size() == 1) {
-            script.monochrome = true;
-        } else if (command == "stop" && fields.size() == 2) {
-            const auto stop = parse_milliseconds(fields[1]);
-            if (!stop) {
-                fail(source, line_number, "bad time (want milliseconds, at most 999999999999)",
-                     line);
-            }
-            script.stop = *stop;
-        } else if (command == "at" && fields.size() == 4) {
-            const auto at = parse_milliseconds(fields[1]);
-            if (!at) {
-                fail(source, line_number, "bad time (want milliseconds, at most 999999999999)",
-                     line);
-            }
-            ReplayEvent event;
-            event.at = *at;
-            event.name = std::string(fields[3]);
-            event.line = line_number;
-            if (fields[2] == "key") {
-                auto keys = keys_for_name(fields[3]);
-                if (!keys) {
-                    fail(source, line_number, "unknown key name", line);
-                }
-                event.kind = ReplayEvent::Kind::Key;
-                event.keys = std::move(*keys);
-            } else if (fields[2] == "screen") {
-                event.kind = ReplayEvent::Kind::Screen;
-            } else if (fields[2] == "dump") {
-                event.kind = ReplayEvent::Kind::Dump;
-            } else {
-                fail(source, line_number, "unknown event (want key, screen or dump)", line);
-            }
-            script.events.push_back(std::move(event));
-        } else {
-            fail(source, line_number, "not a script line", line);
+        const std::string_view line = next_line(text);
+        ++number;
+        if (!is_whole_line_ignored(line)) {
+            reader.read({line, number, split_fields(line)});
         }
     }
-    // At any one time keys come first, then screens and dumps; otherwise script order.
-    std::stable_sort(script.events.begin(), script.events.end(),
-                     [](const ReplayEvent& a, const ReplayEvent& b) {
-                         const bool a_key = a.kind == ReplayEvent::Kind::Key;
-                         const bool b_key = b.kind == ReplayEvent::Kind::Key;
-                         return a.at < b.at || (a.at == b.at && a_key && !b_key);
-                     });
-    return script;
+    return reader.finish();
 }
 
 }  // namespace garvok

@@ -15,8 +15,8 @@ struct ReplayEvent {
     enum class Kind : std::uint8_t { Key, Screen, Dump };
     Nanoseconds at = 0;
     Kind kind = Kind::Key;
-    std::string name;           // the key name as written, or the file to write
-    std::vector<KeyDown> keys;  // what the key name types (a capital letter: Shift, then it)
+    std::string name;           // the key as written ("space", "code 1"), or the file to write
+    std::vector<KeyDown> keys;  // what the key types (a capital letter: Shift, then it)
     std::size_t line = 0;       // where the script says so, for messages
 };
 
@@ -30,6 +30,8 @@ struct ReplayScript {
     Nanoseconds stop = kDefaultStop;
     std::vector<ReplayEvent> events;
     std::string source = "script";  // names the script in messages
+    // Lines that can never take effect, each as "name:line: warning: ..."; the run ignores them.
+    std::vector<std::string> warnings;
 };
 
 // A faulty script line; the message names the line.
@@ -42,5 +44,9 @@ ReplayScript parse_replay_script(std::string_view text, std::string_view source 
 
 // What a key name of the script types; nullopt for an unknown name.
 std::optional<std::vector<KeyDown>> keys_for_name(std::string_view name);
+
+// Script text as it may be shown in a message on a terminal: control bytes and bytes that are
+// not UTF-8 escaped (\t, \x1b, \\), cut after 80 characters with "...".
+std::string quoted_script_text(std::string_view text);
 
 }  // namespace garvok

@@ -6,7 +6,10 @@
 
 namespace garvok {
 
-AudioOutput::AudioOutput(const HostClock& clock) : clock_(clock) {
+AudioOutput::AudioOutput(const HostClock& clock, bool muted) : clock_(clock) {
+    if (muted) {
+        return;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "garvok: no sound: %s\n", SDL_GetError());
         return;
@@ -86,6 +89,12 @@ void AudioOutput::close_if_idle(Cycles now) {
         close_device();
         // Whatever was left in the hand-over is long over.
         events_.drain([](const SoundEvent&) {});
+    }
+}
+
+void AudioOutput::set_held(bool held) {
+    if (device_ != 0) {
+        SDL_PauseAudioDevice(device_, held ? 1 : 0);
     }
 }
 

@@ -23,7 +23,8 @@ public:
     // How long after the end of the last sound the device may be closed.
     static constexpr Cycles kIdleCycles = kTimerInputHz / 2;
 
-    explicit AudioOutput(const HostClock& clock);
+    // A muted output opens no device at all and says nothing.
+    explicit AudioOutput(const HostClock& clock, bool muted = false);
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
@@ -38,6 +39,8 @@ public:
     std::optional<Cycles> idle_from() const;
     // Closes the device if it has been idle since before `now`.
     void close_if_idle(Cycles now);
+    // While the game's time stands still the device plays nothing; it goes on where it stopped.
+    void set_held(bool held);
 
 private:
     static void SDLCALL fill(void* self, Uint8* stream, int length);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/charset.h"
 #include "platform/sdl/keyboard_map.h"
 
 namespace garvok {

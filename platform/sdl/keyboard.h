@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/host.h"
-#include "platform/sdl/key_repeat.h"
+#include "platform/key_repeat.h"
 
 namespace garvok {
 

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "platform/charset.h"
 #include "platform/pc_keyboard.h"
 
 namespace garvok {
@@ -174,25 +173,6 @@ std::optional<KeyDown> map_key_down(SDL_Scancode scancode, SDL_Keycode sym, std:
 bool is_fullscreen_toggle(SDL_Scancode scancode, std::uint16_t mod) {
     return (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) &&
            (mod & KMOD_ALT) != 0;
-}
-
-std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point) {
-    if (code_point >= U' ' && code_point < 127) {
-        return static_cast<std::uint8_t>(code_point);
-    }
-    // Two Greek letters the PC's set shows with the look-alike it has.
-    if (code_point == U'\u03B2') {  // beta, shown as sharp s
-        return std::uint8_t{0xE1};
-    }
-    if (code_point == U'\u03BC') {  // mu, shown as the micro sign
-        return std::uint8_t{0xE6};
-    }
-    for (int code = 128; code < 256; ++code) {
-        if (cp437_to_unicode(static_cast<std::uint8_t>(code)) == code_point) {
-            return static_cast<std::uint8_t>(code);
-        }
-    }
-    return std::nullopt;
 }
 
 }  // namespace garvok

@@ -13,14 +13,11 @@ namespace garvok {
 // Backspace, the space bar and Ctrl with a letter give their character codes; keys without a
 // character (arrows, function keys, ...) their PC scan codes; Shift, Ctrl, Alt and the lock keys
 // a Modifier; Ctrl+Break (Ctrl with Pause or Scroll Lock) the Break. None: the key's character,
-// if it has one, comes with the text the user's layout types (see unicode_to_cp437).
+// if it has one, comes with the text the user's layout types (see unicode_to_cp437 in
+// platform/charset.h).
 std::optional<KeyDown> map_key_down(SDL_Scancode scancode, SDL_Keycode sym, std::uint16_t mod);
 
 // Alt+Enter switches the window between fullscreen and windowed; it is not a game key.
 bool is_fullscreen_toggle(SDL_Scancode scancode, std::uint16_t mod);
-
-// The code page 437 code of a typed character; none for characters the PC cannot show and for
-// control characters.
-std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point);
 
 }  // namespace garvok

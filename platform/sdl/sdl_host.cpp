@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <ctime>
 #include <thread>
 
@@ -21,6 +22,26 @@ constexpr Nanoseconds kMillisecond = 1'000'000;
 // SDL waits for events in whole milliseconds; the last stretch before a deadline is slept
 // precisely instead, so tones are queued on time to well under a millisecond.
 constexpr Nanoseconds kPreciseStretch = 2 * kMillisecond;
+
+Nanoseconds whole_microseconds(Nanoseconds ns) {
+    return ns / kNanosecondsPerMicrosecond * kNanosecondsPerMicrosecond;
+}
+
+// Nanoseconds since local midnight, now.
+Nanoseconds local_time_of_day() {
+    using std::chrono::system_clock;
+    const system_clock::time_point now = system_clock::now();
+    const auto whole_seconds = std::chrono::floor<std::chrono::seconds>(now);
+    const std::time_t seconds = system_clock::to_time_t(whole_seconds);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    // A leap second (tm_sec 60) counts as second 59, as the PC clock has no second 60.
+    const std::int64_t since_midnight =
+        (std::int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
+    const Nanoseconds part =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now - whole_seconds).count();
+    return since_midnight * kNanosecondsPerSecond + part;
+}
 
 }  // namespace
 
@@ -58,10 +79,22 @@ WindowError SdlHost::Video::no_window() {
     return WindowError(SDL_GetError());
 }
 
-SdlHost::SdlHost()
-    : audio_(clock_), schedule_(presenter_.refresh_interval()), pixels_(kMaxScreenPixels) {
+SdlHost::SdlHost(const SdlHostOptions& options)
+    : presenter_(options.scale, options.fullscreen),
+      audio_(clock_, options.mute),
+      schedule_(presenter_.refresh_interval()),
+      pixels_(kMaxScreenPixels),
+      monochrome_(options.monochrome),
+      observer_(options.observer) {
     watch_x_window(SDL_GetWindowFromID(presenter_.window_id()));
     SDL_StartTextInput();
+    // The program's time starts once the window and the speaker are ready, with the time of day
+    // to the microsecond, so that a recording's clock line is the very time the game reads.
+    time_of_day_at_start_ = whole_microseconds(local_time_of_day());
+    clock_.release();
+    if (observer_ != nullptr) {
+        observer_->session_started(time_of_day_at_start_);
+    }
 }
 
 SdlHost::~SdlHost() {
@@ -74,21 +107,86 @@ void SdlHost::attach(const Display& display) {
     present_if_due();
 }
 
+void SdlHost::TakenKeys::key_down(const KeyDown& key) {
+    program_.key_down(key);
+    taken_ = true;
+    if (observer_ == nullptr) {
+        return;
+    }
+    if (count_ == kHeldBack) {
+        report();
+    }
+    keys_[count_++] = key;
+}
+
+bool SdlHost::TakenKeys::report() {
+    for (std::size_t i = 0; i < count_; ++i) {
+        observer_->key_taken(at_, keys_[i]);
+    }
+    count_ = 0;
+    return taken_;
+}
+
 void SdlHost::poll_input(InputSink& sink) {
     if (quit_) {
         throw QuitRequest{};
     }
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-        handle(event, sink);
-    }
-    keyboard_.deliver_repeats(now(), sink);
-    if (quit_ || x_window_destroyed()) {
-        throw QuitRequest{};
+    if (events_due_) {
+        take_events(sink);
     }
 }
 
-void SdlHost::handle(const SDL_Event& event, InputSink& sink) {
+// Keys are taken once after each wait, at a program time a whole microsecond later than the
+// time at which that wait began: a replay delivers a key at the first poll that has reached its
+// time, which is then this one. Until then they stay queued; the next wait ends at once.
+bool SdlHost::may_take_keys() const {
+    return whole_microseconds(program_time_) >= wait_began_ + kNanosecondsPerMicrosecond;
+}
+
+void SdlHost::take_events(InputSink& sink) {
+    events_due_ = false;
+    const Nanoseconds stamp = whole_microseconds(program_time_);
+    TakenKeys keys(sink, observer_, stamp);
+    SDL_Event event;
+    // While the game's time stands still the keys are dropped, so everything is taken.
+    if (held() || may_take_keys()) {
+        while (SDL_PollEvent(&event) != 0) {
+            handle(event, keys);
+        }
+    } else {
+        SDL_PumpEvents();
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_KEYDOWN - 1) == 1 ||
+               SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_RENDER_TARGETS_RESET, SDL_LASTEVENT) ==
+                   1) {
+            handle(event, keys);  // the end, the window and the renderer
+        }
+    }
+    if (!held() && may_take_keys()) {
+        keyboard_.deliver_repeats(clock_.now(), keys);
+    }
+    if (quit_ || x_window_destroyed()) {
+        stop_session();  // the keys of this poll are never acted on
+    }
+    if (keys.report()) {
+        // The program goes on from the key's stamp, as a replay of it does.
+        program_time_ = stamp;
+    }
+}
+
+void SdlHost::stop_session() {
+    if (observer_ != nullptr) {
+        // A replay stops at the first wait that would pass the stop time: this one, if the stop
+        // lies before its deadline.
+        const Nanoseconds stamp = whole_microseconds(program_time_);
+        const bool at_deadline = wait_deadline_ && stamp >= *wait_deadline_;
+        observer_->session_stopped(at_deadline ? stamp - kNanosecondsPerMicrosecond : stamp);
+    }
+    throw QuitRequest{};
+}
+
+void SdlHost::handle(const SDL_Event& event, InputSink& program_sink) {
+    // While the game's time stands still, keys and buttons go nowhere.
+    InputSink& sink = held() ? static_cast<InputSink&>(ignored_keys_) : program_sink;
     switch (event.type) {
         case SDL_QUIT:  // the last window closed, or SIGINT or SIGTERM
             quit_ = true;
@@ -102,10 +200,10 @@ void SdlHost::handle(const SDL_Event& event, InputSink& sink) {
             quit_ = quit_ || x_window_destroyed(event);
             break;
         case SDL_RENDER_DEVICE_RESET:
-            presenter_.forget_textures();
+        case SDL_RENDER_TARGETS_RESET:
+            presenter_.redraw_everything();
             schedule_.mark_dirty();
             break;
-        case SDL_RENDER_TARGETS_RESET: schedule_.mark_dirty(); break;
         case SDL_KEYDOWN:
             if (is_fullscreen_toggle(event.key.keysym.scancode, event.key.keysym.mod)) {
                 if (event.key.repeat == 0) {
@@ -113,10 +211,13 @@ void SdlHost::handle(const SDL_Event& event, InputSink& sink) {
                 }
                 break;
             }
-            keyboard_.handle(event, now(), sink);
+            keyboard_.handle(event, clock_.now(), sink);
             break;
         case SDL_KEYUP:
-        case SDL_TEXTINPUT: keyboard_.handle(event, now(), sink); break;
+        case SDL_TEXTINPUT: keyboard_.handle(event, clock_.now(), sink); break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN: gamepads_.handle(event, sink); break;
         default: break;
     }
 }
@@ -134,8 +235,43 @@ void SdlHost::handle_window(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED: schedule_.mark_dirty(); break;
+        case SDL_WINDOWEVENT_RESTORED:
+            presenter_.redraw_everything();
+            schedule_.mark_dirty();
+            break;
         default: break;
+    }
+    hold_while_minimised();
+}
+
+// While the window is minimised the game's time stands still: no frame, no sound, the clock
+// held. Shown again, the game goes on where it stopped.
+void SdlHost::hold_while_minimised() {
+    const bool hidden = !presenter_.visible();
+    if (hidden == clock_.held()) {
+        return;
+    }
+    if (hidden) {
+        clock_.hold();
+        keyboard_.release_all();
+    } else {
+        clock_.release();
+        schedule_.mark_dirty();
+    }
+    audio_.set_held(hidden);
+}
+
+void SdlHost::sound_queued(const Sound& sound) {
+    audio_.queue(sound);
+    if (observer_ != nullptr) {
+        observer_->sound_queued(program_time_, sound);
+    }
+}
+
+void SdlHost::sound_stopped(Cycles at) {
+    audio_.stop(at);
+    if (observer_ != nullptr) {
+        observer_->sound_stopped(program_time_, at);
     }
 }
 
@@ -146,7 +282,7 @@ void SdlHost::screen_changed() {
 
 void SdlHost::present_if_due() {
     // Nothing is drawn while the window is minimised; the change shows when it comes back.
-    if (display_ != nullptr && presenter_.visible() && schedule_.due(now())) {
+    if (display_ != nullptr && presenter_.visible() && schedule_.due(clock_.now())) {
         present();
     }
 }
@@ -156,10 +292,24 @@ void SdlHost::present() {
     const int border = std::clamp(display_->border_colour(), 0, 15);
     presenter_.show(pixels_, screen_image_size(*display_),
                     kPcColours[static_cast<std::size_t>(border)]);
-    schedule_.presented(now());
+    schedule_.presented(clock_.now());
 }
 
 void SdlHost::wait(std::optional<Nanoseconds> deadline) {
+    wait_began_ = program_time_;
+    wait_deadline_ = deadline;
+    sleep(deadline);
+    events_due_ = true;
+    // The wait ends at its deadline even when the host woke a little late.
+    const Nanoseconds reached = clock_.now();
+    program_time_ = std::max(program_time_, deadline ? std::min(reached, *deadline) : reached);
+}
+
+void SdlHost::sleep(std::optional<Nanoseconds> deadline) {
+    if (held()) {
+        SDL_WaitEvent(nullptr);  // until the window is shown again, or closed
+        return;
+    }
     present_if_due();
     std::optional<Nanoseconds> until = deadline;
     const auto earliest = [&until](std::optional<Nanoseconds> at) {
@@ -176,7 +326,7 @@ void SdlHost::wait(std::optional<Nanoseconds> deadline) {
         // Waiting for a key: once nothing is left to play, the audio device is closed until
         // the next sound, so that the wait costs nothing.
         if (const std::optional<Cycles> idle = audio_.idle_from()) {
-            const Cycles now_cycles = ns_to_cycles_floor(now());
+            const Cycles now_cycles = ns_to_cycles_floor(clock_.now());
             if (now_cycles >= *idle) {
                 audio_.close_if_idle(now_cycles);
             } else {
@@ -192,7 +342,7 @@ void SdlHost::wait(std::optional<Nanoseconds> deadline) {
 }
 
 void SdlHost::sleep_until(Nanoseconds until) {
-    const Nanoseconds remaining = until - now();
+    const Nanoseconds remaining = until - clock_.now();
     if (remaining <= 0) {
         return;
     }
@@ -203,21 +353,6 @@ void SdlHost::sleep_until(Nanoseconds until) {
         return;
     }
     std::this_thread::sleep_until(clock_.time_point(until));
-}
-
-Nanoseconds SdlHost::time_of_day() {
-    using std::chrono::system_clock;
-    const system_clock::time_point now = system_clock::now();
-    const auto whole_seconds = std::chrono::floor<std::chrono::seconds>(now);
-    const std::time_t seconds = system_clock::to_time_t(whole_seconds);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    // A leap second (tm_sec 60) counts as second 59, as the PC clock has no second 60.
-    const std::int64_t since_midnight =
-        (std::int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
-    const Nanoseconds part =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(now - whole_seconds).count();
-    return since_midnight * kNanosecondsPerSecond + part;
 }
 
 }  // namespace garvok

@@ -2,6 +2,8 @@
 
 #include <SDL_events.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -10,23 +12,44 @@
 #include "platform/host.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/desktop_identity.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/host_clock.h"
 #include "platform/sdl/keyboard.h"
 #include "platform/sdl/present_schedule.h"
+#include "platform/sdl/session_observer.h"
 #include "platform/sdl/window_error.h"
 #include "platform/sdl/window_presenter.h"
 
 namespace garvok {
 
+inline constexpr Nanoseconds kNanosecondsPerMicrosecond = 1000;
+
+// How the machine in the window is set up; none of it changes what the game does.
+struct SdlHostOptions {
+    int scale = WindowPresenter::kDefaultScale;  // the window starts scale x 320 x 240
+    bool fullscreen = false;                     // desktop fullscreen from the start
+    bool mute = false;                           // no audio device at all; the same pace
+    bool monochrome = false;                     // the machine starts on a monochrome display
+    SessionObserver* observer = nullptr;         // told the session as the program sees it
+};
+
 // The real machine: a window showing the emulated screen, the audio device as its speaker, the
-// keyboard, and the host's clocks. Closing the window (or another client destroying it), SIGINT,
-// SIGTERM and SIGHUP ask the program to end (QuitRequest from poll_input).
+// keyboard and game controllers, and the host's clocks. Closing the window (or another client
+// destroying it), SIGINT, SIGTERM and SIGHUP ask the program to end (QuitRequest from
+// poll_input).
+//
+// The program's time, which the game reads, moves only while the program waits, as the replay
+// runner's virtual clock does: a wait ends at its deadline even when the host wakes a little
+// late, and the work between waits takes no time. Keys are taken only at the end of a wait,
+// stamped with a whole microsecond no later than it. A session is therefore a function of its
+// start's time of day and its stamped keys, and a recording of them replays exactly. While the
+// window is minimised the host's clock is held, so the game's time stands still.
 class SdlHost final : public Host, public ScreenObserver {
 public:
     // Opens the window and the audio device; throws WindowError when no window can be opened,
     // or when only a driver that shows nothing could start and none was asked for.
     // A missing audio device leaves the program silent, with one line on stderr.
-    SdlHost();
+    explicit SdlHost(const SdlHostOptions& options = {});
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
@@ -38,14 +61,17 @@ public:
         set_window_icon(presenter_.window_id(), rgba, size);
     }
 
-    Nanoseconds now() override { return clock_.now(); }
+    Nanoseconds now() override { return program_time_; }
     void poll_input(InputSink& sink) override;
     void wait(std::optional<Nanoseconds> deadline) override;
-    void sound_queued(const Sound& sound) override { audio_.queue(sound); }
-    void sound_stopped(Cycles at) override { audio_.stop(at); }
-    Nanoseconds time_of_day() override;
-    // The window is a colour display.
-    bool started_monochrome() override { return false; }
+    void sound_queued(const Sound& sound) override;
+    void sound_stopped(Cycles at) override;
+    // The time of day at the start, to the microsecond, and the program's time since.
+    Nanoseconds time_of_day() override { return time_of_day_at_start_ + program_time_; }
+    bool started_monochrome() override { return monochrome_; }
+
+    // Whether the game's time stands still because the window is minimised.
+    bool held() const { return clock_.held(); }
 
     void screen_changed() override;
 
@@ -60,21 +86,63 @@ private:
         static WindowError no_window();
     };
 
+    // Hands the keys of one poll to the program and, once the poll has not ended the session,
+    // to the observer, all stamped with one time.
+    class TakenKeys final : public InputSink {
+    public:
+        TakenKeys(InputSink& program, SessionObserver* observer, Nanoseconds at)
+            : program_(program), observer_(observer), at_(at) {}
+        void key_down(const KeyDown& key) override;
+        // Tells the observer the keys held back; whether any key was taken.
+        bool report();
+
+    private:
+        static constexpr std::size_t kHeldBack = 16;
+        InputSink& program_;
+        SessionObserver* observer_;
+        Nanoseconds at_;
+        std::array<KeyDown, kHeldBack> keys_{};
+        std::size_t count_ = 0;
+        bool taken_ = false;
+    };
+
+    // Keys that go nowhere.
+    class IgnoredKeys final : public InputSink {
+    public:
+        void key_down(const KeyDown&) override {}
+    };
+
+    void take_events(InputSink& sink);
+    bool may_take_keys() const;
+    [[noreturn]] void stop_session();
     void handle(const SDL_Event& event, InputSink& sink);
     void handle_window(const SDL_WindowEvent& event);
+    void hold_while_minimised();
+    void sleep(std::optional<Nanoseconds> deadline);
     void present_if_due();
     void present();
     void sleep_until(Nanoseconds until);
 
     Video video_;
-    HostClock clock_;
+    HostClock clock_{HostClock::Held{}};  // released when the game starts
     WindowPresenter presenter_;
     AudioOutput audio_;
     Keyboard keyboard_;
+    Gamepads gamepads_;
     PresentSchedule schedule_;
     const Display* display_ = nullptr;
     std::vector<std::uint32_t> pixels_;  // the rendered screen, made once
     bool quit_ = false;
+    bool monochrome_ = false;
+    SessionObserver* observer_ = nullptr;
+    Nanoseconds time_of_day_at_start_ = 0;
+    Nanoseconds program_time_ = 0;
+    // The program time when the last wait began, and that wait's deadline: a key taken after it
+    // must be stamped later than the first, or a replay would deliver it a poll too early.
+    Nanoseconds wait_began_ = -kNanosecondsPerMicrosecond;
+    std::optional<Nanoseconds> wait_deadline_;
+    bool events_due_ = true;  // a wait has ended since events were last taken
+    IgnoredKeys ignored_keys_;
 };
 
 }  // namespace garvok

@@ -1,151 +1,291 @@
 #include "platform/sdl/window_presenter.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstring>
 
-#include "platform/sdl/letterbox.h"
 #include "platform/sdl/window_error.h"
 
 namespace garvok {
 
 namespace {
 
-constexpr int kSourceWidth = 640;  // wide enough for 80-column text
-constexpr int kSourceHeight = 200;
 constexpr int kRefreshWhenUnknown = 60;
+// The emulated picture is compared with the one last shown in tiles of this many pixels; the
+// changed tiles, joined into rectangles, are drawn again.
+constexpr int kTileWidth = 16;
+constexpr int kTileHeight = 8;
+
+using XGetGeometryFunction = int (*)(::Display*, ::Drawable, ::Window*, int*, int*, unsigned int*,
+                                     unsigned int*, unsigned int*, unsigned int*);
+
+bool is_rgb_word(const SDL_Surface* surface) {
+    const Uint32 format = surface->format->format;
+    return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+bool same_pixels(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, std::size_t at,
+                 std::size_t count) {
+    return std::memcmp(a.data() + at, b.data() + at, count * sizeof(std::uint32_t)) == 0;
+}
 
 }  // namespace
 
-WindowPresenter::WindowPresenter() {
-    // Presenting must never wait for the display's refresh.
+WindowPresenter::WindowPresenter(int scale, bool fullscreen) : shown_(kMaxScreenPixels) {
+    // The window's pixels are the X server's own shared image: a texture in between would only
+    // add a copy, and finding out whether it would be quicker opens an OpenGL context.
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver != nullptr && std::strcmp(driver, "x11") == 0) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // SDL loaded libX11 already; this only finds it.
+        x11_library_ = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (x11_library_ != nullptr) {
+            x11_get_geometry_ = dlsym(x11_library_, "XGetGeometry");
+        }
+    }
+    // Where SDL draws the window through a renderer, presenting must not wait for the refresh.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    window_ = SDL_CreateWindow(
-        "Garvok", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Display::kWidth * kDefaultScale,
-        Display::kWidth * kDefaultScale * 3 / 4, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window_ == nullptr) {
-        throw WindowError(SDL_GetError());
-    }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (renderer_ == nullptr) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (renderer_ == nullptr) {
+    scale = std::clamp(scale, 1, kLargestScale);
+    // Hidden until its surface is made, so that only a window ready to draw is ever shown.
+    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
+    window_ = SDL_CreateWindow("Garvok", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               Display::kWidth * scale, Display::kWidth * scale * 3 / 4, flags);
+    if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
         const WindowError error(SDL_GetError());
-        SDL_DestroyWindow(window_);
+        if (window_ != nullptr) {
+            SDL_DestroyWindow(window_);
+        }
+        if (x11_library_ != nullptr) {
+            dlclose(x11_library_);
+        }
         throw error;
     }
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0 &&
-        info.max_texture_height > 0) {
-        max_texture_ = std::min(info.max_texture_width, info.max_texture_height);
-    }
-    render_targets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
     window_id_ = SDL_GetWindowID(window_);
     SDL_SetWindowMinimumSize(window_, Display::kWidth, Display::kWidth * 3 / 4);
+    SDL_ShowWindow(window_);
     update_refresh_interval();
 }
 
 WindowPresenter::~WindowPresenter() {
-    destroy_textures();
-    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(staging_);
     SDL_DestroyWindow(window_);
+    if (x11_library_ != nullptr) {
+        dlclose(x11_library_);
+    }
 }
 
 bool WindowPresenter::visible() const {
     return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
 }
 
-void WindowPresenter::destroy_textures() {
-    if (enlarged_ != nullptr) {
-        SDL_DestroyTexture(enlarged_);
-        enlarged_ = nullptr;
-    }
-    if (source_ != nullptr) {
-        SDL_DestroyTexture(source_);
-        source_ = nullptr;
-    }
-    enlarged_width_ = 0;
-    enlarged_height_ = 0;
-}
-
-void WindowPresenter::forget_textures() {
-    destroy_textures();
-}
-
-bool WindowPresenter::ensure_source() {
-    if (source_ == nullptr) {
-        source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                    kSourceWidth, kSourceHeight);
-        if (source_ == nullptr) {
-            return false;
-        }
-        SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
-        SDL_SetTextureBlendMode(source_, SDL_BLENDMODE_NONE);
-    }
-    return true;
-}
-
-// The enlarged picture is made again only when its size changes (a new window size or mode).
-bool WindowPresenter::ensure_enlarged(int width, int height) {
-    if (enlarged_ != nullptr && width == enlarged_width_ && height == enlarged_height_) {
-        return true;
-    }
-    if (enlarged_ != nullptr) {
-        SDL_DestroyTexture(enlarged_);
-    }
-    enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                  width, height);
-    if (enlarged_ == nullptr) {
-        enlarged_width_ = 0;
-        enlarged_height_ = 0;
+bool WindowPresenter::x11_size(int& width, int& height) const {
+    if (x11_get_geometry_ == nullptr) {
         return false;
     }
-    // Shrinking from whole multiples by less than one step blends at most one pixel at each
-    // edge of an emulated pixel, so the picture stays sharp.
-    SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
-    SDL_SetTextureBlendMode(enlarged_, SDL_BLENDMODE_NONE);
-    enlarged_width_ = width;
-    enlarged_height_ = height;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    const auto get_geometry = reinterpret_cast<XGetGeometryFunction>(x11_get_geometry_);
+    ::Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int w = 0;
+    unsigned int h = 0;
+    unsigned int border = 0;
+    unsigned int depth = 0;
+    if (get_geometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &w, &h, &border,
+                     &depth) == 0) {
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
     return true;
+}
+
+WindowPresenter::Canvas WindowPresenter::canvas() {
+    Canvas now;
+    now.surface = SDL_GetWindowSurface(window_);
+    if (now.surface == nullptr) {
+        return now;
+    }
+    now.width = now.surface->w;
+    now.height = now.surface->h;
+    int width = 0;
+    int height = 0;
+    if (x11_size(width, height)) {
+        now.width = std::min(now.width, width);
+        now.height = std::min(now.height, height);
+    }
+    return now;
+}
+
+void WindowPresenter::fit(const Canvas& now, ScreenSize size, std::uint32_t border_rgb) {
+    shown_canvas_ = now;
+    shown_size_ = size;
+    shown_border_ = border_rgb;
+    box_ = fit_picture(now.width, now.height, size.width, size.height);
+    scaler_.fit(size.width, size.height, box_);
+    SDL_FreeSurface(staging_);
+    staging_ = nullptr;
+    if (!is_rgb_word(now.surface)) {
+        staging_ = SDL_CreateRGBSurfaceWithFormat(0, now.surface->w, now.surface->h, 32,
+                                                  SDL_PIXELFORMAT_RGB888);
+    }
+}
+
+std::uint32_t* WindowPresenter::picture_origin(int& pitch) const {
+    SDL_Surface* target = staging_ != nullptr ? staging_ : shown_canvas_.surface;
+    pitch = target->pitch / static_cast<int>(sizeof(std::uint32_t));
+    return static_cast<std::uint32_t*>(target->pixels) +
+           static_cast<std::ptrdiff_t>(box_.picture.y) * pitch + box_.picture.x;
+}
+
+void WindowPresenter::draw_part(std::span<const std::uint32_t> rgb, const PixelRect& part) {
+    if (part.width <= 0 || part.height <= 0) {
+        return;
+    }
+    int pitch = 0;
+    std::uint32_t* const origin = picture_origin(pitch);
+    scaler_.draw(rgb, part, origin, pitch);
+    SDL_Rect sent{box_.picture.x + part.x, box_.picture.y + part.y, part.width, part.height};
+    if (staging_ != nullptr) {
+        SDL_Rect into = sent;
+        SDL_BlitSurface(staging_, &sent, shown_canvas_.surface, &into);
+    }
+    sent_[static_cast<std::size_t>(sent_count_++)] = sent;
+}
+
+void WindowPresenter::draw_everything(std::span<const std::uint32_t> rgb,
+                                      std::uint32_t border_rgb) {
+    SDL_Surface* surface = shown_canvas_.surface;
+    const Uint32 border =
+        SDL_MapRGB(surface->format, static_cast<Uint8>(border_rgb >> 16),
+                   static_cast<Uint8>(border_rgb >> 8), static_cast<Uint8>(border_rgb));
+    // The bars around the picture: above and below, left and right.
+    const PixelRect& p = box_.picture;
+    const int width = shown_canvas_.width;
+    const int height = shown_canvas_.height;
+    const SDL_Rect bars[] = {{0, 0, width, p.y},
+                             {0, p.y + p.height, width, height - p.y - p.height},
+                             {0, p.y, p.x, p.height},
+                             {p.x + p.width, p.y, width - p.x - p.width, p.height}};
+    for (const SDL_Rect& bar : bars) {
+        if (bar.w > 0 && bar.h > 0) {
+            SDL_FillRect(surface, &bar, border);
+        }
+    }
+    sent_count_ = 0;
+    draw_part(rgb, {0, 0, p.width, p.height});
+    sent_[0] = {0, 0, width, height};
+}
+
+void WindowPresenter::add_change(const PixelRect& source_part) {
+    // A part that continues one from the tile row above, as wide, joins it.
+    for (int i = change_count_ - 1; i >= 0; --i) {
+        PixelRect& earlier = changes_[static_cast<std::size_t>(i)];
+        if (earlier.x == source_part.x && earlier.width == source_part.width &&
+            earlier.y + earlier.height == source_part.y) {
+            earlier.height += source_part.height;
+            return;
+        }
+        if (earlier.y + earlier.height < source_part.y) {
+            break;
+        }
+    }
+    if (change_count_ == kMaxParts) {
+        // Too scattered to send piecewise: the bounding rectangle of all of it.
+        PixelRect& all = changes_[0];
+        for (int i = 1; i < change_count_; ++i) {
+            const PixelRect& r = changes_[static_cast<std::size_t>(i)];
+            const int right = std::max(all.x + all.width, r.x + r.width);
+            const int bottom = std::max(all.y + all.height, r.y + r.height);
+            all.x = std::min(all.x, r.x);
+            all.y = std::min(all.y, r.y);
+            all.width = right - all.x;
+            all.height = bottom - all.y;
+        }
+        change_count_ = 1;
+        const int right = std::max(all.x + all.width, source_part.x + source_part.width);
+        const int bottom = std::max(all.y + all.height, source_part.y + source_part.height);
+        all.x = std::min(all.x, source_part.x);
+        all.y = std::min(all.y, source_part.y);
+        all.width = right - all.x;
+        all.height = bottom - all.y;
+        return;
+    }
+    changes_[static_cast<std::size_t>(change_count_++)] = source_part;
+}
+
+void WindowPresenter::find_changes(std::span<const std::uint32_t> rgb) {
+    change_count_ = 0;
+    const int width = shown_size_.width;
+    const int height = shown_size_.height;
+    const int tiles_across = (width + kTileWidth - 1) / kTileWidth;
+    for (int top = 0; top < height; top += kTileHeight) {
+        const int rows = std::min(kTileHeight, height - top);
+        int run_start = -1;
+        for (int tile = 0; tile <= tiles_across; ++tile) {
+            bool changed = false;
+            if (tile < tiles_across) {
+                const int left = tile * kTileWidth;
+                const auto count = static_cast<std::size_t>(std::min(kTileWidth, width - left));
+                for (int y = top; y < top + rows && !changed; ++y) {
+                    const auto at = static_cast<std::size_t>(y * width + left);
+                    changed = !same_pixels(rgb, shown_, at, count);
+                }
+            }
+            if (changed && run_start < 0) {
+                run_start = tile;
+            } else if (!changed && run_start >= 0) {
+                const int left = run_start * kTileWidth;
+                add_change({left, top, std::min(tile * kTileWidth, width) - left, rows});
+                run_start = -1;
+            }
+        }
+    }
 }
 
 void WindowPresenter::show(std::span<const std::uint32_t> rgb, ScreenSize size,
                            std::uint32_t border_rgb) {
-    int drawable_width = 0;
-    int drawable_height = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &drawable_width, &drawable_height) != 0 ||
-        !ensure_source()) {
+    const Canvas now = canvas();
+    if (now.surface == nullptr || now.width <= 0 || now.height <= 0 || size.width <= 0 ||
+        size.height <= 0) {
         return;
     }
-    const Letterbox box =
-        fit_picture(drawable_width, drawable_height, size.width, size.height, max_texture_);
-    const SDL_Rect picture{0, 0, size.width, size.height};
-    SDL_UpdateTexture(source_, &picture, rgb.data(),
-                      size.width * static_cast<int>(sizeof(std::uint32_t)));
-
-    SDL_Texture* shown = source_;
-    const SDL_Rect* shown_part = &picture;
-    if (render_targets_ && ensure_enlarged(size.width * box.scale_x, size.height * box.scale_y)) {
-        SDL_SetRenderTarget(renderer_, enlarged_);
-        SDL_RenderCopy(renderer_, source_, &picture, nullptr);
-        SDL_SetRenderTarget(renderer_, nullptr);
-        shown = enlarged_;
-        shown_part = nullptr;
+    if (everything_ || now != shown_canvas_ || size.width != shown_size_.width ||
+        size.height != shown_size_.height || border_rgb != shown_border_) {
+        fit(now, size, border_rgb);
+        if (!is_rgb_word(now.surface) && staging_ == nullptr) {
+            return;
+        }
+        draw_everything(rgb, border_rgb);
+    } else {
+        find_changes(rgb);
+        sent_count_ = 0;
+        for (int i = 0; i < change_count_; ++i) {
+            draw_part(rgb, scaler_.covering(changes_[static_cast<std::size_t>(i)]));
+        }
     }
-
-    SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(border_rgb >> 16),
-                           static_cast<Uint8>(border_rgb >> 8), static_cast<Uint8>(border_rgb),
-                           SDL_ALPHA_OPAQUE);
-    SDL_RenderClear(renderer_);
-    const SDL_Rect target{box.picture.x, box.picture.y, box.picture.width, box.picture.height};
-    SDL_RenderCopy(renderer_, shown, shown_part, &target);
-    SDL_RenderPresent(renderer_);
+    const auto pixels =
+        static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
+    std::copy_n(rgb.begin(), pixels, shown_.begin());
+    if (sent_count_ == 0) {
+        return;  // nothing changed: nothing to send
+    }
+    // A failed update (the window's pixels made anew under way) is sent whole next time.
+    everything_ = SDL_UpdateWindowSurfaceRects(window_, sent_.data(), sent_count_) != 0;
 }
 
 void WindowPresenter::toggle_fullscreen() {
     const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    everything_ = true;
 }
 
 void WindowPresenter::update_refresh_interval() {

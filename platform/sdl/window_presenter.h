@@ -1,24 +1,34 @@
 #pragma once
 
-#include <SDL_render.h>
+#include <SDL_rect.h>
+#include <SDL_surface.h>
 #include <SDL_video.h>
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/screen_image.h"
+#include "platform/sdl/letterbox.h"
 #include "platform/timing.h"
 
 namespace garvok {
 
-// The window and its renderer: shows the emulated picture at 4:3, sharp and centred, the rest
-// of the window in the border colour. Presenting never waits for the display's refresh.
+// The window: shows the emulated picture at 4:3, sharp and centred, the rest of the window in
+// the border colour. The picture is enlarged into the window's own pixels on the processor, and
+// only the parts that changed since the last showing are drawn and sent to the display, so a
+// frame of play costs a few small copies instead of passes over the whole window. Presenting
+// never waits for the display's refresh.
 class WindowPresenter {
 public:
     static constexpr int kDefaultScale = 3;  // 960 x 720
 
-    // Opens the window; throws WindowError when it cannot.
-    WindowPresenter();
+    static constexpr int kLargestScale = 8;
+
+    // Opens the window, `scale` times 320 x 240 (or filling the desktop when `fullscreen`);
+    // throws WindowError when it cannot.
+    explicit WindowPresenter(int scale = kDefaultScale, bool fullscreen = false);
     ~WindowPresenter();
     WindowPresenter(const WindowPresenter&) = delete;
     WindowPresenter& operator=(const WindowPresenter&) = delete;
@@ -26,13 +36,14 @@ public:
     // Whether drawing would be seen: not minimised or hidden.
     bool visible() const;
 
-    // Draws the picture (size.width x size.height pixels of 0xRRGGBB) with the border around it
-    // and shows it.
+    // Shows the picture (size.width x size.height pixels of 0xRRGGBB) with the border around it:
+    // what changed since the last showing, or everything after a change of the window.
     void show(std::span<const std::uint32_t> rgb, ScreenSize size, std::uint32_t border_rgb);
 
     void toggle_fullscreen();
-    // The textures are gone after a renderer reset; they are made again at the next showing.
-    void forget_textures();
+    // The window's contents may be lost (exposed again, or its pixels made anew): the next
+    // showing draws and sends all of it.
+    void redraw_everything() { everything_ = true; }
 
     // The display's refresh interval, read again when the window may have moved to another one.
     Nanoseconds refresh_interval() const { return refresh_interval_; }
@@ -41,20 +52,46 @@ public:
     std::uint32_t window_id() const { return window_id_; }
 
 private:
-    bool ensure_source();
-    bool ensure_enlarged(int width, int height);
-    void destroy_textures();
+    // The window's pixels as they are now, and the size of the part the display shows.
+    struct Canvas {
+        SDL_Surface* surface = nullptr;
+        int width = 0;
+        int height = 0;
+        bool operator==(const Canvas&) const = default;
+    };
+
+    static constexpr int kMaxParts = 64;
+
+    Canvas canvas();
+    // The window's size as the X server has it, which SDL does not always know: without a
+    // window manager nobody carries out a change of mode, and SDL takes the window for the
+    // size it asked for.
+    bool x11_size(int& width, int& height) const;
+    void fit(const Canvas& now, ScreenSize size, std::uint32_t border_rgb);
+    void draw_everything(std::span<const std::uint32_t> rgb, std::uint32_t border_rgb);
+    void find_changes(std::span<const std::uint32_t> rgb);
+    void add_change(const PixelRect& source_part);
+    void draw_part(std::span<const std::uint32_t> rgb, const PixelRect& part);
+    std::uint32_t* picture_origin(int& pitch) const;
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* source_ = nullptr;    // the emulated picture, one texel a pixel
-    SDL_Texture* enlarged_ = nullptr;  // the picture enlarged by whole factors
-    int enlarged_width_ = 0;
-    int enlarged_height_ = 0;
-    int max_texture_ = 4096;
-    bool render_targets_ = false;
     std::uint32_t window_id_ = 0;
     Nanoseconds refresh_interval_ = 0;
+    void* x11_library_ = nullptr;       // libX11 as SDL loaded it, when SDL drives X11
+    void* x11_get_geometry_ = nullptr;  // its XGetGeometry
+
+    Canvas shown_canvas_;
+    SDL_Surface* staging_ = nullptr;  // 0xRRGGBB pixels, when the window's differ
+    Letterbox box_;
+    SharpScaler scaler_;
+    std::vector<std::uint32_t> shown_;  // the emulated picture as last shown
+    ScreenSize shown_size_;
+    std::uint32_t shown_border_ = 0;
+    bool everything_ = true;
+    std::array<PixelRect, kMaxParts> changes_{};  // emulated pixels changed since, in parts
+    int change_count_ = 0;
+    std::array<SDL_Rect, kMaxParts> sent_{};  // window pixels to send to the display
+    int sent_count_ = 0;
 };
 
 }  // namespace garvok

@@ -22,14 +22,11 @@ int run_replay(const ReplayScript& script, ReplayLog& log, Display& display) {
     try {
         const int status = run_game(display, console);
         std::array<char, 16> text{};
-        const int length = std::snprintf(text.data(), text.size(), "exit %d", status);
-        host.log(std::string_view(text.data(), static_cast<std::size_t>(length)));
+        host.log(exit_line(status, text));
         return status;
     } catch (const ServiceError& error) {
         std::array<char, 96> text{};
-        const int length =
-            std::snprintf(text.data(), text.size(), "error %d %s", error.number(), error.what());
-        host.log(std::string_view(text.data(), static_cast<std::size_t>(length)));
+        host.log(service_error_line(error.number(), error.what(), text));
         return report_service_error(display, error);
     } catch (const ReplayStopped&) {
         return kReplayStopped;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/charset.h"
 #include "platform/pc_keyboard.h"
 #include "platform/sdl/keyboard_map.h"
 

@@ -1,5 +1,6 @@
 #include "tests/sdl/x_session.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -47,11 +48,13 @@ std::string read_line(int fd, std::chrono::milliseconds timeout) {
 
 }  // namespace
 
-XServer::XServer() {
+XServer::XServer(int screen_width, int screen_height) {
     // Xvfb picks the first free display number itself and writes it to the pipe once it
     // accepts connections. Without -noreset it would reset itself each time its last client
     // left, and refuse the clients that connect meanwhile: a test's program starting while
     // xdotool has just looked for its window, or the second program of a test.
+    const std::string screen =
+        std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24";
     int fds[2];
     if (pipe(fds) != 0) {
         return;
@@ -64,7 +67,7 @@ XServer::XServer() {
         dup2(null, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen",
-               "0", "1280x1024x24", static_cast<char*>(nullptr));
+               "0", screen.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -199,6 +202,29 @@ std::vector<std::uint8_t> XServer::grab(std::uint64_t window, int width, int hei
     return rgb;
 }
 
+bool XServer::has_window_manager() const {
+    ::Display* x = XOpenDisplay(display_.c_str());
+    if (x == nullptr) {
+        return false;
+    }
+    bool found = false;
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type,
+                               &format, &items, &after, &data) == Success) {
+            found = items == 1;
+            XFree(data);
+        }
+    }
+    XCloseDisplay(x);
+    return found;
+}
+
 bool XServer::request_close(std::uint64_t window) const {
     ::Display* x = XOpenDisplay(display_.c_str());
     if (x == nullptr) {
@@ -217,7 +243,10 @@ bool XServer::request_close(std::uint64_t window) const {
     return sent != 0;
 }
 
-ChildProcess::ChildProcess(const std::string& program,
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& environment)
+    : ChildProcess(program, {}, environment) {}
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                            const std::vector<std::string>& environment) {
     char name[] = "/tmp/garvok-stderr-XXXXXX";
     const int error_fd = mkstemp(name);
@@ -244,14 +273,18 @@ ChildProcess::ChildProcess(const std::string& program,
         envp.push_back(variable.data());
     }
     envp.push_back(nullptr);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         dup2(error_fd, STDERR_FILENO);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, STDIN_FILENO);
         dup2(null, STDOUT_FILENO);
-        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        execve(program.c_str(), argv, envp.data());
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(error_fd);

@@ -15,8 +15,8 @@ namespace garvok {
 // test; and the programs the tests run on it.
 class XServer {
 public:
-    // Starts Xvfb with a 1280 x 1024 screen; display() is empty if it could not be started.
-    XServer();
+    // Starts Xvfb with a screen of this size; display() is empty if it could not be started.
+    explicit XServer(int screen_width = 1280, int screen_height = 1024);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -39,6 +39,8 @@ public:
     std::vector<std::uint8_t> screenshot(std::uint64_t window, int width, int height) const;
     // The same picture read straight from the server (XGetImage): quicker, for timing.
     std::vector<std::uint8_t> grab(std::uint64_t window, int width, int height) const;
+    // Whether a window manager has said it runs on this server (_NET_SUPPORTING_WM_CHECK).
+    bool has_window_manager() const;
     // Asks the window to close the way a window manager does (WM_DELETE_WINDOW).
     bool request_close(std::uint64_t window) const;
 
@@ -54,6 +56,9 @@ class ChildProcess {
 public:
     // `environment` holds NAME=VALUE to set and NAME alone to remove.
     ChildProcess(const std::string& program, const std::vector<std::string>& environment);
+    // The same with arguments after the program's name.
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -1,4 +1,4 @@
-#include "platform/sdl/key_repeat.h"
+#include "platform/key_repeat.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 
 namespace garvok {
 
-// The PC keyboard's typematic repeat, kept by the program itself rather than by the desktop: the
-// key pressed last repeats its keystroke after half a second, then 10.9 times a second, until it
-// is released. Pressing another key moves the repeat to that key; releasing a key other than the
-// repeating one changes nothing, as on the PC keyboard.
+// The PC keyboard's typematic repeat, kept by the program itself rather than by the desktop or
+// the browser: the key pressed last repeats its keystroke after half a second, then 10.9 times a
+// second, until it is released. Pressing another key moves the repeat to that key; releasing a key
+// other than the repeating one changes nothing, as on the PC keyboard.
 class KeyRepeat {
 public:
     static constexpr Nanoseconds kDelay = 500'000'000;

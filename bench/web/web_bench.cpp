@@ -1,0 +1,112 @@
+// The browser build's figures: the node replay runner on the ten-minute match as a ratio to the
+// native runner in the same run, the page's size, the time from navigation to the title on the
+// canvas, and the page's CPU while the title waits (page_probe.py in headless Chromium).
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "tests/support/match_scripts.h"
+
+namespace garvok {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+fs::path ten_minute_script() {
+    const fs::path path =
+        fs::temp_directory_path() / ("garvok-web-bench-" + std::to_string(getpid()) + ".txt");
+    std::ofstream(path) << test::lane_changing_match(10);
+    return path;
+}
+
+// Seconds that `command` took; negative when it did not end with status 0.
+double seconds_of(const std::string& command) {
+    const Clock::time_point start = Clock::now();
+    const int status = std::system((command + " >/dev/null").c_str());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return status == 0 ? seconds : -1.0;
+}
+
+void BM_NodeRunnerTenMinuteMatch(benchmark::State& state) {
+    const fs::path script = ten_minute_script();
+    const std::string native = std::string("'") + GARVOK_REPLAY + "' '" + script.string() + "'";
+    const std::string node =
+        std::string("'") + GARVOK_NODE + "' '" + GARVOK_NODE_REPLAY + "' '" + script.string() + "'";
+    double native_total = 0.0;
+    double node_total = 0.0;
+    for (auto _ : state) {
+        const double native_seconds = seconds_of(native);
+        const double node_seconds = seconds_of(node);
+        if (native_seconds < 0.0 || node_seconds < 0.0) {
+            state.SkipWithError("a runner did not finish the match");
+            break;
+        }
+        state.SetIterationTime(node_seconds);
+        native_total += native_seconds;
+        node_total += node_seconds;
+    }
+    fs::remove(script);
+    state.counters["native_s"] = native_total / static_cast<double>(state.iterations());
+    state.counters["node_s"] = node_total / static_cast<double>(state.iterations());
+    state.counters["node_to_native"] = node_total / native_total;
+}
+BENCHMARK(BM_NodeRunnerTenMinuteMatch)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+void BM_PageSize(benchmark::State& state) {
+    double bytes = 0.0;
+    for (auto _ : state) {
+        bytes = 0.0;
+        for (const auto& entry : fs::directory_iterator(fs::path(GARVOK_WEB_BUILD) / "site")) {
+            bytes += static_cast<double>(entry.file_size());
+        }
+    }
+    state.counters["bytes"] = bytes;
+    state.counters["of_1MB"] = bytes / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_PageSize)->Iterations(1);
+
+// One run of page_probe.py: its two figures.
+void BM_PageTitle(benchmark::State& state) {
+    const std::string command = std::string("GARVOK_SITE='") + GARVOK_WEB_BUILD +
+                                "/site' GARVOK_REPLAY='" + GARVOK_REPLAY + "' '" + GARVOK_PYTHON +
+                                "' '" + GARVOK_SOURCE_DIR + "/bench/web/page_probe.py'";
+    double to_title_ms = 0.0;
+    double cpu = 0.0;
+    for (auto _ : state) {
+        const std::unique_ptr<FILE, int (*)(FILE*)> probe(popen(command.c_str(), "r"), pclose);
+        if (!probe) {
+            state.SkipWithError("cannot run the page probe");
+            break;
+        }
+        char name[64] = {};
+        double value = 0.0;
+        int figures = 0;
+        while (std::fscanf(probe.get(), "%63s %lf", name, &value) == 2) {
+            const std::string figure = name;
+            figures += figure == "time_to_title_ms" || figure == "title_cpu_fraction" ? 1 : 0;
+            (figure == "time_to_title_ms" ? to_title_ms : cpu) = value;
+        }
+        if (figures != 2) {
+            state.SkipWithError("the page probe gave no figures");
+            break;
+        }
+    }
+    state.counters["to_title_ms"] = to_title_ms;
+    state.counters["title_cpu"] = cpu;
+}
+BENCHMARK(BM_PageTitle)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+}  // namespace garvok

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/host.h"
+
+namespace garvok {
+
+// A tool that watches a session in the window (a recording, an event log), told everything in
+// the program's time: the time the game sees, which moves only while the program waits and
+// stands still while the window is minimised, as the replay runner's virtual clock does.
+class SessionObserver {
+public:
+    // The game is about to start: the time of day at program time 0, to the microsecond.
+    virtual void session_started(Nanoseconds time_of_day) = 0;
+    // The program took a key at this time, a whole microsecond.
+    virtual void key_taken(Nanoseconds at, const KeyDown& key) = 0;
+    // The tone timeline, at the program time `now`.
+    virtual void sound_queued(Nanoseconds now, const Sound& sound) = 0;
+    virtual void sound_stopped(Nanoseconds now, Cycles at) = 0;
+    // The window was closed or a signal came; a replay stopped at `at` ends the same way.
+    virtual void session_stopped(Nanoseconds at) = 0;
+
+protected:
+    ~SessionObserver() = default;
+};
+
+}  // namespace garvok

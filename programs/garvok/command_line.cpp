@@ -1,0 +1,148 @@
+#include "programs/garvok/command_line.h"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/headless/replay_script.h"
+
+namespace garvok {
+
+namespace {
+
+enum Option : int {
+    kHelp = 'h',
+    kVersion = 'V',
+    kFullscreen = 256,
+    kScale,
+    kMute,
+    kMonochrome,
+    kRecord,
+    kLog,
+};
+
+constexpr option kLongOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {"fullscreen", no_argument, nullptr, kFullscreen},
+    {"scale", required_argument, nullptr, kScale},
+    {"mute", no_argument, nullptr, kMute},
+    {"monochrome", no_argument, nullptr, kMonochrome},
+    {"record", required_argument, nullptr, kRecord},
+    {"log", required_argument, nullptr, kLog},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Text from the command line as it may be shown on a terminal.
+std::string shown(std::string_view text) {
+    return "'" + quoted_script_text(text) + "'";
+}
+
+bool parse_scale(std::string_view text, int& scale) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1 ||
+        value > WindowPresenter::kLargestScale) {
+        return false;
+    }
+    scale = value;
+    return true;
+}
+
+// getopt_long's '?': an option it does not know, or a value given to one that takes none.
+std::string what_is_wrong_with(std::string_view given) {
+    const bool long_form = given.substr(0, 2) == "--";
+    if (long_form && optopt != 0) {
+        return "option " + shown(given.substr(0, given.find('='))) + " takes no value";
+    }
+    if (long_form) {
+        return "unknown or ambiguous option " + shown(given.substr(0, given.find('=')));
+    }
+    const char letter[2] = {static_cast<char>(optopt), '\0'};
+    return "unknown option " + shown(std::string("-") + letter);
+}
+
+GarvokCommand refuse(std::string error) {
+    GarvokCommand command;
+    command.action = GarvokCommand::Action::Refuse;
+    command.error = std::move(error);
+    return command;
+}
+
+}  // namespace
+
+GarvokCommand parse_command_line(int argc, char** argv) {
+    GarvokCommand command;
+    GarvokOptions& options = command.options;
+    // getopt_long keeps its place in globals: start afresh, and say nothing of its own.
+    optind = 0;
+    opterr = 0;
+    bool help = false;
+    bool version = false;
+    for (;;) {
+        const int previous = optind == 0 ? 1 : optind;
+        const int option = getopt_long(argc, argv, ":hV", kLongOptions, nullptr);
+        if (option == -1) {
+            break;
+        }
+        const std::string_view given = previous < argc ? argv[previous] : "";
+        switch (option) {
+            case kHelp: help = true; break;
+            case kVersion: version = true; break;
+            case kFullscreen: options.fullscreen = true; break;
+            case kMute: options.mute = true; break;
+            case kMonochrome: options.monochrome = true; break;
+            case kRecord: options.record = optarg; break;
+            case kLog: options.log = optarg; break;
+            case kScale:
+                if (!parse_scale(optarg, options.scale)) {
+                    return refuse("--scale wants a whole number from 1 to 8, not " + shown(optarg));
+                }
+                break;
+            case ':': return refuse("option " + shown(given) + " needs a value");
+            default: return refuse(what_is_wrong_with(given));
+        }
+    }
+    if (optind < argc) {
+        return refuse("unexpected argument " + shown(argv[optind]) + " (garvok takes none)");
+    }
+    if (!options.record.empty() && options.record == options.log) {
+        return refuse("--record and --log name the same file " + shown(options.record));
+    }
+    if (help) {
+        command.action = GarvokCommand::Action::Help;
+    } else if (version) {
+        command.action = GarvokCommand::Action::Version;
+    }
+    return command;
+}
+
+const char* usage_text() {
+    return "Usage: garvok [OPTION]...\n"
+           "Climb the road in your car and dodge the Garvoks coming down it.\n"
+           "Any key changes lanes; ESC ends the match. A gamepad's buttons and d-pad change\n"
+           "lanes too, and its Start and Back buttons are ESC.\n"
+           "\n"
+           "  --fullscreen     start in fullscreen (Alt+Enter switches while playing)\n"
+           "  --scale N        start with a window N times 320 x 240, N from 1 to 8 (3)\n"
+           "  --mute           open no audio device; the game keeps its pace, silently\n"
+           "  --monochrome     start the machine on a monochrome display\n"
+           "  --record FILE    write the session to FILE as a replay script for garvok-replay,\n"
+           "                   to attach to a bug report\n"
+           "  --log FILE       write the session's event log to FILE, as garvok-replay logs\n"
+           "  -h, --help       show this help and exit\n"
+           "  -V, --version    show the version and exit\n"
+           "\n"
+           "Exit status: 0 when the game ends, however it ends; 1 when the platform fails\n"
+           "(no display) or the program errs; 2 for a bad command line or a file that\n"
+           "cannot be written.\n";
+}
+
+const char* version_line() {
+    return "garvok " GARVOK_VERSION "\n";
+}
+
+}  // namespace garvok

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/headless/replay_log.h"
+#include "platform/sdl/session_observer.h"
+
+namespace garvok {
+
+// The script form of a keystroke: its name where the replay script has one that types exactly
+// it ("space", "f1", "q"), else the raw form ("code 1" for a character code, "scan 84" for 0 and
+// a scan code). Every keystroke the window can take has one.
+class KeyNames {
+public:
+    KeyNames();
+    std::string_view name_of(const KeyDown& key) const;
+
+private:
+    std::array<std::string, 256> characters_;
+    std::array<std::string, 256> extended_;
+    std::string modifier_;
+    std::string break_;
+};
+
+// Writes a session in the window as it happens: a replay script that garvok-replay reproduces
+// exactly (--record) and the event log in the replay runner's format (--log), so that the
+// replay's log can be compared with the live one. Both are flushed at every key, so a session
+// that ends badly still leaves them.
+class SessionRecorder final : public SessionObserver {
+public:
+    // Either file may be null; neither is closed here.
+    SessionRecorder(std::FILE* script, std::FILE* log, bool monochrome);
+
+    void session_started(Nanoseconds time_of_day) override;
+    void key_taken(Nanoseconds at, const KeyDown& key) override;
+    void sound_queued(Nanoseconds now, const Sound& sound) override;
+    void sound_stopped(Nanoseconds now, Cycles at) override;
+    void session_stopped(Nanoseconds at) override;
+
+    // The program ended by itself with this status, or with a service error, at the program's
+    // time `now`. Nothing is logged after a stop: the replay ends there too.
+    void program_ended(Nanoseconds now, int status);
+    void program_failed(Nanoseconds now, int number, std::string_view message);
+
+private:
+    void log_line(Nanoseconds at, std::string_view text);
+    void flush();
+
+    std::FILE* script_;
+    std::FILE* log_file_;
+    bool monochrome_;
+    StreamReplayLog log_;
+    SoundLog sounds_;
+    KeyNames names_;
+    bool stopped_ = false;
+};
+
+}  // namespace garvok

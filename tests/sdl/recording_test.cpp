@@ -1,0 +1,257 @@
+// A session in the real window, recorded with --record and logged with --log, then replayed by
+// garvok-replay: the replay must give the live session's log line for line (keys, tones, rests,
+// the exit or the stop, at the same times). The keys come from xdotool at moments drawn from a
+// seeded schedule, some within a frame of each other. A second session is minimised and shown
+// again in the middle, under a window manager (openbox), and closed at the end.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/screen_image.h"
+#include "tests/sdl/title_picture.h"
+#include "tests/sdl/x_session.h"
+
+namespace garvok {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct ScheduledKey {
+    int after_ms;     // after the key before it
+    std::string key;  // xdotool's name for it
+};
+
+// Lane changes by keys of every kind the window turns into keystrokes: letters, Shift with a
+// letter (a code page 437 capital), Ctrl with a letter (a control code), a function key and an
+// arrow (a scan code), digits and the space bar.
+std::vector<ScheduledKey> draw_schedule(std::uint32_t seed, int count) {
+    static const std::vector<std::string> kKeys = {"a",    "shift+a", "ctrl+b", "F1",
+                                                   "Left", "3",       "space",  "x"};
+    std::mt19937 random(seed);
+    std::vector<ScheduledKey> schedule;
+    for (int i = 0; i < count; ++i) {
+        const bool within_a_frame = random() % 3 == 0;
+        const int after = within_a_frame ? 5 + static_cast<int>(random() % 45)
+                                         : 80 + static_cast<int>(random() % 320);
+        schedule.push_back({after, kKeys[random() % kKeys.size()]});
+    }
+    return schedule;
+}
+
+std::string describe(std::uint32_t seed, const std::vector<ScheduledKey>& schedule) {
+    std::string text = "schedule (seed " + std::to_string(seed) + "):";
+    for (const ScheduledKey& key : schedule) {
+        text += " +" + std::to_string(key.after_ms) + "ms " + key.key;
+    }
+    return text;
+}
+
+// One xdotool command that types the schedule, so that the moments are not spread by starting
+// a program for each key.
+std::string xdotool_keys(const std::vector<ScheduledKey>& schedule) {
+    std::string command;
+    for (const ScheduledKey& key : schedule) {
+        command += " sleep " + std::to_string(key.after_ms / 1000.0) + " key " + key.key;
+    }
+    return command;
+}
+
+std::vector<std::string> read_lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int count_containing(const std::vector<std::string>& lines, const std::string& part) {
+    int count = 0;
+    for (const std::string& line : lines) {
+        count += line.find(part) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+double time_of(const std::string& line) {
+    return std::stod(line.substr(0, line.find(' ')));
+}
+
+class Recording : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(x_.display().empty()) << "could not start Xvfb (package xvfb)";
+        base_ = testing::TempDir() + "garvok-recording-" + std::to_string(getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+    void TearDown() override {
+        for (const char* suffix : {".script", ".live", ".replay"}) {
+            std::remove((base_ + suffix).c_str());
+        }
+    }
+
+    std::unique_ptr<ChildProcess> start_garvok(std::vector<std::string> arguments,
+                                               std::vector<std::string> environment) {
+        arguments.insert(arguments.end(),
+                         {"--scale", "1", "--record", base_ + ".script", "--log", base_ + ".live"});
+        environment.insert(environment.end(),
+                           {"DISPLAY=" + x_.display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"});
+        return std::make_unique<ChildProcess>(GARVOK_EXECUTABLE, arguments, environment);
+    }
+
+    // The window, once it shows the title (keys typed before that are discarded by the game).
+    std::uint64_t title_window(ChildProcess& garvok) {
+        const std::optional<std::uint64_t> window = x_.find_window("Garvok", 15s);
+        EXPECT_TRUE(window.has_value()) << "no window; stderr: " << garvok.standard_error();
+        if (!window) {
+            return 0;
+        }
+        static const std::vector<std::uint32_t> title = emulated_title();
+        const auto give_up = Clock::now() + 15s;
+        while (Clock::now() < give_up) {
+            const std::vector<std::uint8_t> shot = x_.grab(*window, 320, 240);
+            std::string first;
+            if (!shot.empty() && mismatches(shot, 320, 240, title, picture_in(320, 240),
+                                            kPcColours[0], first) == 0) {
+                return *window;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        ADD_FAILURE() << "the title never showed";
+        return 0;
+    }
+
+    // Replays the recording; its log must be the live one, line for line.
+    void expect_replay_matches(int replay_status, const std::string& schedule) {
+        const std::string command =
+            std::string("'") + GARVOK_REPLAY + "' '" + base_ + ".script' > '" + base_ + ".replay'";
+        const int raw = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, replay_status) << schedule;
+        const std::vector<std::string> live = read_lines(base_ + ".live");
+        const std::vector<std::string> replay = read_lines(base_ + ".replay");
+        const std::string context = schedule + "\nrecording:\n" + read_text(base_ + ".script");
+        for (std::size_t i = 0; i < std::max(live.size(), replay.size()); ++i) {
+            const std::string a = i < live.size() ? live[i] : "(nothing)";
+            const std::string b = i < replay.size() ? replay[i] : "(nothing)";
+            if (a != b) {
+                ADD_FAILURE() << "line " << i + 1 << ": live '" << a << "', replayed '" << b
+                              << "'\n"
+                              << context;
+                return;
+            }
+        }
+    }
+
+    XServer x_;
+    std::string base_;
+};
+
+TEST_F(Recording, ReplaysAMatchDrivenByScheduledKeysExactly) {
+    const std::uint32_t seed = 20260611;
+    const std::vector<ScheduledKey> schedule = draw_schedule(seed, 16);
+    const std::string shown = describe(seed, schedule);
+    const auto garvok = start_garvok({}, {"SDL_AUDIODRIVER=dummy"});
+    const std::uint64_t window = title_window(*garvok);
+    ASSERT_NE(window, 0u);
+    const std::string id = std::to_string(window);
+    // The space bar starts the match; the schedule changes lanes; ESC gives the verdict.
+    x_.run("xdotool windowfocus " + id + " key space sleep 0.5" + xdotool_keys(schedule) +
+           " sleep 0.2 key Escape");
+    // The script is written out at every key: while the verdict waits, every key is in it.
+    ASSERT_TRUE(garvok->running());
+    const std::string so_far = read_text(base_ + ".script");
+    EXPECT_GE(count_containing(read_lines(base_ + ".script"), " key "),
+              static_cast<int>(schedule.size()) + 2)
+        << so_far;
+    // After the verdict a new key ends the program; keep pressing until it has.
+    std::optional<int> status;
+    for (int i = 0; i < 15 && !status; ++i) {
+        x_.run("xdotool key space");
+        status = garvok->wait_exit(1s);
+    }
+    ASSERT_EQ(status, 0) << shown << "\n" << garvok->standard_error();
+    const std::vector<std::string> live = read_lines(base_ + ".live");
+    ASSERT_FALSE(live.empty());
+    EXPECT_NE(live.back().find(" exit 0"), std::string::npos) << live.back();
+    // The match really ran, and every scheduled key reached the program.
+    EXPECT_GT(count_containing(live, " tone 20000 "), 20) << shown;
+    EXPECT_GE(count_containing(live, " key "), static_cast<int>(schedule.size()) + 3) << shown;
+    const std::string script = read_text(base_ + ".script");
+    EXPECT_EQ(script.find("\nstop "), std::string::npos) << script;
+    expect_replay_matches(0, shown);
+}
+
+TEST_F(Recording, StaysExactWhenTheWindowIsMinimisedAndShownAgain) {
+    ChildProcess openbox("/usr/bin/openbox", {"DISPLAY=" + x_.display()});
+    const auto wm_ready = Clock::now() + 15s;
+    while (!x_.has_window_manager() && Clock::now() < wm_ready) {
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(x_.has_window_manager())
+        << "openbox did not start (" << (openbox.running() ? "running" : "ended")
+        << "): " << openbox.standard_error();
+
+    const std::uint32_t seed = 777;
+    const std::vector<ScheduledKey> before = draw_schedule(seed, 6);
+    const std::vector<ScheduledKey> after = draw_schedule(seed + 1, 6);
+    const std::string shown = describe(seed, before) + "\n" + describe(seed + 1, after);
+    const auto garvok = start_garvok({"--mute"}, {});
+    const std::uint64_t window = title_window(*garvok);
+    ASSERT_NE(window, 0u);
+    const auto shown_at = Clock::now();
+    const std::string id = std::to_string(window);
+    constexpr double kMinimisedSeconds = 1.5;
+    // Each step its own xdotool: a window manager may act on a request only once the client
+    // that made it has gone.
+    x_.run("xdotool windowactivate --sync " + id + " key space sleep 0.5" + xdotool_keys(before));
+    x_.run("xdotool windowminimize --sync " + id);
+    std::this_thread::sleep_for(std::chrono::duration<double>(kMinimisedSeconds));
+    x_.run("xdotool windowactivate --sync " + id + " sleep 0.2" + xdotool_keys(after) +
+           " sleep 0.3");
+    const double wall_seconds = std::chrono::duration<double>(Clock::now() - shown_at).count();
+    ASSERT_TRUE(x_.request_close(window));
+    ASSERT_EQ(garvok->wait_exit(10s), 0) << shown << "\n" << garvok->standard_error();
+
+    const std::vector<std::string> live = read_lines(base_ + ".live");
+    ASSERT_FALSE(live.empty());
+    EXPECT_NE(live.back().find(" stop"), std::string::npos) << live.back();
+    EXPECT_GE(count_containing(live, " key "), static_cast<int>(before.size() + after.size()) + 1)
+        << shown;
+    // The game's time stood still while the window was minimised: its session is shorter than
+    // the time the window was up by most of that.
+    const double program_seconds = time_of(live.back()) / 1000.0;
+    EXPECT_LT(program_seconds, wall_seconds - kMinimisedSeconds * 2 / 3)
+        << "program " << program_seconds << " s, window up " << wall_seconds << " s";
+    const std::string script = read_text(base_ + ".script");
+    EXPECT_NE(script.find("\nstop "), std::string::npos) << script;
+    // The replay ends at the stop, as the live session did when the window was closed.
+    expect_replay_matches(3, shown);
+}
+
+}  // namespace
+
+}  // namespace garvok

@@ -1,0 +1,184 @@
+// garvok's options that set up the machine, for real in a virtual X server: the window's size
+// (--scale), desktop fullscreen (under a window manager, which fullscreen needs), and a
+// machine started on a monochrome display, whose warning the space bar leaves.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/sdl/x_session.h"
+
+namespace garvok {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> read_lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line.substr(line.find(' ') + 1));  // without the time
+    }
+    return lines;
+}
+
+class WindowOptions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(x_.display().empty()) << "could not start Xvfb (package xvfb)";
+        log_ = testing::TempDir() + "garvok-options-" + std::to_string(getpid()) + ".log";
+        script_ = log_ + ".script";
+    }
+    void TearDown() override {
+        std::remove(log_.c_str());
+        std::remove(script_.c_str());
+    }
+
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments,
+                                        const std::string& audio_driver = "dummy") {
+        return std::make_unique<ChildProcess>(
+            GARVOK_EXECUTABLE, arguments,
+            std::vector<std::string>{"DISPLAY=" + x_.display(), "WAYLAND_DISPLAY",
+                                     "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=" + audio_driver});
+    }
+
+    // The window's size once it has settled at `expected`, or the last size seen.
+    std::pair<int, int> size_of(std::uint64_t window, std::pair<int, int> expected) {
+        std::pair<int, int> size;
+        const auto give_up = std::chrono::steady_clock::now() + 10s;
+        do {
+            size = x_.window_size(window);
+            if (size == expected) {
+                break;
+            }
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < give_up);
+        return size;
+    }
+
+    XServer x_;
+    std::string log_;
+    std::string script_;
+};
+
+TEST_F(WindowOptions, ScaleSetsTheWindowsFirstSize) {
+    for (const int scale : {1, 2, 4}) {
+        const auto garvok = start({"--mute", "--scale", std::to_string(scale)});
+        const std::optional<std::uint64_t> window = x_.find_window("Garvok", 15s);
+        ASSERT_TRUE(window.has_value()) << garvok->standard_error();
+        const std::pair<int, int> expected{320 * scale, 240 * scale};
+        EXPECT_EQ(size_of(*window, expected), expected) << "--scale " << scale;
+        garvok->signal(SIGTERM);
+        EXPECT_EQ(garvok->wait_exit(5s), 0) << garvok->standard_error();
+    }
+}
+
+// With an audio driver that cannot work, the program says so; muted, it never asks for one.
+TEST_F(WindowOptions, MuteOpensNoAudioDevice) {
+    for (const bool mute : {false, true}) {
+        const auto garvok =
+            start(mute ? std::vector<std::string>{"--mute"} : std::vector<std::string>{},
+                  "no-such-driver");
+        ASSERT_TRUE(x_.find_window("Garvok", 15s).has_value()) << garvok->standard_error();
+        garvok->signal(SIGTERM);
+        EXPECT_EQ(garvok->wait_exit(5s), 0);
+        const std::string said = garvok->standard_error();
+        EXPECT_EQ(said.find("garvok: no sound: ") == 0, !mute) << said;
+        if (mute) {
+            EXPECT_EQ(said, "");
+        }
+    }
+}
+
+TEST_F(WindowOptions, FullscreenFillsTheScreen) {
+    ChildProcess openbox("/usr/bin/openbox", {"DISPLAY=" + x_.display()});
+    const auto ready = std::chrono::steady_clock::now() + 15s;
+    while (!x_.has_window_manager() && std::chrono::steady_clock::now() < ready) {
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(x_.has_window_manager())
+        << "openbox did not start (" << (openbox.running() ? "running" : "ended")
+        << "): " << openbox.standard_error();
+    const auto garvok = start({"--mute", "--fullscreen"});
+    const std::optional<std::uint64_t> window = x_.find_window("Garvok", 15s);
+    ASSERT_TRUE(window.has_value()) << garvok->standard_error();
+    EXPECT_EQ(size_of(*window, {1280, 1024}), std::make_pair(1280, 1024))
+        << (garvok->running() ? "running" : "ended")
+        << "; windows: " << x_.run("xdotool search --name '^Garvok$'")
+        << "; stderr: " << garvok->standard_error();
+    garvok->signal(SIGTERM);
+    EXPECT_EQ(garvok->wait_exit(5s), 0) << garvok->standard_error();
+}
+
+// The first event of the log that is neither the start nor a key, if any yet.
+std::string first_result(const std::vector<std::string>& events) {
+    for (const std::string& event : events) {
+        if (event != "start" && event.rfind("key ", 0) != 0) {
+            return event;
+        }
+    }
+    return {};
+}
+
+// On the monochrome warning the space bar leaves the program; on the title it starts a match
+// with the sixteenth rest. Keys typed before the screen shows are discarded, so the space bar
+// is pressed until it has had its effect.
+TEST_F(WindowOptions, MonochromeStartsOnTheWarningWhichTheSpaceBarLeaves) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string result;
+    } cases[] = {
+        {{"--mute", "--monochrome", "--log", log_, "--record", script_}, "exit 0"},
+        {{"--mute", "--log", log_, "--record", script_}, "rest 75"},
+    };
+    for (const auto& c : cases) {
+        const auto garvok = start(c.arguments);
+        const std::optional<std::uint64_t> window = x_.find_window("Garvok", 15s);
+        ASSERT_TRUE(window.has_value()) << garvok->standard_error();
+        x_.run("xdotool windowfocus --sync " + std::to_string(*window));
+        std::string result;
+        for (int i = 0; i < 30 && result.empty(); ++i) {
+            x_.run("xdotool key space");
+            std::this_thread::sleep_for(300ms);
+            result = first_result(read_lines(log_));
+        }
+        EXPECT_EQ(result, c.result) << c.arguments[1];
+        if (!garvok->wait_exit(1s)) {
+            garvok->signal(SIGTERM);
+            EXPECT_EQ(garvok->wait_exit(5s), 0) << garvok->standard_error();
+        }
+        EXPECT_EQ(read_lines(log_).front(), "start");
+        // The recording says which display the machine started on, and replays the same.
+        std::ifstream script(script_);
+        std::stringstream text;
+        text << script.rdbuf();
+        EXPECT_EQ(text.str().find("\nmonochrome\n") != std::string::npos,
+                  c.arguments[1] == "--monochrome")
+            << text.str();
+        const std::string replay = log_ + ".replay";
+        std::system(
+            ("'" + std::string(GARVOK_REPLAY) + "' '" + script_ + "' > '" + replay + "'").c_str());
+        const std::vector<std::string> replayed = read_lines(replay);
+        const std::vector<std::string> live = read_lines(log_);
+        std::remove(replay.c_str());
+        EXPECT_EQ(replayed, live);
+    }
+}
+
+}  // namespace
+
+}  // namespace garvok
