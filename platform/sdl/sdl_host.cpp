@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/error.h"
+#include "platform/sdl/host_faults.h"
 #include "platform/sdl/keyboard_map.h"
 #include "platform/sdl/window_error.h"
 
@@ -47,13 +48,35 @@ Nanoseconds local_time_of_day() {
 SdlHost::Video::Video() {
     // Fullscreen stays up when another window takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw WindowError(SDL_GetError());
+    // Before SDL looks for a display and a sound device: the libraries' own messages stay
+    // unsaid, and the X connection's faults are met by the game.
+    quiet_sound_library();
+    meet_x_faults();
+    quiet_display_probe(true);
+    const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    quiet_display_probe(false);
+    if (!up) {
+        throw no_window();
     }
+    if (!video_driver_shows_a_window()) {
+        SDL_Quit();
+        throw WindowError::no_display();
+    }
+    end_on_hangup();
 }
 
 SdlHost::Video::~Video() {
+    stop_ending_on_hangup();
     SDL_Quit();
+}
+
+WindowError SdlHost::Video::no_window() {
+    // Without a driver asked for, SDL found none that could start: there is no display.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked == nullptr || asked[0] == '\0') {
+        return WindowError::no_display();
+    }
+    return WindowError(SDL_GetError());
 }
 
 SdlHost::SdlHost(const SdlHostOptions& options)
@@ -63,6 +86,7 @@ SdlHost::SdlHost(const SdlHostOptions& options)
       pixels_(kMaxScreenPixels),
       monochrome_(options.monochrome),
       observer_(options.observer) {
+    watch_x_window(SDL_GetWindowFromID(presenter_.window_id()));
     SDL_StartTextInput();
     // The program's time starts once the window and the speaker are ready, with the time of day
     // to the microsecond, so that a recording's clock line is the very time the game reads.
@@ -140,7 +164,7 @@ void SdlHost::take_events(InputSink& sink) {
     if (!held() && may_take_keys()) {
         keyboard_.deliver_repeats(clock_.now(), keys);
     }
-    if (quit_) {
+    if (quit_ || x_window_destroyed()) {
         stop_session();  // the keys of this poll are never acted on
     }
     if (keys.report()) {
@@ -171,6 +195,9 @@ void SdlHost::handle(const SDL_Event& event, InputSink& program_sink) {
             if (event.window.windowID == presenter_.window_id()) {
                 handle_window(event.window);
             }
+            break;
+        case SDL_SYSWMEVENT:  // another client destroying the window is the window closed
+            quit_ = quit_ || x_window_destroyed(event);
             break;
         case SDL_RENDER_DEVICE_RESET:
         case SDL_RENDER_TARGETS_RESET:

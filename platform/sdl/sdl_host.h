@@ -17,6 +17,7 @@
 #include "platform/sdl/keyboard.h"
 #include "platform/sdl/present_schedule.h"
 #include "platform/sdl/session_observer.h"
+#include "platform/sdl/window_error.h"
 #include "platform/sdl/window_presenter.h"
 
 namespace garvok {
@@ -33,8 +34,9 @@ struct SdlHostOptions {
 };
 
 // The real machine: a window showing the emulated screen, the audio device as its speaker, the
-// keyboard and game controllers, and the host's clocks. Closing the window, SIGINT and SIGTERM
-// ask the program to end (QuitRequest from poll_input).
+// keyboard and game controllers, and the host's clocks. Closing the window (or another client
+// destroying it), SIGINT, SIGTERM and SIGHUP ask the program to end (QuitRequest from
+// poll_input).
 //
 // The program's time, which the game reads, moves only while the program waits, as the replay
 // runner's virtual clock does: a wait ends at its deadline even when the host wakes a little
@@ -44,7 +46,8 @@ struct SdlHostOptions {
 // window is minimised the host's clock is held, so the game's time stands still.
 class SdlHost final : public Host, public ScreenObserver {
 public:
-    // Opens the window and the audio device; throws WindowError when no window can be opened.
+    // Opens the window and the audio device; throws WindowError when no window can be opened,
+    // or when only a driver that shows nothing could start and none was asked for.
     // A missing audio device leaves the program silent, with one line on stderr.
     explicit SdlHost(const SdlHostOptions& options = {});
     ~SdlHost() override;
@@ -79,6 +82,8 @@ private:
         ~Video();
         Video(const Video&) = delete;
         Video& operator=(const Video&) = delete;
+
+        static WindowError no_window();
     };
 
     // Hands the keys of one poll to the program and, once the poll has not ended the session,

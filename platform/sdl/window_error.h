@@ -5,10 +5,19 @@
 
 namespace garvok {
 
-// The window could not be opened; what() gives SDL's reason.
+// The window could not be opened; what() says why, in a line for standard error after the
+// program's name.
 class WindowError : public std::runtime_error {
 public:
-    explicit WindowError(const std::string& reason) : std::runtime_error(reason) {}
+    // SDL's reason for not opening it.
+    explicit WindowError(const std::string& reason)
+        : std::runtime_error("cannot open a window: " + reason) {}
+
+    // Nothing that shows a window is there: no X display, no Wayland, no console SDL can use.
+    static WindowError no_display() { return WindowError(); }
+
+private:
+    WindowError() : std::runtime_error("no display to open a window on") {}
 };
 
 }  // namespace garvok

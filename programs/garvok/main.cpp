@@ -103,7 +103,7 @@ int play(const GarvokOptions& options, SessionRecorder* recorder) {
             return report_service_error(display, error);
         }
     } catch (const WindowError& error) {
-        std::fprintf(stderr, "garvok: cannot open a window: %s\n", error.what());
+        std::fprintf(stderr, "garvok: %s\n", error.what());
         return kPlatformFailed;
     }
 }

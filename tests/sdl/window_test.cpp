@@ -4,13 +4,27 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GARVOK_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GARVOK_LEAKS_CHECKED 1
+#endif
+#endif
+#ifdef GARVOK_LEAKS_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "platform/screen_image.h"
 #include "tests/sdl/title_picture.h"
@@ -21,6 +35,14 @@ namespace garvok {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The garvok executable, its environment changed as `environment` says (ChildProcess).
+std::unique_ptr<ChildProcess> start_garvok(std::vector<std::string> environment) {
+#ifdef GARVOK_KEEP_LIBRARIES_LOADED
+    environment.push_back("LD_PRELOAD=" GARVOK_KEEP_LIBRARIES_LOADED);
+#endif
+    return std::make_unique<ChildProcess>(GARVOK_EXECUTABLE, environment);
+}
 
 class GarvokWindow : public ::testing::Test {
 protected:
@@ -33,7 +55,7 @@ protected:
         environment.push_back("DISPLAY=" + x_.display());
         environment.push_back("WAYLAND_DISPLAY");
         environment.push_back("SDL_VIDEODRIVER=x11");
-        return std::make_unique<ChildProcess>(GARVOK_EXECUTABLE, environment);
+        return start_garvok(environment);
     }
 
     std::uint64_t window_of(ChildProcess& garvok) {
@@ -68,6 +90,19 @@ protected:
             std::this_thread::sleep_for(100ms);
         } while (std::chrono::steady_clock::now() < give_up);
         ADD_FAILURE() << width << "x" << height << ": " << failure;
+    }
+
+    // Without sound the program says so in one line of its own, shows the title and plays on.
+    void expect_one_line_about_sound(const std::vector<std::string>& environment) {
+        const auto garvok = start(environment);
+        const std::uint64_t window = window_of(*garvok);
+        ASSERT_NE(window, 0u);
+        expect_title(window, 960, 720);
+        const std::string said = garvok->standard_error();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(said.rfind("garvok: no sound: ", 0), 0u) << said;
+        press_escape(window);
+        EXPECT_EQ(garvok->wait_exit(1s), 0) << garvok->standard_error();
     }
 
     void press_escape(std::uint64_t window) {
@@ -121,8 +156,28 @@ TEST_F(GarvokWindow, ClosingTheWindowEndsTheProgramWithStatusZero) {
     EXPECT_FALSE(x_.find_window("Garvok", 0ms).has_value());
 }
 
-TEST_F(GarvokWindow, InterruptAndTerminateEndTheProgramWithStatusZero) {
-    for (const int signal_number : {SIGINT, SIGTERM}) {
+TEST_F(GarvokWindow, DestroyedByAnotherClientTheWindowIsClosedWithStatusZero) {
+    const auto garvok = start();
+    const std::uint64_t window = window_of(*garvok);
+    ASSERT_NE(window, 0u);
+    expect_title(window, 960, 720);
+    x_.run("xdotool windowclose " + std::to_string(window));
+    EXPECT_EQ(garvok->wait_exit(5s), 0) << garvok->standard_error();
+    EXPECT_EQ(garvok->standard_error(), "");
+}
+
+TEST_F(GarvokWindow, LosingTheDisplayItSaysSoAndExitsWithStatusOne) {
+    const auto garvok = start();
+    const std::uint64_t window = window_of(*garvok);
+    ASSERT_NE(window, 0u);
+    expect_title(window, 960, 720);
+    x_.stop();
+    EXPECT_EQ(garvok->wait_exit(5s), 1) << garvok->standard_error();
+    EXPECT_EQ(garvok->standard_error(), "garvok: lost the display\n");
+}
+
+TEST_F(GarvokWindow, InterruptTerminateAndHangUpEndTheProgramWithStatusZero) {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
         const auto garvok = start();
         const std::uint64_t window = window_of(*garvok);
         ASSERT_NE(window, 0u);
@@ -133,22 +188,78 @@ TEST_F(GarvokWindow, InterruptAndTerminateEndTheProgramWithStatusZero) {
 }
 
 TEST_F(GarvokWindow, WithoutSoundItSaysSoOnceAndPlaysOn) {
-    const auto garvok = start({"SDL_AUDIODRIVER=no-such-driver"});
-    const std::uint64_t window = window_of(*garvok);
-    ASSERT_NE(window, 0u);
-    expect_title(window, 960, 720);
-    const std::string said = garvok->standard_error();
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_EQ(said.rfind("garvok: no sound: ", 0), 0u) << said;
-    press_escape(window);
-    EXPECT_EQ(garvok->wait_exit(1s), 0) << garvok->standard_error();
+    expect_one_line_about_sound({"SDL_AUDIODRIVER=no-such-driver"});
+}
+
+// The real default audio driver on a machine without a sound card: libasound's own messages
+// would come first.
+TEST_F(GarvokWindow, WithoutASoundCardOnlyItsOwnLineSaysSo) {
+    if (std::filesystem::exists("/dev/snd")) {
+        GTEST_SKIP() << "this machine has sound devices (/dev/snd)";
+    }
+    expect_one_line_about_sound({"SDL_AUDIODRIVER"});
+}
+
+// With nothing that shows a window: no X display, no Wayland, and no video driver asked for,
+// so that SDL would fall back on its offscreen driver.
+TEST(GarvokWindowWithoutADisplay, ItSaysSoInOneLineAndExitsWithStatusOne) {
+    const std::vector<std::vector<std::string>> environments = {
+        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
+        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR=/tmp",
+         "SDL_AUDIODRIVER=dummy"},
+    };
+    for (const std::vector<std::string>& environment : environments) {
+        const auto garvok = start_garvok(environment);
+        const std::string changed = testing::PrintToString(environment);
+        EXPECT_EQ(garvok->wait_exit(5s), 1) << changed;
+        EXPECT_EQ(garvok->standard_error(), "garvok: no display to open a window on\n") << changed;
+    }
+}
+
+// SDL's drawing-only drivers still serve when SDL_VIDEODRIVER asks for one of them.
+TEST(GarvokWindowWithoutADisplay, AskedForADrawingOnlyDriverItRuns) {
+    for (const char* driver : {"offscreen", "dummy"}) {
+        const auto garvok =
+            start_garvok({"DISPLAY", "WAYLAND_DISPLAY", std::string("SDL_VIDEODRIVER=") + driver,
+                          "SDL_AUDIODRIVER=no-such-driver"});
+        // The line about the sound comes once the window is open and SIGTERM is SDL's to meet.
+        const auto give_up = std::chrono::steady_clock::now() + 15s;
+        while (garvok->standard_error().empty() && garvok->running() &&
+               std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_EQ(garvok->standard_error().rfind("garvok: no sound: ", 0), 0u)
+            << driver << ": " << garvok->standard_error();
+        garvok->signal(SIGTERM);
+        EXPECT_EQ(garvok->wait_exit(5s), 0) << driver << ": " << garvok->standard_error();
+    }
+}
+
+// In the sanitizer build the programs these tests start check for leaks as they exit: a block
+// lost on purpose in the environment they inherit is found. (The system libraries' own are
+// suppressed by name, tests/sdl/leak_suppressions.txt.)
+TEST(GarvokWindowLeakCheck, IsOnForTheProgramsTheTestsStart) {
+#ifdef GARVOK_LEAKS_CHECKED
+    // Kept only disguised, where the check does not see a pointer, and freed after it.
+    constexpr std::uintptr_t kDisguise = 0xA5A5A5A5A5A5A5A5u;
+    static std::atomic<std::uintptr_t> disguised = 0;
+    // On a thread of its own, so that no register or stack slot still left holds the block.
+    std::thread([] {
+        disguised.store(reinterpret_cast<std::uintptr_t>(std::malloc(48)) ^ kDisguise);
+    }).join();
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 1) << "the leak check is off";
+    std::free(reinterpret_cast<void*>(disguised.load() ^ kDisguise));
+#else
+    GTEST_SKIP() << "not a sanitizer build";
+#endif
 }
 
 TEST_F(GarvokWindow, WithoutADisplayItSaysSoAndExitsWithStatusOne) {
-    ChildProcess garvok(GARVOK_EXECUTABLE, {"DISPLAY=", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
-                                            "SDL_AUDIODRIVER=dummy"});
-    EXPECT_EQ(garvok.wait_exit(10s), 1);
-    const std::string said = garvok.standard_error();
+    const auto garvok = start_garvok(
+        {"DISPLAY=", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
+    EXPECT_EQ(garvok->wait_exit(10s), 1);
+    const std::string said = garvok->standard_error();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_EQ(said.rfind("garvok: cannot open a window: ", 0), 0u) << said;
 }

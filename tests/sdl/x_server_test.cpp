@@ -17,7 +17,7 @@ namespace garvok {
 
 namespace {
 
-TEST(XServerOfItsOwn, TakesClientsWhileOthersComeAndGo) {
+TEST(WindowTestXServer, TakesClientsWhileOthersComeAndGo) {
     // A client that has just left may be the server's last one, as xdotool is while a test
     // waits for its program's window.
     const XServer x;
@@ -41,7 +41,7 @@ TEST(XServerOfItsOwn, TakesClientsWhileOthersComeAndGo) {
     EXPECT_EQ(refused, 0) << "of " << kClients * kConnections << " connections";
 }
 
-TEST(XServerOfItsOwn, StartedAtOnceTheyGetDisplaysOfTheirOwn) {
+TEST(WindowTestXServer, StartedAtOnceTheyGetDisplaysOfTheirOwn) {
     std::array<std::unique_ptr<XServer>, 4> servers;
     std::vector<std::thread> starts;
     for (std::unique_ptr<XServer>& server : servers) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -78,9 +79,14 @@ XServer::XServer(int screen_width, int screen_height) {
 }
 
 XServer::~XServer() {
+    stop();
+}
+
+void XServer::stop() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
 }
 
@@ -109,17 +115,42 @@ std::string XServer::run(const std::string& command) const {
     return out;
 }
 
+std::vector<std::uint64_t> XServer::windows_titled(const std::string& title) const {
+    std::istringstream found(run("xdotool search --onlyvisible --name '^" + title + "$'"));
+    std::vector<std::uint64_t> windows;
+    for (std::string line; std::getline(found, line);) {
+        if (!line.empty()) {
+            windows.push_back(std::stoull(line));
+        }
+    }
+    return windows;
+}
+
 std::optional<std::uint64_t> XServer::find_window(const std::string& title,
                                                   std::chrono::milliseconds timeout) const {
+    // A window there only for a moment is not the one looked for: SDL replaces the window it
+    // first shows when it makes the OpenGL renderer, and a program that has just ended leaves
+    // its window until the server has seen it go. The window found is one still there a
+    // little later.
+    constexpr std::chrono::milliseconds kStillThere{100};
     const auto give_up = Clock::now() + timeout;
-    do {
-        const std::string found = run("xdotool search --onlyvisible --name '^" + title + "$'");
-        if (!found.empty()) {
-            return std::stoull(found);
+    std::optional<std::uint64_t> candidate;
+    for (;;) {
+        const std::vector<std::uint64_t> windows = windows_titled(title);
+        if (candidate && std::find(windows.begin(), windows.end(), *candidate) != windows.end()) {
+            return candidate;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (Clock::now() < give_up);
-    return std::nullopt;
+        candidate = windows.empty()
+                        ? std::nullopt
+                        : std::optional(*std::max_element(windows.begin(), windows.end()));
+        // One more look for a window just seen, however short the timeout; a few, if windows keep
+        // going as soon as they are seen.
+        const auto now = Clock::now();
+        if (now >= give_up && (!candidate || now >= give_up + 10 * kStillThere)) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(candidate ? kStillThere : std::chrono::milliseconds(50));
+    }
 }
 
 std::pair<int, int> XServer::window_size(std::uint64_t window) const {

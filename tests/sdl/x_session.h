@@ -22,13 +22,16 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     const std::string& display() const { return display_; }
+    // Ends the server now, under its clients' feet.
+    void stop();
     // Whether a client can connect now (it leaves again at once).
     bool accepts_client() const;
 
     // Runs a shell command with DISPLAY set to this server and returns its standard output.
     std::string run(const std::string& command) const;
 
-    // The id of the first visible window with this exact title, waiting up to `timeout`.
+    // The id of a visible window with this exact title that stays (not one about to be
+    // destroyed), waiting up to `timeout`.
     std::optional<std::uint64_t> find_window(const std::string& title,
                                              std::chrono::milliseconds timeout) const;
     // The window's size, and its picture as 8-bit RGB, row by row.
@@ -42,6 +45,8 @@ public:
     bool request_close(std::uint64_t window) const;
 
 private:
+    std::vector<std::uint64_t> windows_titled(const std::string& title) const;
+
     pid_t pid_ = -1;
     std::string display_;
 };

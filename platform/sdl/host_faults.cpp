@@ -1,0 +1,145 @@
+#include "platform/sdl/host_faults.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <alsa/asoundlib.h>
+#include <signal.h>
+#include <unistd.h>
+#include <wayland-client-core.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+namespace garvok {
+
+namespace {
+
+// libasound's error handler takes printf's arguments.
+void drop_sound_library_message(const char*, int, const char*, int, const char*, ...) {}
+
+bool display_probe_quiet = false;
+
+// Passed on to standard error as libwayland's own handler does, except while SDL looks for a
+// display.
+__attribute__((format(printf, 1, 0))) void wayland_message(const char* format, va_list arguments) {
+    if (!display_probe_quiet) {
+        std::vfprintf(stderr, format, arguments);
+    }
+}
+
+// The X window watched, and whether another client has destroyed it; it stays watched to the
+// end, for the errors that SDL's own requests about it cause while it closes. Xlib's handlers
+// take no context of their own.
+Window watched_window = 0;
+bool watched_window_destroyed = false;
+int (*earlier_x_error_handler)(::Display*, XErrorEvent*) = nullptr;
+
+int on_x_error(::Display* display, XErrorEvent* error) {
+    const bool window_gone = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (watched_window != 0 && window_gone && error->resourceid == watched_window) {
+        watched_window_destroyed = true;
+        return 0;
+    }
+    return earlier_x_error_handler != nullptr ? earlier_x_error_handler(display, error) : 0;
+}
+
+// Xlib ends the program when this returns, and the connection is dead: nothing of X is
+// touched again, and no destructor runs that would.
+[[noreturn]] int on_lost_x_server(::Display*) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::fflush(nullptr);
+    std::fputs("garvok: lost the display\n", stderr);
+    std::fflush(stderr);
+    _exit(1);
+}
+
+void on_hangup(int) {
+    // SDL's handler for SIGTERM asks for the quit event; it runs on this thread, which may be
+    // the one waiting for events.
+    raise(SIGTERM);
+}
+
+bool handles_hangup = false;
+
+}  // namespace
+
+void quiet_sound_library() {
+    snd_lib_error_set_handler(&drop_sound_library_message);
+}
+
+void quiet_display_probe(bool quiet) {
+    display_probe_quiet = quiet;
+    wl_log_set_handler_client(&wayland_message);
+}
+
+bool video_driver_shows_a_window() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) {
+        return false;
+    }
+    for (const char* memory_only : {"offscreen", "dummy", "evdev"}) {
+        if (std::strcmp(driver, memory_only) == 0) {
+            const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+            return asked != nullptr && asked[0] != '\0';
+        }
+    }
+    return true;
+}
+
+void end_on_hangup() {
+    struct sigaction current {};
+    sigaction(SIGHUP, nullptr, &current);
+    if (current.sa_handler != SIG_DFL) {
+        return;
+    }
+    struct sigaction hangup {};
+    hangup.sa_handler = &on_hangup;
+    sigemptyset(&hangup.sa_mask);
+    sigaction(SIGHUP, &hangup, nullptr);
+    handles_hangup = true;
+}
+
+void stop_ending_on_hangup() {
+    if (handles_hangup) {
+        signal(SIGHUP, SIG_DFL);
+        handles_hangup = false;
+    }
+}
+
+void meet_x_faults() {
+    earlier_x_error_handler = XSetErrorHandler(&on_x_error);
+    XSetIOErrorHandler(&on_lost_x_server);
+}
+
+void watch_x_window(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    watched_window = info.info.x11.window;
+    watched_window_destroyed = false;
+    // X tells of the window's end in a DestroyNotify, which SDL passes on only as a system
+    // event.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool x_window_destroyed(const SDL_Event& event) {
+    if (event.type == SDL_SYSWMEVENT && event.syswm.msg != nullptr &&
+        event.syswm.msg->subsystem == SDL_SYSWM_X11) {
+        const XEvent& x_event = event.syswm.msg->msg.x11.event;
+        if (x_event.type == DestroyNotify && x_event.xdestroywindow.window == watched_window) {
+            watched_window_destroyed = true;
+        }
+    }
+    return x_window_destroyed();
+}
+
+bool x_window_destroyed() {
+    return watched_window != 0 && watched_window_destroyed;
+}
+
+}  // namespace garvok
