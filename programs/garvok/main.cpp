@@ -4,9 +4,7 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -14,7 +12,6 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/error.h"
-#include "platform/headless/replay_script.h"
 #include "platform/sdl/desktop_identity.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/window_error.h"
@@ -28,43 +25,7 @@ using namespace garvok;
 
 constexpr int kPlatformFailed = 1;
 constexpr int kBadCommandLine = 2;
-
-// A file the session is written to, named as the command line gave it.
-class OutputFile {
-public:
-    explicit OutputFile(const std::string& path) : path_(path) {
-        if (!path.empty()) {
-            file_ = std::fopen(path.c_str(), "w");
-            error_ = file_ == nullptr ? errno : 0;
-        }
-    }
-    ~OutputFile() {
-        if (file_ != nullptr) {
-            std::fclose(file_);
-        }
-    }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-
-    std::FILE* get() const { return file_; }
-    // Whether it could not be opened, or not everything could be written; says so on stderr.
-    bool failed() {
-        if (file_ != nullptr && (std::fflush(file_) != 0 || std::ferror(file_) != 0)) {
-            error_ = errno != 0 ? errno : EIO;
-        }
-        if (path_.empty() || error_ == 0) {
-            return false;
-        }
-        std::fprintf(stderr, "garvok: cannot write '%s': %s\n", quoted_script_text(path_).c_str(),
-                     std::strerror(error_));
-        return true;
-    }
-
-private:
-    std::string path_;
-    std::FILE* file_ = nullptr;
-    int error_ = 0;
-};
+constexpr int kOutputNotWritten = 2;
 
 // Whether two open files are one, however their names were spelt.
 bool same_file(std::FILE* a, std::FILE* b) {
@@ -123,23 +84,23 @@ int main(int argc, char** argv) {
     }
     const GarvokOptions& options = command.options;
     // The files are opened before the window, so that a bad name costs no window.
-    OutputFile script(options.record);
-    OutputFile log(options.log);
+    SessionFile script(options.record);
+    SessionFile log(options.log);
     if (script.failed() || log.failed()) {
-        return kBadCommandLine;
+        return kOutputNotWritten;
     }
-    if (same_file(script.get(), log.get())) {
+    if (same_file(script.stream(), log.stream())) {
         std::fprintf(stderr,
                      "garvok: --record and --log name the same file\n"
                      "Try 'garvok --help' for more information.\n");
         return kBadCommandLine;
     }
     std::optional<SessionRecorder> recorder;
-    if (script.get() != nullptr || log.get() != nullptr) {
-        recorder.emplace(script.get(), log.get(), options.monochrome);
+    if (script.stream() != nullptr || log.stream() != nullptr) {
+        recorder.emplace(&script, &log, options.monochrome);
     }
     const int status = play(options, recorder ? &*recorder : nullptr);
-    const bool script_failed = script.failed();
-    const bool log_failed = log.failed();
-    return script_failed || log_failed ? kBadCommandLine : status;
+    const bool script_written = script.close();
+    const bool log_written = log.close();
+    return script_written && log_written ? status : kOutputNotWritten;
 }

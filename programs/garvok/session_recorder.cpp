@@ -1,6 +1,9 @@
 #include "programs/garvok/session_recorder.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 #include "platform/headless/replay_script.h"
 
@@ -15,13 +18,6 @@ constexpr std::array<std::string_view, 23> kKeyNames = {
     "down",  "left", "right", "home", "end",       "pgup", "pgdn",
 };
 constexpr std::array<std::string_view, 4> kMoreKeyNames = {"ins", "del", "shift", "ctrl-break"};
-
-// A time of the script, as the log writes it: every time the recorder writes is a whole
-// microsecond, so it reads back exactly.
-void write_time(std::FILE* file, Nanoseconds at) {
-    const LogTime time = log_time(at);
-    std::fwrite(time.text.data(), 1, time.length, file);
-}
 
 }  // namespace
 
@@ -80,15 +76,86 @@ std::string_view KeyNames::name_of(const KeyDown& key) const {
     return modifier_;
 }
 
-SessionRecorder::SessionRecorder(std::FILE* script, std::FILE* log, bool monochrome)
+SessionFile::SessionFile(const std::string& path) : name_(path) {
+    if (!path.empty()) {
+        file_ = std::fopen(path.c_str(), "w");
+        if (file_ == nullptr) {
+            fail(errno);
+        }
+    }
+}
+
+SessionFile::SessionFile(std::FILE* stream, std::string name)
+    : name_(std::move(name)), file_(stream) {}
+
+SessionFile::~SessionFile() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+void SessionFile::write(std::string_view text) {
+    if (stream() != nullptr && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+        fail(errno);
+    }
+}
+
+void SessionFile::flush() {
+    if (stream() != nullptr && std::fflush(file_) != 0) {
+        fail(errno);
+    }
+}
+
+void SessionFile::fail(int error) {
+    if (error_ != 0) {
+        return;
+    }
+    error_ = error != 0 ? error : EIO;
+    std::fprintf(stderr, "garvok: cannot write '%s': %s\n", quoted_script_text(name_).c_str(),
+                 std::strerror(error_));
+}
+
+bool SessionFile::close() {
+    flush();
+    if (file_ != nullptr) {
+        const bool all_written = std::ferror(file_) == 0;
+        errno = 0;
+        if (std::fclose(file_) != 0 || !all_written) {
+            fail(errno);
+        }
+        file_ = nullptr;
+    }
+    return !failed();
+}
+
+SessionLog::SessionLog(SessionFile* file)
+    : file_(file), log_(file != nullptr ? file->stream() : nullptr) {}
+
+void SessionLog::line(Nanoseconds at, std::string_view text) {
+    if (file_ == nullptr || file_->stream() == nullptr) {
+        return;
+    }
+    log_.line(at, text);
+    if (log_.error() != 0) {
+        file_->fail(log_.error());
+    }
+}
+
+SessionRecorder::SessionRecorder(SessionFile* script, SessionFile* log, bool monochrome)
     : script_(script),
       log_file_(log),
       monochrome_(monochrome),
       log_(log),
       sounds_(log != nullptr ? &log_ : nullptr) {}
 
+void SessionRecorder::write_script(std::string_view text) {
+    if (script_ != nullptr) {
+        script_->write(text);
+    }
+}
+
 void SessionRecorder::log_line(Nanoseconds at, std::string_view text) {
-    if (log_file_ == nullptr) {
+    if (log_file_ == nullptr || log_file_->stream() == nullptr) {
         return;
     }
     sounds_.log_started_by(at);
@@ -96,43 +163,42 @@ void SessionRecorder::log_line(Nanoseconds at, std::string_view text) {
 }
 
 void SessionRecorder::flush() {
-    if (script_ != nullptr) {
-        std::fflush(script_);
-    }
-    if (log_file_ != nullptr) {
-        std::fflush(log_file_);
+    for (SessionFile* file : {script_, log_file_}) {
+        if (file != nullptr) {
+            file->flush();
+        }
     }
 }
 
 void SessionRecorder::session_started(Nanoseconds time_of_day) {
-    if (script_ != nullptr) {
-        const Nanoseconds microseconds = time_of_day / 1000;
-        const long long seconds = microseconds / 1'000'000;
-        std::fprintf(script_,
-                     "# A session of garvok " GARVOK_VERSION
-                     ", recorded in the window: replay it with garvok-replay.\n"
-                     "clock %02lld:%02lld:%02lld.%06lld\n",
-                     seconds / 3600, seconds / 60 % 60, seconds % 60,
-                     static_cast<long long>(microseconds % 1'000'000));
-        if (monochrome_) {
-            std::fputs("monochrome\n", script_);
-        }
-    }
+    const Nanoseconds microseconds = time_of_day / 1000;
+    const long long seconds = microseconds / 1'000'000;
+    std::array<char, 160> text{};
+    const int length = std::snprintf(text.data(), text.size(),
+                                     "# A session of garvok " GARVOK_VERSION
+                                     ", recorded in the window: replay it with garvok-replay.\n"
+                                     "clock %02lld:%02lld:%02lld.%06lld\n%s",
+                                     seconds / 3600, seconds / 60 % 60, seconds % 60,
+                                     static_cast<long long>(microseconds % 1'000'000),
+                                     monochrome_ ? "monochrome\n" : "");
+    write_script(std::string_view(text.data(), static_cast<std::size_t>(length)));
     log_line(0, "start");
     flush();
 }
 
 void SessionRecorder::key_taken(Nanoseconds at, const KeyDown& key) {
     const std::string_view name = names_.name_of(key);
-    if (script_ != nullptr) {
-        std::fputs("at ", script_);
-        write_time(script_, at);
-        std::fprintf(script_, " key %.*s\n", static_cast<int>(name.size()), name.data());
-    }
+    // Every time the recorder writes is a whole microsecond, so it reads back exactly.
+    const LogTime time = log_time(at);
+    std::array<char, 64> line{};
+    const int length =
+        std::snprintf(line.data(), line.size(), "at %.*s key %.*s\n", static_cast<int>(time.length),
+                      time.text.data(), static_cast<int>(name.size()), name.data());
+    write_script(std::string_view(line.data(), static_cast<std::size_t>(length)));
     std::array<char, 32> text{};
-    const int length = std::snprintf(text.data(), text.size(), "key %.*s",
-                                     static_cast<int>(name.size()), name.data());
-    log_line(at, std::string_view(text.data(), static_cast<std::size_t>(length)));
+    const int text_length = std::snprintf(text.data(), text.size(), "key %.*s",
+                                          static_cast<int>(name.size()), name.data());
+    log_line(at, std::string_view(text.data(), static_cast<std::size_t>(text_length)));
     flush();
 }
 
@@ -146,11 +212,11 @@ void SessionRecorder::sound_stopped(Nanoseconds /*now*/, Cycles at) {
 
 void SessionRecorder::session_stopped(Nanoseconds at) {
     stopped_ = true;
-    if (script_ != nullptr) {
-        std::fputs("stop ", script_);
-        write_time(script_, at);
-        std::fputc('\n', script_);
-    }
+    const LogTime time = log_time(at);
+    std::array<char, 48> line{};
+    const int length = std::snprintf(line.data(), line.size(), "stop %.*s\n",
+                                     static_cast<int>(time.length), time.text.data());
+    write_script(std::string_view(line.data(), static_cast<std::size_t>(length)));
     log_line(at, "stop");
     flush();
 }

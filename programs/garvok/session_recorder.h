@@ -25,6 +25,46 @@ private:
     std::string break_;
 };
 
+// A file the session is written to, under the name the command line gave it. The first write
+// that fails says so on standard error, once, and the file is written no more: a full disk
+// does not end the game, but the program's status tells of it at the end.
+class SessionFile {
+public:
+    // Opens `path` for writing, saying so if it cannot.
+    explicit SessionFile(const std::string& path);
+    // A stream already open, written under `name`.
+    SessionFile(std::FILE* stream, std::string name);
+    ~SessionFile();
+    SessionFile(const SessionFile&) = delete;
+    SessionFile& operator=(const SessionFile&) = delete;
+
+    // Where to write; null when the file could not be opened, or after a failed write.
+    std::FILE* stream() const { return error_ == 0 ? file_ : nullptr; }
+    void write(std::string_view text);
+    void flush();
+    // A write to stream() failed for the system's reason `error`.
+    void fail(int error);
+    // Writes out what is left and closes the file: whether all the session wrote reached it.
+    bool close();
+    bool failed() const { return error_ != 0; }
+
+private:
+    std::string name_;
+    std::FILE* file_ = nullptr;
+    int error_ = 0;
+};
+
+// The event log in a session file, which stops at the first line it cannot write.
+class SessionLog final : public ReplayLog {
+public:
+    explicit SessionLog(SessionFile* file);
+    void line(Nanoseconds at, std::string_view text) override;
+
+private:
+    SessionFile* file_;
+    StreamReplayLog log_;
+};
+
 // Writes a session in the window as it happens: a replay script that garvok-replay reproduces
 // exactly (--record) and the event log in the replay runner's format (--log), so that the
 // replay's log can be compared with the live one. Both are flushed at every key, so a session
@@ -32,7 +72,7 @@ private:
 class SessionRecorder final : public SessionObserver {
 public:
     // Either file may be null; neither is closed here.
-    SessionRecorder(std::FILE* script, std::FILE* log, bool monochrome);
+    SessionRecorder(SessionFile* script, SessionFile* log, bool monochrome);
 
     void session_started(Nanoseconds time_of_day) override;
     void key_taken(Nanoseconds at, const KeyDown& key) override;
@@ -49,10 +89,12 @@ private:
     void log_line(Nanoseconds at, std::string_view text);
     void flush();
 
-    std::FILE* script_;
-    std::FILE* log_file_;
+    void write_script(std::string_view text);
+
+    SessionFile* script_;
+    SessionFile* log_file_;
     bool monochrome_;
-    StreamReplayLog log_;
+    SessionLog log_;
     SoundLog sounds_;
     KeyNames names_;
     bool stopped_ = false;

@@ -205,6 +205,43 @@ TEST_F(Recording, ReplaysAMatchDrivenByScheduledKeysExactly) {
     expect_replay_matches(0, shown);
 }
 
+// A file that fills up mid-game (/dev/full takes the opening but no write): the first failed
+// write says so once, the file is written no more, the game plays on to its own end, and the
+// program's status is 2, not 0. The other file shows that every key still reached the game.
+TEST_F(Recording, AFileThatCannotBeWrittenEndsNoGameButFailsTheStatus) {
+    for (const bool script_full : {true, false}) {
+        SCOPED_TRACE(script_full ? "--record /dev/full" : "--log /dev/full");
+        const std::string other = base_ + (script_full ? ".live" : ".script");
+        ChildProcess garvok(
+            GARVOK_EXECUTABLE,
+            {"--mute", "--scale", "1", "--record", script_full ? "/dev/full" : other, "--log",
+             script_full ? other : "/dev/full"},
+            {"DISPLAY=" + x_.display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"});
+        const std::uint64_t window = title_window(garvok);
+        ASSERT_NE(window, 0u);
+        const std::string said = "garvok: cannot write '/dev/full': No space left on device\n";
+        // Said at the first key written out, while the game goes on; not only at the end.
+        x_.run("xdotool windowfocus " + std::to_string(window) + " key space sleep 0.4");
+        EXPECT_EQ(garvok.standard_error(), said);
+        ASSERT_TRUE(garvok.running());
+        x_.run("xdotool key a sleep 0.4 key Escape");
+        std::optional<int> status;
+        for (int i = 0; i < 15 && !status; ++i) {
+            x_.run("xdotool key space");
+            status = garvok.wait_exit(1s);
+        }
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(garvok.standard_error(), said);
+        const std::vector<std::string> lines = read_lines(other);
+        EXPECT_EQ(count_containing(lines, " key a"), 1) << read_text(other);
+        EXPECT_EQ(count_containing(lines, " key esc"), 1) << read_text(other);
+        // The game ended by itself, after the verdict, at a key.
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find(script_full ? " exit 0" : " key "), std::string::npos)
+            << read_text(other);
+    }
+}
+
 TEST_F(Recording, StaysExactWhenTheWindowIsMinimisedAndShownAgain) {
     ChildProcess openbox("/usr/bin/openbox", {"DISPLAY=" + x_.display()});
     const auto wm_ready = Clock::now() + 15s;

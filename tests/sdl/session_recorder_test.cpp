@@ -34,16 +34,14 @@ Sound tone_from(Nanoseconds at, int frequency, Cycles periods) {
 
 class Recorder : public ::testing::Test {
 protected:
-    void TearDown() override {
-        std::fclose(script_);
-        std::fclose(log_);
-    }
     std::FILE* script_ = std::tmpfile();
     std::FILE* log_ = std::tmpfile();
+    SessionFile script_file_{script_, "script.txt"};
+    SessionFile log_file_{log_, "log.txt"};
 };
 
 TEST_F(Recorder, WritesTheClockKeysAndStopAndLogsAsTheReplayRunnerDoes) {
-    SessionRecorder recorder(script_, log_, true);
+    SessionRecorder recorder(&script_file_, &log_file_, true);
     // 10:00:00.123456
     recorder.session_started(((10LL * 3600) * 1'000'000 + 123'456) * 1000);
     recorder.key_taken(812 * kMs, KeyDown::character(' '));
@@ -81,7 +79,7 @@ TEST_F(Recorder, WritesTheClockKeysAndStopAndLogsAsTheReplayRunnerDoes) {
 }
 
 TEST_F(Recorder, AProgramThatEndsByItselfLeavesNoStopAndLogsItsExit) {
-    SessionRecorder recorder(script_, log_, false);
+    SessionRecorder recorder(&script_file_, &log_file_, false);
     recorder.session_started(0);
     recorder.key_taken(100 * kMs, KeyDown::character(27));
     recorder.program_ended(100 * kMs, 0);
@@ -91,7 +89,7 @@ TEST_F(Recorder, AProgramThatEndsByItselfLeavesNoStopAndLogsItsExit) {
 }
 
 TEST_F(Recorder, EachFileIsWrittenOutAtEveryKey) {
-    SessionRecorder recorder(script_, log_, false);
+    SessionRecorder recorder(&script_file_, &log_file_, false);
     recorder.session_started(0);
     recorder.key_taken(5 * kMs, KeyDown::character('q'));
     // Read through a second stream of the same file, as another program would.
