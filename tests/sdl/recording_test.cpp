@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/screen_image.h"
@@ -101,6 +102,16 @@ double time_of(const std::string& line) {
     return std::stod(line.substr(0, line.find(' ')));
 }
 
+// garvok's environment on this X server. In the sanitizer build its libraries stay mapped to
+// the end, so that the leak check can tell the system libraries' allocations by name.
+std::vector<std::string> garvok_environment(const XServer& x, std::vector<std::string> more) {
+    more.insert(more.end(), {"DISPLAY=" + x.display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"});
+#ifdef GARVOK_KEEP_LIBRARIES_LOADED
+    more.push_back("LD_PRELOAD=" GARVOK_KEEP_LIBRARIES_LOADED);
+#endif
+    return more;
+}
+
 class Recording : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -118,9 +129,8 @@ protected:
                                                std::vector<std::string> environment) {
         arguments.insert(arguments.end(),
                          {"--scale", "1", "--record", base_ + ".script", "--log", base_ + ".live"});
-        environment.insert(environment.end(),
-                           {"DISPLAY=" + x_.display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"});
-        return std::make_unique<ChildProcess>(GARVOK_EXECUTABLE, arguments, environment);
+        return std::make_unique<ChildProcess>(GARVOK_EXECUTABLE, arguments,
+                                              garvok_environment(x_, std::move(environment)));
     }
 
     // The window, once it shows the title (keys typed before that are discarded by the game).
@@ -216,7 +226,7 @@ TEST_F(Recording, AFileThatCannotBeWrittenEndsNoGameButFailsTheStatus) {
             GARVOK_EXECUTABLE,
             {"--mute", "--scale", "1", "--record", script_full ? "/dev/full" : other, "--log",
              script_full ? other : "/dev/full"},
-            {"DISPLAY=" + x_.display(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"});
+            garvok_environment(x_, {}));
         const std::uint64_t window = title_window(garvok);
         ASSERT_NE(window, 0u);
         const std::string said = "garvok: cannot write '/dev/full': No space left on device\n";

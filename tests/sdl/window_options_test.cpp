@@ -50,10 +50,14 @@ protected:
 
     std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments,
                                         const std::string& audio_driver = "dummy") {
-        return std::make_unique<ChildProcess>(
-            GARVOK_EXECUTABLE, arguments,
-            std::vector<std::string>{"DISPLAY=" + x_.display(), "WAYLAND_DISPLAY",
-                                     "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=" + audio_driver});
+        std::vector<std::string> environment{"DISPLAY=" + x_.display(), "WAYLAND_DISPLAY",
+                                             "SDL_VIDEODRIVER=x11",
+                                             "SDL_AUDIODRIVER=" + audio_driver};
+#ifdef GARVOK_KEEP_LIBRARIES_LOADED
+        // The libraries stay mapped to the end, for the leak check (keep_libraries_loaded.c).
+        environment.push_back("LD_PRELOAD=" GARVOK_KEEP_LIBRARIES_LOADED);
+#endif
+        return std::make_unique<ChildProcess>(GARVOK_EXECUTABLE, arguments, environment);
     }
 
     // The window's size once it has settled at `expected`, or the last size seen.
