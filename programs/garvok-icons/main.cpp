@@ -36,8 +36,12 @@ int main(int argc, char** argv) {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         const std::filesystem::path path = folder / (std::string(GARVOK_APP_ID) + ".png");
-        if (error || write_icon(garvok::render_car_icon(size), path)) {
-            std::fprintf(stderr, "garvok-icons: cannot write %s\n", path.c_str());
+        if (!error) {
+            error = write_icon(garvok::render_car_icon(size), path);
+        }
+        if (error) {
+            std::fprintf(stderr, "garvok-icons: cannot write %s: %s\n", path.c_str(),
+                         error.message().c_str());
             return 1;
         }
     }
