@@ -3,12 +3,13 @@
 // picture is the same as libpng's; only the file is larger.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "platform/headless/screen_files.h"
-#include "platform/screen_image.h"
+#include "platform/headless/screen_rows.h"
 
 namespace garvok {
 
@@ -87,23 +88,18 @@ Bytes stored_zlib(const Bytes& raw) {
 }  // namespace
 
 std::error_code write_screen_png(const Display& display, const std::string& path) {
-    const ScreenSize size = screen_image_size(display);
-    std::vector<std::uint32_t> rgb(kMaxScreenPixels);
-    render_screen(display, rgb);
+    const ScreenRows rows = screen_rgb_rows(display);
+    const ScreenSize size = rows.size;
 
     // Each row: filter type 0 (none), then the pixels as R, G, B.
-    const auto width = static_cast<std::size_t>(size.width);
+    const std::size_t row_bytes = 3 * static_cast<std::size_t>(size.width);
     const auto height = static_cast<std::size_t>(size.height);
     Bytes raw;
-    raw.reserve(height * (1 + 3 * width));
+    raw.reserve(height * (1 + row_bytes));
     for (std::size_t y = 0; y < height; ++y) {
         raw.push_back(0);
-        for (std::size_t x = 0; x < width; ++x) {
-            const std::uint32_t pixel = rgb[y * width + x];
-            raw.push_back(static_cast<std::uint8_t>(pixel >> 16));
-            raw.push_back(static_cast<std::uint8_t>(pixel >> 8));
-            raw.push_back(static_cast<std::uint8_t>(pixel));
-        }
+        const auto row = rows.rgb.begin() + static_cast<std::ptrdiff_t>(y * row_bytes);
+        raw.insert(raw.end(), row, row + static_cast<std::ptrdiff_t>(row_bytes));
     }
 
     Bytes header;

@@ -1,46 +1,13 @@
 #include "platform/sdl/keyboard.h"
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/charset.h"
 #include "platform/sdl/keyboard_map.h"
+#include "platform/utf8.h"
 
 namespace garvok {
-
-namespace {
-
-// Decodes one UTF-8 character from `text` and advances it; malformed bytes decode as nothing.
-std::optional<char32_t> next_utf8(const char*& text) {
-    const auto lead = static_cast<unsigned char>(*text++);
-    if (lead < 0x80) {
-        return static_cast<char32_t>(lead);
-    }
-    int length = 0;
-    char32_t value = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 1;
-        value = lead & 0x1Fu;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 2;
-        value = lead & 0x0Fu;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 3;
-        value = lead & 0x07u;
-    } else {
-        return std::nullopt;
-    }
-    for (int i = 0; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(*text);
-        if ((next & 0xC0) != 0x80) {
-            return std::nullopt;
-        }
-        ++text;
-        value = (value << 6) | (next & 0x3Fu);
-    }
-    return value;
-}
-
-}  // namespace
 
 void Keyboard::handle(const SDL_Event& event, Nanoseconds now, InputSink& sink) {
     switch (event.type) {
@@ -84,12 +51,14 @@ void Keyboard::text_input(const char* text, InputSink& sink) {
         drop_text_ = false;
         return;
     }
-    while (*text != '\0') {
-        const std::optional<char32_t> character = next_utf8(text);
-        if (!character) {
+    // Malformed bytes type nothing.
+    for (std::string_view rest = text; !rest.empty();) {
+        const Utf8Character character = decode_utf8(rest);
+        rest.remove_prefix(character.length);
+        if (!character.value) {
             continue;
         }
-        if (const std::optional<std::uint8_t> code = unicode_to_cp437(*character)) {
+        if (const std::optional<std::uint8_t> code = unicode_to_cp437(*character.value)) {
             const KeyDown keystroke = KeyDown::character(*code);
             sink.key_down(keystroke);
             // The first character typed by the held key is what it repeats.

@@ -4,6 +4,7 @@
 
 #include "platform/charset.h"
 #include "platform/pc_keyboard.h"
+#include "platform/utf8.h"
 
 namespace garvok {
 
@@ -121,37 +122,11 @@ std::optional<KeyDown> alt_character_key(std::string_view code) {
 // Decodes `text` when it is exactly one UTF-8 character; none otherwise (a named key such as
 // "Dead" or "Unidentified", or malformed text).
 std::optional<char32_t> single_character(std::string_view text) {
-    if (text.empty()) {
+    const Utf8Character decoded = decode_utf8(text);
+    if (decoded.length != text.size()) {
         return std::nullopt;
     }
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 1;
-    char32_t value = lead;
-    if (lead >= 0x80) {
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            value = lead & 0x1Fu;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            value = lead & 0x0Fu;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            value = lead & 0x07u;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (text.size() != length) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) {
-            return std::nullopt;
-        }
-        value = (value << 6) | (next & 0x3Fu);
-    }
-    return value;
+    return decoded.value;
 }
 
 // Ctrl with a character of the player's layout gives its control code, as the PC's table says.

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace garvok {
+
+// The character at the start of some UTF-8 text, as the hosts read typed text.
+struct Utf8Character {
+    // None when the bytes are malformed: a byte that cannot start a character, or a sequence
+    // cut short by a byte that does not continue it or by the end of the text.
+    std::optional<char32_t> value;
+    // The bytes it took: the whole sequence; for malformed bytes, the lead and the continuation
+    // bytes before the one that broke it (at least 1), so that reading goes on from there.
+    std::size_t length = 0;
+};
+
+// Decodes the character at the start of `text` (nothing, of length 0, when it is empty). Only
+// the bytes' pattern is checked, the lead's 1 to 4 byte form and then each continuation byte:
+// the value is whatever those bits spell.
+Utf8Character decode_utf8(std::string_view text);
+
+}  // namespace garvok
