@@ -33,6 +33,13 @@ int KeyRepeat::take_due(Nanoseconds now) {
     return due < kMostAtOnce ? static_cast<int>(due) : kMostAtOnce;
 }
 
+void KeyRepeat::deliver_due(Nanoseconds now, InputSink& sink) {
+    const int due = take_due(now);
+    for (int i = 0; i < due; ++i) {
+        sink.key_down(*keystroke_);
+    }
+}
+
 std::optional<Nanoseconds> KeyRepeat::next_due() const {
     if (!held_ || !keystroke_) {
         return std::nullopt;

@@ -30,6 +30,8 @@ public:
     // How many repeats have fallen due by `now`; they count as delivered.
     int take_due(Nanoseconds now);
     const std::optional<KeyDown>& keystroke() const { return keystroke_; }
+    // Takes the repeats due by `now` and delivers each as the held key's keystroke.
+    void deliver_due(Nanoseconds now, InputSink& sink);
 
     // When the next repeat falls due; none when no key is repeating.
     std::optional<Nanoseconds> next_due() const;

@@ -73,13 +73,7 @@ void Keyboard::release_all() {
 }
 
 void Keyboard::deliver_repeats(Nanoseconds now, InputSink& sink) {
-    const int due = repeat_.take_due(now);
-    if (due == 0 || !repeat_.keystroke()) {
-        return;
-    }
-    for (int i = 0; i < due; ++i) {
-        sink.key_down(*repeat_.keystroke());
-    }
+    repeat_.deliver_due(now, sink);
 }
 
 }  // namespace garvok

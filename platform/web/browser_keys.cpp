@@ -210,13 +210,7 @@ void BrowserKeyboard::key_up(std::string_view key, std::string_view code) {
 }
 
 void BrowserKeyboard::deliver_repeats(Nanoseconds now, InputSink& sink) {
-    const int due = repeat_.take_due(now);
-    if (due == 0 || !repeat_.keystroke()) {
-        return;
-    }
-    for (int i = 0; i < due; ++i) {
-        sink.key_down(*repeat_.keystroke());
-    }
+    repeat_.deliver_due(now, sink);
 }
 
 }  // namespace garvok
