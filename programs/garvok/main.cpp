@@ -95,6 +95,11 @@ int main(int argc, char** argv) {
                      "Try 'garvok --help' for more information.\n");
         return kBadCommandLine;
     }
+    script.empty_out();
+    log.empty_out();
+    if (script.failed() || log.failed()) {
+        return kOutputNotWritten;
+    }
     std::optional<SessionRecorder> recorder;
     if (script.stream() != nullptr || log.stream() != nullptr) {
         recorder.emplace(&script, &log, options.monochrome);

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/headless/replay_script.h"
 
 namespace garvok {
@@ -77,11 +81,30 @@ std::string_view KeyNames::name_of(const KeyDown& key) const {
 }
 
 SessionFile::SessionFile(const std::string& path) : name_(path) {
-    if (!path.empty()) {
-        file_ = std::fopen(path.c_str(), "w");
-        if (file_ == nullptr) {
-            fail(errno);
-        }
+    if (path.empty()) {
+        return;
+    }
+    // Opened without truncating: a file is emptied only once the session is sure to start.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        fail(errno);
+        return;
+    }
+    file_ = fdopen(fd, "w");
+    if (file_ == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        fail(error);
+    }
+}
+
+void SessionFile::empty_out() {
+    struct stat status {};
+    if (stream() == nullptr || fstat(fileno(file_), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return;
+    }
+    if (ftruncate(fileno(file_), 0) != 0) {
+        fail(errno);
     }
 }
 

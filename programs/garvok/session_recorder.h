@@ -30,7 +30,8 @@ private:
 // does not end the game, but the program's status tells of it at the end.
 class SessionFile {
 public:
-    // Opens `path` for writing, saying so if it cannot.
+    // Opens `path` for writing, saying so if it cannot. What the file holds stays until
+    // empty_out(), so that a session refused after opening its files loses nothing.
     explicit SessionFile(const std::string& path);
     // A stream already open, written under `name`.
     SessionFile(std::FILE* stream, std::string name);
@@ -40,6 +41,8 @@ public:
 
     // Where to write; null when the file could not be opened, or after a failed write.
     std::FILE* stream() const { return error_ == 0 ? file_ : nullptr; }
+    // Empties a regular file opened by path, before the session writes to it.
+    void empty_out();
     void write(std::string_view text);
     void flush();
     // A write to stream() failed for the system's reason `error`.
