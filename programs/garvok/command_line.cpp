@@ -84,7 +84,9 @@ GarvokCommand parse_command_line(int argc, char** argv) {
     bool version = false;
     for (;;) {
         const int previous = optind == 0 ? 1 : optind;
-        const int option = getopt_long(argc, argv, ":hV", kLongOptions, nullptr);
+        // '+': stop at the first argument that is not an option, so that the messages below
+        // name what was given (garvok takes no arguments, and says so).
+        const int option = getopt_long(argc, argv, "+:hV", kLongOptions, nullptr);
         if (option == -1) {
             break;
         }
@@ -95,8 +97,14 @@ GarvokCommand parse_command_line(int argc, char** argv) {
             case kFullscreen: options.fullscreen = true; break;
             case kMute: options.mute = true; break;
             case kMonochrome: options.monochrome = true; break;
-            case kRecord: options.record = optarg; break;
-            case kLog: options.log = optarg; break;
+            case kRecord:
+            case kLog:
+                if (*optarg == '\0') {
+                    return refuse("option " + shown(given.substr(0, given.find('='))) +
+                                  " needs a file name");
+                }
+                (option == kRecord ? options.record : options.log) = optarg;
+                break;
             case kScale:
                 if (!parse_scale(optarg, options.scale)) {
                     return refuse("--scale wants a whole number from 1 to 8, not " + shown(optarg));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -114,6 +115,12 @@ TEST(GarvokCommandLine, AnswersEachCommandLineWithItsStatusStreamAndFirstLine) {
          Stream::Err,
          "garvok: --scale wants a whole number from 1 to 8, not '\\x1b[2J'"},
         {{"play"}, 2, Stream::Err, "garvok: unexpected argument 'play' (garvok takes none)"},
+        // An argument before an option is named as given, whatever the option after it.
+        {{"play", "--scale"},
+         2,
+         Stream::Err,
+         "garvok: unexpected argument 'play' (garvok takes none)"},
+        {{"--record="}, 2, Stream::Err, "garvok: option '--record' needs a file name"},
         {{"--record", "same.txt", "--log", "same.txt"},
          2,
          Stream::Err,
@@ -153,6 +160,27 @@ TEST(GarvokCommandLine, AnswersEachCommandLineWithItsStatusStreamAndFirstLine) {
         EXPECT_EQ(second_line(outcome.err) == kHint, bad_command_line) << outcome.err;
     }
     std::remove((kTemp + "garvok-cli-same.txt").c_str());
+}
+
+// A session refused after its files were opened has written nothing to them: what they held
+// is still there.
+TEST(GarvokCommandLine, ARefusedSessionLeavesTheFilesItNamesAsTheyWere) {
+    const std::string kept = testing::TempDir() + "garvok-cli-kept.txt";
+    const std::string other_name = testing::TempDir() + "garvok-cli-other-name.txt";
+    std::remove(other_name.c_str());
+    ASSERT_EQ(symlink(kept.c_str(), other_name.c_str()), 0) << std::strerror(errno);
+    const std::vector<std::vector<std::string>> refused = {
+        {"--record", kept, "--log", other_name},
+        {"--log", kept, "--record", "/no-such-directory/session.txt"},
+    };
+    for (const std::vector<std::string>& arguments : refused) {
+        std::ofstream(kept) << "an earlier session\n";
+        const Outcome outcome = run_garvok(arguments);
+        EXPECT_EQ(outcome.status, 2) << outcome.err;
+        EXPECT_EQ(read_file(kept), "an earlier session\n") << arguments[0] << " " << arguments[1];
+    }
+    std::remove(other_name.c_str());
+    std::remove(kept.c_str());
 }
 
 TEST(GarvokCommandLine, HelpNamesEveryOption) {
