@@ -61,7 +61,10 @@ void HeadlessHost::reach(Nanoseconds time) {
             log_event("key ", event.name);
         } else {
             write_picture(event);
-            log_event(event.kind == ReplayEvent::Kind::Screen ? "screen " : "dump ", event.name);
+            // Escaped as in every message, so that a control byte in a name never reaches the
+            // reader's terminal.
+            log_event(event.kind == ReplayEvent::Kind::Screen ? "screen " : "dump ",
+                      escaped_text(event.name));
         }
     }
     clock_ = std::max(clock_, time);

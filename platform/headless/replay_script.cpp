@@ -265,6 +265,10 @@ void ScriptReader::read_at(const ScriptLine& line) {
         }
     } else if (what == "screen" || what == "dump") {
         event.kind = what == "screen" ? ReplayEvent::Kind::Screen : ReplayEvent::Kind::Dump;
+        // The name goes to the system as a C string, which a NUL would cut short.
+        if (line.fields[3].find('\0') != std::string_view::npos) {
+            fail(line, "bad file name (a NUL in it)");
+        }
         event.name = std::string(line.fields[3]);
         picture_lines_.push_back({event.at, line.number, std::string(line.text)});
     } else {

@@ -125,6 +125,10 @@ std::optional<int> read_command_line(int argc, char** argv, std::string& script_
     return std::nullopt;
 }
 
+// A recording of a whole day's play is a few tens of megabytes; anything far beyond that (an
+// endless pipe, /dev/zero) is not a script, and reading it all would exhaust the memory.
+constexpr std::size_t kLongestScript = std::size_t{256} << 20;
+
 // The whole script file, or standard input for "-"; the system's reason when it cannot be read.
 std::optional<std::string> read_script(const std::string& path, std::string& text) {
     const bool from_standard_input = path == "-";
@@ -134,8 +138,10 @@ std::optional<std::string> read_script(const std::string& path, std::string& tex
     }
     std::array<char, 4096> buffer{};
     std::size_t length = 0;
-    while ((length = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+    bool too_long = false;
+    while (!too_long && (length = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
         text.append(buffer.data(), length);
+        too_long = text.size() > kLongestScript;
     }
     const int read_error = std::ferror(file) ? errno : 0;
     if (!from_standard_input) {
@@ -143,6 +149,9 @@ std::optional<std::string> read_script(const std::string& path, std::string& tex
     }
     if (read_error != 0) {
         return std::strerror(read_error);
+    }
+    if (too_long) {
+        return "longer than a script can be (" + std::to_string(kLongestScript >> 20) + " MiB)";
     }
     return std::nullopt;
 }

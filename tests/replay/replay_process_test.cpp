@@ -65,6 +65,11 @@ TEST(ReplayProcess, CommandLineTable) {
         {{"script.txt"}, 0, true, "0.000 start"},
         {{"--", "script.txt"}, 0, true, "0.000 start"},
         {{}, 2, false, "garvok-replay: missing SCRIPT"},
+        // Endless input is not a script: refused once it is longer than any script can be.
+        {{"/dev/zero"},
+         2,
+         false,
+         "garvok-replay: cannot read /dev/zero: longer than a script can be (256 MiB)"},
         {{"--frobnicate"}, 2, false, "garvok-replay: unknown option '--frobnicate'"},
         {{"-x", "script.txt"}, 2, false, "garvok-replay: unknown option '-x'"},
         {{"script.txt", "--frob", "b"}, 2, false, "garvok-replay: unknown option '--frob'"},
@@ -103,6 +108,18 @@ TEST(ReplayProcess, CommandLineTable) {
             EXPECT_EQ(run.err, c.first_line + "\n" + hint + "\n") << shown;
         }
     }
+}
+
+// The file is written under its own name; the log shows the name escaped, so that what a
+// terminal would obey is only shown.
+TEST(ReplayProcess, TheLogShowsAFileNameWithControlBytesEscaped) {
+    const auto dir = scratch_directory("escaped-name");
+    const std::string name = "board\x1b[2J.txt";
+    const auto run = run_process({"-"}, dir, "at 100 dump " + name + "\nstop 200\n");
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(run.out.find("100.000 dump board\\x1b[2J.txt\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir / name));
 }
 
 TEST(ReplayProcess, AScriptOnStandardInputRunsLikeTheSameScriptInAFile) {

@@ -159,6 +159,19 @@ TEST(ReplayScript, FaultyLinesAreQuotedSafely) {
     }
 }
 
+// A file name goes to the system as a C string, which a NUL would cut short.
+TEST(ReplayScript, FileNamesWithANulAreRefused) {
+    for (const std::string what : {"screen", "dump"}) {
+        try {
+            parse_replay_script("at 1 " + what + " ok" + std::string(1, '\0') + "evil.png\n", "s");
+            ADD_FAILURE() << what << " was taken";
+        } catch (const ReplayScriptError& error) {
+            EXPECT_EQ(error.message.rfind("s:1: bad file name (a NUL in it)", 0), 0u)
+                << error.message;
+        }
+    }
+}
+
 TEST(ReplayScript, ARawKeyPlaysLikeItsNamedKeyAndIsLoggedInItsRawForm) {
     // Character code 27 is ESC: on the title it ends the program.
     const auto run = test::replay("at 500 key code 27\n");
