@@ -13,6 +13,11 @@ inline constexpr std::array<std::uint32_t, 16> kPcColours = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
+// The border's colour as 0xRRGGBB; the display only ever holds a PC colour there.
+inline std::uint32_t border_rgb(const Display& display) {
+    return kPcColours[static_cast<std::size_t>(display.border_colour())];
+}
+
 struct ScreenSize {
     int width = 0;
     int height = 0;

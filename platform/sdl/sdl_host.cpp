@@ -289,9 +289,7 @@ void SdlHost::present_if_due() {
 
 void SdlHost::present() {
     render_screen(*display_, pixels_);
-    const int border = std::clamp(display_->border_colour(), 0, 15);
-    presenter_.show(pixels_, screen_image_size(*display_),
-                    kPcColours[static_cast<std::size_t>(border)]);
+    presenter_.show(pixels_, screen_image_size(*display_), border_rgb(*display_));
     schedule_.presented(clock_.now());
 }
 

@@ -146,9 +146,7 @@ void WebHost::present_if_changed() {
         rgba_[4 * i + 2] = static_cast<std::uint8_t>(pixel);
         rgba_[4 * i + 3] = 0xFF;
     }
-    const int border = std::clamp(display_->border_colour(), 0, 15);
-    js_present(rgba_.data(), size.width, size.height,
-               static_cast<int>(kPcColours[static_cast<std::size_t>(border)]));
+    js_present(rgba_.data(), size.width, size.height, static_cast<int>(border_rgb(*display_)));
 }
 
 void WebHost::program_ended(int status) {
