@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace garvok {
 
@@ -31,6 +33,13 @@ constexpr Cycles ns_to_cycles_floor(Nanoseconds ns) {
     const Nanoseconds whole = ns / kNanosecondsPerSecond;
     const Nanoseconds part = ns % kNanosecondsPerSecond;
     return whole * kTimerInputHz + part * kTimerInputHz / kNanosecondsPerSecond;
+}
+
+// The program's time after a wait: the program's clock moves only in waits, and a wait ends at
+// its deadline even when the host woke a little late. It never goes back.
+constexpr Nanoseconds time_after_wait(Nanoseconds before, std::optional<Nanoseconds> deadline,
+                                      Nanoseconds reached) {
+    return std::max(before, deadline ? std::min(reached, *deadline) : reached);
 }
 
 }  // namespace garvok

@@ -13,6 +13,7 @@
 #include "platform/sdl/host_faults.h"
 #include "platform/sdl/keyboard_map.h"
 #include "platform/sdl/window_error.h"
+#include "platform/timing.h"
 
 namespace garvok {
 
@@ -298,9 +299,8 @@ void SdlHost::wait(std::optional<Nanoseconds> deadline) {
     wait_deadline_ = deadline;
     sleep(deadline);
     events_due_ = true;
-    // The wait ends at its deadline even when the host woke a little late.
     const Nanoseconds reached = clock_.now();
-    program_time_ = std::max(program_time_, deadline ? std::min(reached, *deadline) : reached);
+    program_time_ = time_after_wait(program_time_, deadline, reached);
 }
 
 void SdlHost::sleep(std::optional<Nanoseconds> deadline) {

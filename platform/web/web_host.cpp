@@ -9,6 +9,7 @@
 
 #include "platform/pc_keyboard.h"
 #include "platform/screen_image.h"
+#include "platform/timing.h"
 
 // The browser side, in browser.js (garvokBrowser). Times cross as milliseconds (the page's
 // clock) or seconds of the timeline, as doubles, which hold every value here exactly enough.
@@ -116,7 +117,7 @@ void WebHost::wait(std::optional<Nanoseconds> deadline) {
     }
     js_wait(until ? static_cast<double>(*until) / static_cast<double>(kNanosecondsPerMs) : -1.0);
     const Nanoseconds reached = page_clock();
-    program_time_ = std::max(program_time_, deadline ? std::min(reached, *deadline) : reached);
+    program_time_ = time_after_wait(program_time_, deadline, reached);
 }
 
 void WebHost::sound_queued(const Sound& sound) {
