@@ -19,6 +19,7 @@ inline constexpr Cycles kPeriodCycles = 2048;
 inline constexpr Cycles kClockTickCycles = 65536;
 
 inline constexpr Nanoseconds kNanosecondsPerSecond = 1'000'000'000;
+inline constexpr Nanoseconds kNanosecondsPerMillisecond = 1'000'000;
 
 // Cycles to nanoseconds, rounded up, so a wait until the result never ends early.
 constexpr Nanoseconds cycles_to_ns_ceil(Cycles cycles) {

@@ -10,8 +10,6 @@ namespace garvok {
 
 namespace {
 
-constexpr Nanoseconds kNanosecondsPerMillisecond = 1'000'000;
-
 struct NamedKey {
     std::string_view name;
     KeyDown key;
@@ -122,7 +120,6 @@ std::optional<Nanoseconds> parse_milliseconds(std::string_view text) {
 // HH:MM:SS.ffffff, the time of day at 0 ms: one to six decimals of a second, so that both the
 // hundredths of hand-written scripts and the microseconds of recorded ones are exact.
 std::optional<Nanoseconds> parse_clock(std::string_view text) {
-    constexpr Nanoseconds kNanosecondsPerSecond = 1'000'000'000;
     if (text.size() < 10 || text[2] != ':' || text[5] != ':' || text[8] != '.') {
         return std::nullopt;
     }

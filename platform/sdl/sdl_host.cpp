@@ -19,10 +19,9 @@ namespace garvok {
 
 namespace {
 
-constexpr Nanoseconds kMillisecond = 1'000'000;
 // SDL waits for events in whole milliseconds; the last stretch before a deadline is slept
 // precisely instead, so tones are queued on time to well under a millisecond.
-constexpr Nanoseconds kPreciseStretch = 2 * kMillisecond;
+constexpr Nanoseconds kPreciseStretch = 2 * kNanosecondsPerMillisecond;
 
 Nanoseconds whole_microseconds(Nanoseconds ns) {
     return ns / kNanosecondsPerMicrosecond * kNanosecondsPerMicrosecond;
@@ -346,7 +345,8 @@ void SdlHost::sleep_until(Nanoseconds until) {
     }
     if (remaining > kPreciseStretch) {
         // Wakes for an event, or a little before the deadline.
-        const Nanoseconds whole_ms = (remaining - kMillisecond) / kMillisecond;
+        const Nanoseconds whole_ms =
+            (remaining - kNanosecondsPerMillisecond) / kNanosecondsPerMillisecond;
         SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<Nanoseconds>(whole_ms, INT_MAX)));
         return;
     }

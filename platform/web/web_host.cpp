@@ -53,8 +53,6 @@ enum InputFlag : int {
     kRepeat = 64,
 };
 
-constexpr Nanoseconds kNanosecondsPerMs = 1'000'000;
-
 double cycles_to_seconds(Cycles cycles) {
     return static_cast<double>(cycles) / static_cast<double>(kTimerInputHz);
 }
@@ -69,7 +67,8 @@ BrowserModifiers modifiers_of(int flags) {
 WebHost::WebHost()
     : rgb_(kMaxScreenPixels), rgba_(kMaxScreenPixels * 4), program_time_(page_clock()) {
     time_of_day_at_origin_ =
-        std::llround(js_time_of_day_ms() * static_cast<double>(kNanosecondsPerMs)) - program_time_;
+        std::llround(js_time_of_day_ms() * static_cast<double>(kNanosecondsPerMillisecond)) -
+        program_time_;
 }
 
 void WebHost::attach(const Display& display) {
@@ -79,7 +78,7 @@ void WebHost::attach(const Display& display) {
 }
 
 Nanoseconds WebHost::page_clock() {
-    return std::llround(js_now_ms() * static_cast<double>(kNanosecondsPerMs));
+    return std::llround(js_now_ms() * static_cast<double>(kNanosecondsPerMillisecond));
 }
 
 void WebHost::poll_input(InputSink& sink) {
@@ -115,7 +114,8 @@ void WebHost::wait(std::optional<Nanoseconds> deadline) {
     if (const std::optional<Nanoseconds> repeat = keyboard_.next_repeat()) {
         until = until ? std::min(*until, *repeat) : *repeat;
     }
-    js_wait(until ? static_cast<double>(*until) / static_cast<double>(kNanosecondsPerMs) : -1.0);
+    js_wait(until ? static_cast<double>(*until) / static_cast<double>(kNanosecondsPerMillisecond)
+                  : -1.0);
     const Nanoseconds reached = page_clock();
     program_time_ = time_after_wait(program_time_, deadline, reached);
 }
