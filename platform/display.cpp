@@ -11,7 +11,6 @@ namespace garvok {
 namespace {
 
 constexpr int kGraphicsColumns = 40;
-constexpr int kCellSize = 8;
 
 void require(bool condition) {
     if (!condition) {

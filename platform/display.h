@@ -36,6 +36,8 @@ public:
     static constexpr int kHeight = 200;
     static constexpr int kRows = 25;
     static constexpr int kMaxColumns = 80;
+    // A character cell is 8 x 8 pixels, in text and in graphics mode alike.
+    static constexpr int kCellSize = 8;
     static constexpr std::uint8_t kDefaultColour = 3;
 
     explicit Display(ScreenObserver* observer = nullptr);

@@ -6,8 +6,6 @@ namespace garvok {
 
 namespace {
 
-constexpr int kCellSize = 8;
-
 void render_graphics(const Display& display, std::span<std::uint32_t> rgb) {
     std::array<std::uint32_t, 4> shown{};
     for (std::uint8_t value = 0; value < 4; ++value) {
@@ -20,17 +18,17 @@ void render_graphics(const Display& display, std::span<std::uint32_t> rgb) {
 }
 
 void render_text(const Display& display, std::span<std::uint32_t> rgb) {
-    const int width = display.columns() * kCellSize;
+    const int width = display.columns() * Display::kCellSize;
     for (int row = 1; row <= Display::kRows; ++row) {
         for (int column = 1; column <= display.columns(); ++column) {
             const TextCell& cell = display.cell(row, column);
             const Glyph& rows = glyph(cell.character);
             const std::uint32_t ink = kPcColours[cell.foreground & 15u];
             const std::uint32_t paper = kPcColours[cell.background & 15u];
-            for (int r = 0; r < kCellSize; ++r) {
-                const int y = (row - 1) * kCellSize + r;
-                for (int c = 0; c < kCellSize; ++c) {
-                    const int x = (column - 1) * kCellSize + c;
+            for (int r = 0; r < Display::kCellSize; ++r) {
+                const int y = (row - 1) * Display::kCellSize + r;
+                for (int c = 0; c < Display::kCellSize; ++c) {
+                    const int x = (column - 1) * Display::kCellSize + c;
                     const bool lit = (rows[static_cast<std::size_t>(r)] >> (7 - c)) & 1;
                     rgb[static_cast<std::size_t>(y * width + x)] = lit ? ink : paper;
                 }
@@ -45,7 +43,7 @@ ScreenSize screen_image_size(const Display& display) {
     if (display.in_graphics_mode()) {
         return {Display::kWidth, Display::kHeight};
     }
-    return {display.columns() * kCellSize, Display::kRows * kCellSize};
+    return {display.columns() * Display::kCellSize, Display::kRows * Display::kCellSize};
 }
 
 void render_screen(const Display& display, std::span<std::uint32_t> rgb) {
