@@ -2,16 +2,9 @@
 
 namespace garvok {
 
-namespace {
-
-constexpr int kLightGrey = 7;
-constexpr int kBlack = 0;
-
-}  // namespace
-
 void restore_text_screen(Display& display) {
     display.set_text_mode();
-    display.set_text_colours(kLightGrey, kBlack, kBlack);
+    display.set_text_colours(pc_colour::kLightGrey, pc_colour::kBlack, pc_colour::kBlack);
     display.clear_screen();
 }
 

@@ -31,24 +31,20 @@ static_assert(kBoxTitle.size() == kBoxInside + 2 && kBoxBlank.size() == kBoxInsi
               kBoxVersion.size() == kBoxInside + 2);
 static_assert(kBoxTitle.front() == kSingleVertical);
 
-constexpr int kBrightWhite = 15;
-constexpr int kLightGreen = 10;
-constexpr int kYellow = 14;
-
 // The title: rows 5 and 7 in the white of the clear, the green box, the notice and credit in
 // white, the two prompts in yellow.
 constexpr std::array<ScreenLine, 11> kTitleLines = {{
     {5, 19, std::nullopt, "THE"},
     {7, 12, std::nullopt, "Highway Challenge"},
-    {10, 9, kLightGreen, view(kBoxTop)},
+    {10, 9, pc_colour::kLightGreen, view(kBoxTop)},
     {11, 9, std::nullopt, kBoxTitle},
     {12, 9, std::nullopt, kBoxBlank},
     {13, 9, std::nullopt, kBoxVersion},
     {14, 9, std::nullopt, view(kBoxBottom)},
-    {17, 4, kBrightWhite, "Any key switches lanes; ESC ends."},
-    {18, 5, kBrightWhite, "C++ port 2026, the Garvok team."},
-    {21, 7, kYellow, "Press space bar to continue"},
-    {22, 7, kYellow, "Press escape button to quit"},
+    {17, 4, pc_colour::kBrightWhite, "Any key switches lanes; ESC ends."},
+    {18, 5, pc_colour::kBrightWhite, "C++ port 2026, the Garvok team."},
+    {21, 7, pc_colour::kYellow, "Press space bar to continue"},
+    {22, 7, pc_colour::kYellow, "Press escape button to quit"},
 }};
 static_assert(kTitleLines[0].text.size() == 3 && kTitleLines[1].text.size() == 17 &&
               kTitleLines[7].text.size() == 33 && kTitleLines[8].text.size() == 31);
@@ -100,11 +96,11 @@ Step title_screen(Game& game) {
     // it, so this always gives a cleared 40-column colour text screen.
     display.set_graphics_mode();
     display.set_text_mode();
-    display.set_text_colours(kBrightWhite, 0, 0);
+    display.set_text_colours(pc_colour::kBrightWhite, pc_colour::kBlack, pc_colour::kBlack);
     display.clear_screen();
     for (const ScreenLine& line : kTitleLines) {
         if (line.colour) {
-            display.set_text_colours(*line.colour, 0);
+            display.set_text_colours(*line.colour, pc_colour::kBlack);
         }
         display.locate(line.row, line.column);
         display.print_text(line.text, true);

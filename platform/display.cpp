@@ -25,7 +25,7 @@ bool in_range(int value, int low, int high) {
 }  // namespace
 
 Display::Display(ScreenObserver* observer) : observer_(observer) {
-    clear_text(7, 0);
+    clear_text(pc_colour::kLightGrey, pc_colour::kBlack);
 }
 
 void Display::screen_changed() {
@@ -67,10 +67,10 @@ void Display::reset_pen() {
 void Display::enter_text_mode(int columns) {
     mode_ = ScreenMode::Text;
     columns_ = columns;
-    foreground_ = 7;
-    background_ = 0;
+    foreground_ = pc_colour::kLightGrey;
+    background_ = pc_colour::kBlack;
     border_ = 0;
-    clear_text(7, 0);
+    clear_text(pc_colour::kLightGrey, pc_colour::kBlack);
     cursor_row_ = 1;
     cursor_column_ = 1;
 }

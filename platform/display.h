@@ -19,12 +19,37 @@ protected:
     ~ScreenObserver() = default;
 };
 
+// The 16 standard PC colours by number, as the text colours, the border and the graphics
+// background take them.
+namespace pc_colour {
+
+enum PcColour : std::uint8_t {
+    kBlack = 0,
+    kBlue = 1,
+    kGreen = 2,
+    kCyan = 3,
+    kRed = 4,
+    kMagenta = 5,
+    kBrown = 6,
+    kLightGrey = 7,
+    kDarkGrey = 8,
+    kLightBlue = 9,
+    kLightGreen = 10,
+    kLightCyan = 11,
+    kLightRed = 12,
+    kLightMagenta = 13,
+    kYellow = 14,
+    kBrightWhite = 15,
+};
+
+}  // namespace pc_colour
+
 enum class ScreenMode : std::uint8_t { Text, Graphics };
 
 struct TextCell {
     std::uint8_t character = ' ';
-    std::uint8_t foreground = 7;
-    std::uint8_t background = 0;
+    std::uint8_t foreground = pc_colour::kLightGrey;
+    std::uint8_t background = pc_colour::kBlack;
 };
 
 // The emulated PC screen and its services: a 25-row colour text mode of 40 or 80 columns and the
@@ -106,8 +131,8 @@ private:
     std::array<std::uint8_t, kWidth * kHeight> pixels_{};
     int cursor_row_ = 1;
     int cursor_column_ = 1;
-    int foreground_ = 7;
-    int background_ = 0;
+    int foreground_ = pc_colour::kLightGrey;
+    int background_ = pc_colour::kBlack;
     int border_ = 0;
     int graphics_background_ = 0;
     int palette_ = 1;
