@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "platform/error.h"
 #include "platform/pixel_arguments.h"
+#include "platform/ring_buffer.h"
 #include "sprites/span_fill.h"
 
 namespace garvok {
@@ -17,6 +19,9 @@ namespace {
 // Spans waiting at once. A full row of one-pixel gaps has 160 waiting; no screen we could
 // draw needs more than a few hundred.
 constexpr std::size_t kQueueCapacity = 4096;
+
+// The first-in first-out queue of spans a fill still has to examine.
+using SpanQueue = RingBuffer<PendingSpan, kQueueCapacity>;
 
 struct RowRange {
     int top = Display::kHeight;
@@ -33,8 +38,13 @@ struct RowRange {
 // colour.
 class RegionFinder {
 public:
-    RegionFinder(const Display& display, std::uint8_t border, SpanQueue& queue, RegionMask& region)
-        : pixels_(display.pixel_plane()), border_(border), queue_(queue), region_(region) {}
+    RegionFinder(const Display& display, std::uint8_t border, SpanQueue& queue,
+                 std::size_t queue_limit, RegionMask& region)
+        : pixels_(display.pixel_plane()),
+          border_(border),
+          queue_(queue),
+          queue_limit_(queue_limit),
+          region_(region) {}
 
     RowRange find(int x, int y) {
         if (is_border(x, y)) {
@@ -46,7 +56,9 @@ public:
         queue_row(y + 1, left, right, 1);
         queue_row(y - 1, left, right, -1);
         while (!queue_.empty()) {
-            examine(queue_.pop());
+            const PendingSpan span = queue_.front();
+            queue_.pop_front();
+            examine(span);
         }
         return rows_;
     }
@@ -81,10 +93,15 @@ private:
         rows_.bottom = std::max(rows_.bottom, y);
     }
 
+    // Pushing onto a full queue raises error 7.
     void queue_row(int y, int left, int right, int dy) {
-        if (y >= 0 && y < Display::kHeight) {
-            queue_.push({static_cast<std::int16_t>(y), static_cast<std::int16_t>(left),
-                         static_cast<std::int16_t>(right), static_cast<std::int8_t>(dy)});
+        if (y < 0 || y >= Display::kHeight) {
+            return;
+        }
+        const PendingSpan span{static_cast<std::int16_t>(y), static_cast<std::int16_t>(left),
+                               static_cast<std::int16_t>(right), static_cast<std::int8_t>(dy)};
+        if (queue_.size() >= queue_limit_ || !queue_.push(span)) {
+            raise_out_of_memory();
         }
     }
 
@@ -119,6 +136,7 @@ private:
     std::span<const std::uint8_t, Display::kWidth * Display::kHeight> pixels_;
     std::uint8_t border_;
     SpanQueue& queue_;
+    std::size_t queue_limit_;
     RegionMask& region_;
     RowRange rows_;
 };
@@ -134,21 +152,6 @@ void paint_region(Display& display, const RegionMask& region, RowRange rows, std
 }
 
 }  // namespace
-
-void SpanQueue::push(PendingSpan span) {
-    if (count_ == storage_.size()) {
-        raise_out_of_memory();
-    }
-    storage_[(first_ + count_) % storage_.size()] = span;
-    ++count_;
-}
-
-PendingSpan SpanQueue::pop() {
-    const PendingSpan span = storage_[first_];
-    first_ = (first_ + 1) % storage_.size();
-    --count_;
-    return span;
-}
 
 std::uint64_t RegionMask::bits_from(int first, int count) {
     const std::uint64_t low =
@@ -174,15 +177,16 @@ void RegionMask::add_run(int y, int left, int right) {
 }
 
 void flood_fill_with_queue(Display& display, int x, int y, int paint, int border,
-                           std::span<PendingSpan> queue_storage) {
+                           std::size_t queue_limit) {
     display.require_graphics_mode();
     require_coordinates({x, y});
     const std::uint8_t paint_colour = paint == -1 ? Display::kDefaultColour : pixel_colour(paint);
     const std::uint8_t border_colour = border == -1 ? paint_colour : pixel_colour(border);
     if (on_screen(x, y)) {
-        SpanQueue queue(queue_storage);
+        SpanQueue queue;
         RegionMask region;
-        const RowRange rows = RegionFinder(display, border_colour, queue, region).find(x, y);
+        const RowRange rows =
+            RegionFinder(display, border_colour, queue, queue_limit, region).find(x, y);
         if (rows.top <= rows.bottom) {
             paint_region(display, region, rows, paint_colour);
             display.screen_changed();
@@ -193,8 +197,7 @@ void flood_fill_with_queue(Display& display, int x, int y, int paint, int border
 }
 
 void flood_fill(Display& display, int x, int y, int paint, int border) {
-    std::array<PendingSpan, kQueueCapacity> queue_storage;
-    flood_fill_with_queue(display, x, y, paint, border, queue_storage);
+    flood_fill_with_queue(display, x, y, paint, border, kQueueCapacity);
 }
 
 }  // namespace garvok

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
 #include "platform/display.h"
 
@@ -17,22 +16,6 @@ struct PendingSpan {
     std::int16_t left;
     std::int16_t right;
     std::int8_t dy;
-};
-
-// The first-in first-out queue of spans a fill still has to examine, in fixed storage provided
-// by its owner. Pushing onto a full queue (or one without storage) raises error 7.
-class SpanQueue {
-public:
-    explicit SpanQueue(std::span<PendingSpan> storage) : storage_(storage) {}
-
-    bool empty() const { return count_ == 0; }
-    void push(PendingSpan span);
-    PendingSpan pop();
-
-private:
-    std::span<PendingSpan> storage_;
-    std::size_t first_ = 0;
-    std::size_t count_ = 0;
 };
 
 // One bit for every pixel of the screen, five 64-bit words a row: the pixels of a fill's
@@ -53,10 +36,11 @@ private:
     std::array<std::array<std::uint64_t, kWordsPerRow>, Display::kHeight> rows_{};
 };
 
-// The flood fill of the game with the span queue in the given storage, so that a test can make
-// the queue small enough to overflow. Colours as for flood_fill.
+// The flood fill of the game with at most queue_limit spans waiting at once, so that a test can
+// make the queue small enough to overflow; more than the game's queue holds counts as all of it.
+// Colours as for flood_fill.
 void flood_fill_with_queue(Display& display, int x, int y, int paint, int border,
-                           std::span<PendingSpan> queue_storage);
+                           std::size_t queue_limit);
 
 template <typename Paint>
 void RegionMask::for_each_run(int y, Paint paint) const {

@@ -165,12 +165,11 @@ TEST(FloodFill, AnOverflowingQueueRaisesError7AndChangesNothing) {
     }
     display->pen().place_at(1, 2);
     const std::vector<std::uint8_t> before = test::screen_copy(*display);
-    std::array<PendingSpan, 100> small_queue{};
-    EXPECT_EQ(error_of([&] { flood_fill_with_queue(*display, 0, 0, 3, 3, small_queue); }), 7);
+    EXPECT_EQ(error_of([&] { flood_fill_with_queue(*display, 0, 0, 3, 3, 100); }), 7);
     EXPECT_TRUE(test::same_pixels(before, test::screen_copy(*display)));
     EXPECT_EQ(display->pen().pen_x, 1);
     EXPECT_EQ(display->pen().pen_y, 2);
-    EXPECT_EQ(error_of([&] { flood_fill_with_queue(*display, 0, 0, 3, 3, {}); }), 7);
+    EXPECT_EQ(error_of([&] { flood_fill_with_queue(*display, 0, 0, 3, 3, 0); }), 7);
 
     flood_fill(*display, 0, 0, 3, 3);  // the game's queue holds them
     EXPECT_EQ(count_of(*display, 3), 320 * 200);
