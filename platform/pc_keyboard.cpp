@@ -61,6 +61,34 @@ std::uint8_t scan_code_of(PcKey key, const PcShifts& shifts) {
     return codes.plain;
 }
 
+KeyDown control_key_down(PcControlKey key, const PcShifts& shifts) {
+    switch (key) {
+        case PcControlKey::Enter:
+            return KeyDown::character(shifts.ctrl ? pc_key::kCtrlEnter : pc_key::kEnter);
+        case PcControlKey::Esc: return KeyDown::character(pc_key::kEsc);
+        case PcControlKey::Tab:
+            return shifts.shift ? KeyDown::extended(pc_key::kShiftTab)
+                                : KeyDown::character(pc_key::kTab);
+        case PcControlKey::Backspace:
+            return KeyDown::character(shifts.ctrl ? pc_key::kCtrlBackspace : pc_key::kBackspace);
+        case PcControlKey::Space: return KeyDown::character(pc_key::kSpace);
+    }
+    return KeyDown::character(pc_key::kSpace);
+}
+
+std::optional<std::uint8_t> alt_top_row_scan_code(char top_row_key) {
+    if (top_row_key >= '1' && top_row_key <= '9') {
+        return static_cast<std::uint8_t>(pc_key::kAlt1 + (top_row_key - '1'));
+    }
+    switch (top_row_key) {
+        // 0 comes after 9, as on the keyboard's top row.
+        case '0': return static_cast<std::uint8_t>(pc_key::kAlt1 + 9);
+        case '-': return pc_key::kAltMinus;
+        case '=': return pc_key::kAltEquals;
+        default: return std::nullopt;
+    }
+}
+
 std::uint8_t alt_letter_scan_code(char lower_case_letter) {
     return kLetterScanCodes[static_cast<std::size_t>(lower_case_letter - 'a')];
 }
