@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "game/playfield.h"
-#include "game/rounding.h"
+#include "game/machine_arithmetic.h"
 #include "game/steps.h"
 #include "sprites/image_buffer.h"
 #include "sprites/sprite_images.h"

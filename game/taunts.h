@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "game/rounding.h"
+#include "game/machine_arithmetic.h"
 
 namespace garvok {
 

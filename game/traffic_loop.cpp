@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/playfield.h"
-#include "game/rounding.h"
+#include "game/machine_arithmetic.h"
 #include "sprites/image_buffer.h"
 
 namespace garvok {

@@ -12,9 +12,9 @@ namespace {
 // The panel over the whole road and the inner parts of both side panels: a one-pixel bright
 // white frame around dark grey.
 constexpr int kPanelLeft = 69;
-constexpr int kPanelTop = 70;
+constexpr int kVerdictPanelTop = 70;
 constexpr int kPanelRight = 250;
-constexpr int kPanelBottom = 129;
+constexpr int kVerdictPanelBottom = 129;
 
 // The Garvok in the panel's lower left part, columns 77 to 109, rows 100 to 125.
 constexpr int kAnimalX = 77;
@@ -48,8 +48,9 @@ void show_result(Game& game, std::string_view result, std::int16_t first_taunt, 
 Step verdict(Game& game) {
     Display& display = game.display;
     const GameState& state = game.state;
-    display.draw_box(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, playfield::kWhite);
-    display.fill_box(kPanelLeft + 1, kPanelTop + 1, kPanelRight - 1, kPanelBottom - 1,
+    display.draw_box(kPanelLeft, kVerdictPanelTop, kPanelRight, kVerdictPanelBottom,
+                     playfield::kWhite);
+    display.fill_box(kPanelLeft + 1, kVerdictPanelTop + 1, kPanelRight - 1, kVerdictPanelBottom - 1,
                      playfield::kBackground);
     put_image(display, kAnimalX, kAnimalY, game.images.animal_image, PutAction::Xor);
     // Three tests on the unchanged scores; exactly one holds.

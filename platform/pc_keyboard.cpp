@@ -15,28 +15,28 @@ struct ExtendedCodes {
 
 // In the order of PcKey.
 constexpr std::array<ExtendedCodes, 22> kExtendedCodes = {{
-    {59, 84, 94, 104},     // F1
-    {60, 85, 95, 105},     // F2
-    {61, 86, 96, 106},     // F3
-    {62, 87, 97, 107},     // F4
-    {63, 88, 98, 108},     // F5
-    {64, 89, 99, 109},     // F6
-    {65, 90, 100, 110},    // F7
-    {66, 91, 101, 111},    // F8
-    {67, 92, 102, 112},    // F9
-    {68, 93, 103, 113},    // F10
-    {133, 135, 137, 139},  // F11
-    {134, 136, 138, 140},  // F12
-    {71, 0, 119, 0},       // Home
-    {72, 0, 0, 0},         // Up
-    {73, 0, 132, 0},       // PgUp
-    {75, 0, 115, 0},       // Left
-    {77, 0, 116, 0},       // Right
-    {79, 0, 117, 0},       // End
-    {80, 0, 0, 0},         // Down
-    {81, 0, 118, 0},       // PgDn
-    {82, 0, 0, 0},         // Ins
-    {83, 0, 0, 0},         // Del
+    {pc_key::kF1, 84, 94, 104},       // F1
+    {pc_key::kF1 + 1, 85, 95, 105},   // F2
+    {pc_key::kF1 + 2, 86, 96, 106},   // F3
+    {pc_key::kF1 + 3, 87, 97, 107},   // F4
+    {pc_key::kF1 + 4, 88, 98, 108},   // F5
+    {pc_key::kF1 + 5, 89, 99, 109},   // F6
+    {pc_key::kF1 + 6, 90, 100, 110},  // F7
+    {pc_key::kF1 + 7, 91, 101, 111},  // F8
+    {pc_key::kF1 + 8, 92, 102, 112},  // F9
+    {pc_key::kF10, 93, 103, 113},     // F10
+    {pc_key::kF11, 135, 137, 139},    // F11
+    {pc_key::kF12, 136, 138, 140},    // F12
+    {pc_key::kHome, 0, 119, 0},       // Home
+    {pc_key::kUp, 0, 0, 0},           // Up
+    {pc_key::kPgUp, 0, 132, 0},       // PgUp
+    {pc_key::kLeft, 0, 115, 0},       // Left
+    {pc_key::kRight, 0, 116, 0},      // Right
+    {pc_key::kEnd, 0, 117, 0},        // End
+    {pc_key::kDown, 0, 0, 0},         // Down
+    {pc_key::kPgDn, 0, 118, 0},       // PgDn
+    {pc_key::kIns, 0, 0, 0},          // Ins
+    {pc_key::kDel, 0, 0, 0},          // Del
 }};
 
 // The scan codes of the letter keys, A to Z, by where they sit on the PC keyboard.
@@ -59,6 +59,34 @@ std::uint8_t scan_code_of(PcKey key, const PcShifts& shifts) {
         return codes.shifted;
     }
     return codes.plain;
+}
+
+KeyDown control_key_down(PcControlKey key, const PcShifts& shifts) {
+    switch (key) {
+        case PcControlKey::Enter:
+            return KeyDown::character(shifts.ctrl ? pc_key::kCtrlEnter : pc_key::kEnter);
+        case PcControlKey::Esc: return KeyDown::character(pc_key::kEsc);
+        case PcControlKey::Tab:
+            return shifts.shift ? KeyDown::extended(pc_key::kShiftTab)
+                                : KeyDown::character(pc_key::kTab);
+        case PcControlKey::Backspace:
+            return KeyDown::character(shifts.ctrl ? pc_key::kCtrlBackspace : pc_key::kBackspace);
+        case PcControlKey::Space: return KeyDown::character(pc_key::kSpace);
+    }
+    return KeyDown::character(pc_key::kSpace);
+}
+
+std::optional<std::uint8_t> alt_top_row_scan_code(char top_row_key) {
+    if (top_row_key >= '1' && top_row_key <= '9') {
+        return static_cast<std::uint8_t>(pc_key::kAlt1 + (top_row_key - '1'));
+    }
+    switch (top_row_key) {
+        // 0 comes after 9, as on the keyboard's top row.
+        case '0': return static_cast<std::uint8_t>(pc_key::kAlt1 + 9);
+        case '-': return pc_key::kAltMinus;
+        case '=': return pc_key::kAltEquals;
+        default: return std::nullopt;
+    }
 }
 
 std::uint8_t alt_letter_scan_code(char lower_case_letter) {

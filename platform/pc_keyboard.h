@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/host.h"
+
 namespace garvok {
 
 // The PC keyboard's codes, as its BIOS puts them in the type-ahead buffer: one table for every
@@ -32,6 +34,8 @@ inline constexpr std::uint8_t kCtrlMinus = 31;
 inline constexpr std::uint8_t kShiftTab = 15;
 inline constexpr std::uint8_t kF1 = 59;
 inline constexpr std::uint8_t kF10 = 68;
+inline constexpr std::uint8_t kF11 = 133;
+inline constexpr std::uint8_t kF12 = 134;
 inline constexpr std::uint8_t kHome = 71;
 inline constexpr std::uint8_t kUp = 72;
 inline constexpr std::uint8_t kPgUp = 73;
@@ -76,6 +80,9 @@ enum class PcKey : std::uint8_t {
     Del
 };
 
+// The keys with a character of their own that every host knows by the key itself.
+enum class PcControlKey : std::uint8_t { Enter, Esc, Tab, Backspace, Space };
+
 // The shift keys held as the PC BIOS sees them (AltGr types characters, so it is not Alt).
 struct PcShifts {
     bool shift = false;
@@ -86,6 +93,15 @@ struct PcShifts {
 // The scan code a key without a character gives with the shift keys held: Alt wins over Ctrl,
 // Ctrl over Shift; a combination the PC has no code for gives the plain one.
 std::uint8_t scan_code_of(PcKey key, const PcShifts& shifts);
+
+// Enter, Esc, Tab, Backspace and the space bar with the shift keys held. The PC's BIOS gives
+// Ctrl+Enter a line feed, Ctrl+Backspace 127 and Shift+Tab the back-tab scan code; the other
+// shift combinations type the plain code.
+KeyDown control_key_down(PcControlKey key, const PcShifts& shifts);
+
+// With Alt, a key of the top row ('1' to '9' then '0', '-' and '=') gives 0 and 120 to 131;
+// other characters give nothing.
+std::optional<std::uint8_t> alt_top_row_scan_code(char top_row_key);
 
 // With Alt, a letter key gives 0 and the scan code of the key where it sits ('a' to 'z').
 std::uint8_t alt_letter_scan_code(char lower_case_letter);

@@ -69,12 +69,6 @@ std::unique_ptr<ChildProcess> start_floor(const XServer& x, int width, int heigh
     return floor;
 }
 
-struct Round {
-    double floor_percent;
-    double game_percent;
-    double game_audio_percent;
-};
-
 void BM_WindowInAMatchAgainstTheFloor(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));

@@ -10,13 +10,8 @@ namespace garvok {
 
 namespace {
 
-struct NamedKey {
-    std::string_view name;
-    KeyDown key;
-};
-
 // Keys that have a name of their own: their character code, their PC scan code, or none.
-constexpr std::array<NamedKey, 32> kNamedKeys = {{
+constexpr std::array<ScriptKeyName, 32> kNamedKeys = {{
     {"space", KeyDown::character(pc_key::kSpace)},
     {"esc", KeyDown::character(pc_key::kEsc)},
     {"enter", KeyDown::character(pc_key::kEnter)},
@@ -393,8 +388,12 @@ std::string quoted_script_text(std::string_view line) {
     return escaped_text(line, kLongestQuote);
 }
 
+std::span<const ScriptKeyName> script_key_names() {
+    return kNamedKeys;
+}
+
 std::optional<std::vector<KeyDown>> keys_for_name(std::string_view name) {
-    for (const NamedKey& named : kNamedKeys) {
+    for (const ScriptKeyName& named : kNamedKeys) {
         if (named.name == name) {
             return std::vector<KeyDown>{named.key};
         }

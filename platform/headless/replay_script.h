@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,16 @@ struct ReplayScriptError {
 
 // Parses the script text; `source` names it in error messages ("name:line: ...").
 ReplayScript parse_replay_script(std::string_view text, std::string_view source = "script");
+
+// A key the script names by a word of its own ("space", "f1", "shift") and what it types.
+struct ScriptKeyName {
+    std::string_view name;
+    KeyDown key;
+};
+
+// The script's key words, each key's usual word before its other ones; the single printable
+// characters name themselves and are not in it.
+std::span<const ScriptKeyName> script_key_names();
 
 // What a key name of the script types; nullopt for an unknown name.
 std::optional<std::vector<KeyDown>> keys_for_name(std::string_view name);

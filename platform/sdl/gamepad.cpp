@@ -47,11 +47,6 @@ Gamepads::~Gamepads() {
     }
 }
 
-std::size_t Gamepads::open_count() const {
-    return static_cast<std::size_t>(std::count_if(controllers_.begin(), controllers_.end(),
-                                                  [](auto* c) { return c != nullptr; }));
-}
-
 void Gamepads::open(int device_index) {
     if (!SDL_IsGameController(device_index)) {
         return;

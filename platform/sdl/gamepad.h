@@ -28,7 +28,6 @@ public:
 
     // Handles controllers coming and going and their buttons; other events are ignored.
     void handle(const SDL_Event& event, InputSink& sink);
-    std::size_t open_count() const;
 
 private:
     void open(int device_index);

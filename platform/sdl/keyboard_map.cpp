@@ -96,19 +96,14 @@ std::optional<KeyDown> keypad_key(SDL_Scancode scancode, std::uint16_t mod) {
     return std::nullopt;
 }
 
-// Enter, Esc, Tab, Backspace and the space bar, from the key itself. The PC's BIOS gives
-// Ctrl+Enter a line feed, Ctrl+Backspace 127 and Shift+Tab the back-tab scan code, so those
-// variants differ; the other shift combinations type the plain code.
+// Enter, Esc, Tab, Backspace and the space bar, from the key itself.
 std::optional<KeyDown> control_key(SDL_Scancode scancode, const PcShifts& shifts) {
     switch (scancode) {
-        case SDL_SCANCODE_RETURN:
-            return character(shifts.ctrl ? pc_key::kCtrlEnter : pc_key::kEnter);
-        case SDL_SCANCODE_ESCAPE: return character(pc_key::kEsc);
-        case SDL_SCANCODE_TAB:
-            return shifts.shift ? extended(pc_key::kShiftTab) : character(pc_key::kTab);
-        case SDL_SCANCODE_BACKSPACE:
-            return character(shifts.ctrl ? pc_key::kCtrlBackspace : pc_key::kBackspace);
-        case SDL_SCANCODE_SPACE: return character(pc_key::kSpace);
+        case SDL_SCANCODE_RETURN: return control_key_down(PcControlKey::Enter, shifts);
+        case SDL_SCANCODE_ESCAPE: return control_key_down(PcControlKey::Esc, shifts);
+        case SDL_SCANCODE_TAB: return control_key_down(PcControlKey::Tab, shifts);
+        case SDL_SCANCODE_BACKSPACE: return control_key_down(PcControlKey::Backspace, shifts);
+        case SDL_SCANCODE_SPACE: return control_key_down(PcControlKey::Space, shifts);
         default: return std::nullopt;
     }
 }
@@ -124,19 +119,27 @@ std::optional<KeyDown> control_character(SDL_Keycode sym) {
     return std::nullopt;
 }
 
+// The top row's digits, - and = by where they sit.
+std::optional<char> top_row_character(SDL_Scancode scancode) {
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) {
+        return static_cast<char>('1' + (scancode - SDL_SCANCODE_1));
+    }
+    switch (scancode) {
+        case SDL_SCANCODE_0: return '0';
+        case SDL_SCANCODE_MINUS: return '-';
+        case SDL_SCANCODE_EQUALS: return '=';
+        default: return std::nullopt;
+    }
+}
+
 std::optional<KeyDown> alt_character_key(SDL_Scancode scancode) {
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
         return extended(alt_letter_scan_code(static_cast<char>('a' + (scancode - SDL_SCANCODE_A))));
     }
-    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
-        // 1 to 9 then 0, as on the keyboard's top row.
-        return extended(static_cast<std::uint8_t>(pc_key::kAlt1 + (scancode - SDL_SCANCODE_1)));
-    }
-    if (scancode == SDL_SCANCODE_MINUS) {
-        return extended(pc_key::kAltMinus);
-    }
-    if (scancode == SDL_SCANCODE_EQUALS) {
-        return extended(pc_key::kAltEquals);
+    if (const std::optional<char> top_row = top_row_character(scancode)) {
+        if (const std::optional<std::uint8_t> code = alt_top_row_scan_code(*top_row)) {
+            return extended(*code);
+        }
     }
     return std::nullopt;
 }

@@ -71,22 +71,22 @@ std::optional<KeyDown> control_key(std::string_view key, std::string_view code,
                                    const PcShifts& shifts) {
     const std::string_view which = code.empty() ? key : code;
     if (which == "Enter") {
-        return character(shifts.ctrl ? pc_key::kCtrlEnter : pc_key::kEnter);
+        return control_key_down(PcControlKey::Enter, shifts);
     }
     if (which == "NumpadEnter") {
         return character(pc_key::kEnter);
     }
     if (which == "Escape") {
-        return character(pc_key::kEsc);
+        return control_key_down(PcControlKey::Esc, shifts);
     }
     if (which == "Tab") {
-        return shifts.shift ? extended(pc_key::kShiftTab) : character(pc_key::kTab);
+        return control_key_down(PcControlKey::Tab, shifts);
     }
     if (which == "Backspace") {
-        return character(shifts.ctrl ? pc_key::kCtrlBackspace : pc_key::kBackspace);
+        return control_key_down(PcControlKey::Backspace, shifts);
     }
     if (which == "Space" || (code.empty() && key == " ")) {
-        return character(pc_key::kSpace);
+        return control_key_down(PcControlKey::Space, shifts);
     }
     return std::nullopt;
 }
@@ -100,21 +100,29 @@ std::optional<KeyDown> extended_key(std::string_view key, const PcShifts& shifts
     return std::nullopt;
 }
 
+// The top row's digits, - and = by where they sit.
+std::optional<char> top_row_character(std::string_view code) {
+    if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9') {
+        return code[5];
+    }
+    if (code == "Minus") {
+        return '-';
+    }
+    if (code == "Equal") {
+        return '=';
+    }
+    return std::nullopt;
+}
+
 // With Alt, the key's place decides: letters and the top row's digits, - and =.
 std::optional<KeyDown> alt_character_key(std::string_view code) {
     if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
         return extended(alt_letter_scan_code(static_cast<char>(code[3] - 'A' + 'a')));
     }
-    if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9') {
-        // 1 to 9 then 0, as on the keyboard's top row.
-        const int index = code[5] == '0' ? 9 : code[5] - '1';
-        return extended(static_cast<std::uint8_t>(pc_key::kAlt1 + index));
-    }
-    if (code == "Minus") {
-        return extended(pc_key::kAltMinus);
-    }
-    if (code == "Equal") {
-        return extended(pc_key::kAltEquals);
+    if (const std::optional<char> top_row = top_row_character(code)) {
+        if (const std::optional<std::uint8_t> scan_code = alt_top_row_scan_code(*top_row)) {
+            return extended(*scan_code);
+        }
     }
     return std::nullopt;
 }

@@ -13,18 +13,6 @@
 
 namespace garvok {
 
-namespace {
-
-// The replay script's key names beside the single printable characters.
-constexpr std::array<std::string_view, 23> kKeyNames = {
-    "space", "esc",  "enter", "tab",  "backspace", "f1",   "f2",   "f3",
-    "f4",    "f5",   "f6",    "f7",   "f8",        "f9",   "f10",  "up",
-    "down",  "left", "right", "home", "end",       "pgup", "pgdn",
-};
-constexpr std::array<std::string_view, 4> kMoreKeyNames = {"ins", "del", "shift", "ctrl-break"};
-
-}  // namespace
-
 KeyNames::KeyNames() {
     std::string_view modifier;
     std::string_view break_key;
@@ -45,15 +33,21 @@ KeyNames::KeyNames() {
                     extended_[key.code] = std::string(name);
                 }
                 break;
-            case KeyDown::Kind::Modifier: modifier = name; break;
-            case KeyDown::Kind::Break: break_key = name; break;
+            case KeyDown::Kind::Modifier:
+                if (modifier.empty()) {
+                    modifier = name;
+                }
+                break;
+            case KeyDown::Kind::Break:
+                if (break_key.empty()) {
+                    break_key = name;
+                }
+                break;
         }
     };
-    for (const std::string_view name : kKeyNames) {
-        learn(name);
-    }
-    for (const std::string_view name : kMoreKeyNames) {
-        learn(name);
+    // The script's own words first, so that a key it names is written by its usual word.
+    for (const ScriptKeyName& named : script_key_names()) {
+        learn(named.name);
     }
     for (char c = '!'; c <= '~'; ++c) {
         learn(std::string_view(&c, 1));

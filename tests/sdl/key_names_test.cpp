@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/headless/replay_script.h"
+#include "platform/pc_keyboard.h"
 #include "programs/garvok/session_recorder.h"
 
 namespace garvok {
@@ -45,12 +46,17 @@ TEST(KeyNames, NamedKeysKeepTheirNamesAndTheRestAreRaw) {
         KeyDown key;
         const char* name;
     } cases[] = {
-        {KeyDown::character(32), "space"},     {KeyDown::character(27), "esc"},
-        {KeyDown::character('q'), "q"},        {KeyDown::character('7'), "7"},
+        {KeyDown::character(pc_key::kSpace), "space"},
+        {KeyDown::character(pc_key::kEsc), "esc"},
+        {KeyDown::character('q'), "q"},
+        {KeyDown::character('7'), "7"},
         {KeyDown::character('A'), "code 65"},  // the name A would type Shift first
-        {KeyDown::character(1), "code 1"},     {KeyDown::character(10), "code 10"},
-        {KeyDown::character(130), "code 130"}, {KeyDown::extended(59), "f1"},
-        {KeyDown::extended(84), "scan 84"},    {KeyDown::modifier(), "shift"},
+        {KeyDown::character(1), "code 1"},
+        {KeyDown::character(10), "code 10"},
+        {KeyDown::character(130), "code 130"},
+        {KeyDown::extended(pc_key::kF1), "f1"},
+        {KeyDown::extended(84), "scan 84"},
+        {KeyDown::modifier(), "shift"},
         {KeyDown::break_key(), "ctrl-break"},
     };
     for (const auto& c : cases) {

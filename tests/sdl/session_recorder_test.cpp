@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/headless/replay_script.h"
+#include "platform/pc_keyboard.h"
 #include "programs/garvok/session_recorder.h"
 
 namespace garvok {
@@ -81,7 +82,7 @@ TEST_F(Recorder, WritesTheClockKeysAndStopAndLogsAsTheReplayRunnerDoes) {
 TEST_F(Recorder, AProgramThatEndsByItselfLeavesNoStopAndLogsItsExit) {
     SessionRecorder recorder(&script_file_, &log_file_, false);
     recorder.session_started(0);
-    recorder.key_taken(100 * kMs, KeyDown::character(27));
+    recorder.key_taken(100 * kMs, KeyDown::character(pc_key::kEsc));
     recorder.program_ended(100 * kMs, 0);
     const std::string script = contents(script_);
     EXPECT_EQ(script.substr(script.find('\n') + 1), "clock 00:00:00.000000\nat 100.000 key esc\n");

@@ -5,28 +5,15 @@
 #include <optional>
 #include <sstream>
 
-#include "game/steps.h"
-#include "platform/console.h"
 #include "platform/display.h"
-#include "platform/error.h"
+#include "platform/headless/replay_script.h"
 #include "platform/screen_image.h"
+#include "programs/garvok-replay/replay_runner.h"
+#include "tests/support/collecting_log.h"
 
 namespace garvok {
 
 namespace {
-
-// A machine that lets the title be drawn and then ends the program at its first look at the
-// keyboard, leaving the finished title on the display.
-class TitleOnlyHost final : public Host {
-public:
-    Nanoseconds now() override { return 0; }
-    void poll_input(InputSink&) override { throw QuitRequest{}; }
-    void wait(std::optional<Nanoseconds>) override {}
-    void sound_queued(const Sound&) override {}
-    void sound_stopped(Cycles) override {}
-    Nanoseconds time_of_day() override { return 0; }
-    bool started_monochrome() override { return false; }
-};
 
 int channel(std::uint32_t rgb, int shift) {
     return static_cast<int>((rgb >> shift) & 0xFF);
@@ -35,14 +22,10 @@ int channel(std::uint32_t rgb, int shift) {
 }  // namespace
 
 std::vector<std::uint32_t> emulated_title() {
-    TitleOnlyHost host;
+    // The whole program on the headless host, stopped while the title waits for a key.
     Display display;
-    Console console(host);
-    const auto game = std::make_unique<Game>(Game{display, console});
-    try {
-        title_screen(*game);
-    } catch (const QuitRequest&) {
-    }
+    test::CollectingLog log;
+    run_replay(parse_replay_script("stop 10000\n", "title"), log, display);
     std::vector<std::uint32_t> rgb(kMaxScreenPixels);
     render_screen(display, rgb);
     rgb.resize(320 * 200);
