@@ -1,8 +1,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "game/playfield.h"
 #include "game/machine_arithmetic.h"
+#include "game/playfield.h"
 #include "game/steps.h"
 #include "sprites/image_buffer.h"
 #include "sprites/sprite_images.h"

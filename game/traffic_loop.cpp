@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "game/playfield.h"
 #include "game/machine_arithmetic.h"
+#include "game/playfield.h"
 #include "sprites/image_buffer.h"
 
 namespace garvok {
