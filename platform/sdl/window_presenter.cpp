@@ -32,6 +32,16 @@ bool same_pixels(std::span<const std::uint32_t> a, std::span<const std::uint32_t
     return std::memcmp(a.data() + at, b.data() + at, count * sizeof(std::uint32_t)) == 0;
 }
 
+// Grows `rect` to the smallest rectangle that holds both it and `other`.
+void grow_to_cover(PixelRect& rect, const PixelRect& other) {
+    const int right = std::max(rect.x + rect.width, other.x + other.width);
+    const int bottom = std::max(rect.y + rect.height, other.y + other.height);
+    rect.x = std::min(rect.x, other.x);
+    rect.y = std::min(rect.y, other.y);
+    rect.width = right - rect.x;
+    rect.height = bottom - rect.y;
+}
+
 }  // namespace
 
 WindowPresenter::WindowPresenter(int scale, bool fullscreen) : shown_(kMaxScreenPixels) {
@@ -202,21 +212,10 @@ void WindowPresenter::add_change(const PixelRect& source_part) {
         // Too scattered to send piecewise: the bounding rectangle of all of it.
         PixelRect& all = changes_[0];
         for (int i = 1; i < change_count_; ++i) {
-            const PixelRect& r = changes_[static_cast<std::size_t>(i)];
-            const int right = std::max(all.x + all.width, r.x + r.width);
-            const int bottom = std::max(all.y + all.height, r.y + r.height);
-            all.x = std::min(all.x, r.x);
-            all.y = std::min(all.y, r.y);
-            all.width = right - all.x;
-            all.height = bottom - all.y;
+            grow_to_cover(all, changes_[static_cast<std::size_t>(i)]);
         }
         change_count_ = 1;
-        const int right = std::max(all.x + all.width, source_part.x + source_part.width);
-        const int bottom = std::max(all.y + all.height, source_part.y + source_part.height);
-        all.x = std::min(all.x, source_part.x);
-        all.y = std::min(all.y, source_part.y);
-        all.width = right - all.x;
-        all.height = bottom - all.y;
+        grow_to_cover(all, source_part);
         return;
     }
     changes_[static_cast<std::size_t>(change_count_++)] = source_part;
