@@ -19,6 +19,7 @@
 #include "tests/package/icon_expectation.h"
 #include "tests/package/window_properties.h"
 #include "tests/sdl/x_session.h"
+#include "tests/support/shell_text.h"
 
 namespace garvok {
 
@@ -49,7 +50,7 @@ CommandResult run(const std::string& command) {
 }
 
 std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
+    return test::shell_quoted(path.string());
 }
 
 // The one package the fixture built.

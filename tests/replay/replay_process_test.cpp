@@ -8,24 +8,15 @@
 #include <vector>
 
 #include "tests/support/replay_runs.h"
+#include "tests/support/shell_text.h"
 
 namespace garvok {
 namespace {
 
+using test::first_line;
 using test::read_file;
 using test::scratch_directory;
-
-std::string quoted(const std::string& argument) {
-    std::string out = "'";
-    for (const char c : argument) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
-
-std::string first_line(const std::string& text) {
-    return text.substr(0, text.find('\n'));
-}
+using test::shell_quoted;
 
 // Runs garvok-replay with `arguments` in `dir`, the script text on standard input and
 // standard output sent where `output` says (a shell redirection, or a file of `dir`).
@@ -33,9 +24,9 @@ test::CommandRun run_process(const std::vector<std::string>& arguments,
                              const std::filesystem::path& dir, const std::string& input = "",
                              const std::string& output = "") {
     std::ofstream(dir / "stdin.txt") << input;
-    std::string command = "cd " + quoted(dir.string()) + " && " + quoted(GARVOK_REPLAY);
+    std::string command = "cd " + shell_quoted(dir.string()) + " && " + shell_quoted(GARVOK_REPLAY);
     for (const std::string& argument : arguments) {
-        command += " " + quoted(argument);
+        command += " " + shell_quoted(argument);
     }
     command += " <stdin.txt 2>stderr.txt " + (output.empty() ? ">stdout.txt" : output);
     std::filesystem::remove(dir / "stdout.txt");

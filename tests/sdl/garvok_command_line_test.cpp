@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shell_text.h"
+
 namespace garvok {
 
 namespace {
@@ -25,14 +27,6 @@ struct Outcome {
     std::string err;
 };
 
-std::string quoted(const std::string& argument) {
-    std::string shell = "'";
-    for (const char c : argument) {
-        shell += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return shell + "'";
-}
-
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -40,24 +34,21 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
-std::string first_line(const std::string& text) {
-    return text.substr(0, text.find('\n'));
-}
-
 std::string second_line(const std::string& text) {
     const std::size_t end = text.find('\n');
-    return end == std::string::npos ? std::string() : first_line(text.substr(end + 1));
+    return end == std::string::npos ? std::string() : test::first_line(text.substr(end + 1));
 }
 
 Outcome run_garvok(const std::vector<std::string>& arguments) {
     const std::string base = testing::TempDir() + "garvok-cli-" + std::to_string(getpid());
     std::string command =
         "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " +
-        quoted(GARVOK_EXECUTABLE);
+        test::shell_quoted(GARVOK_EXECUTABLE);
     for (const std::string& argument : arguments) {
-        command += " " + quoted(argument);
+        command += " " + test::shell_quoted(argument);
     }
-    command += " >" + quoted(base + ".out") + " 2>" + quoted(base + ".err") + " </dev/null";
+    command += " >" + test::shell_quoted(base + ".out") + " 2>" +
+               test::shell_quoted(base + ".err") + " </dev/null";
     const int raw = std::system(command.c_str());
     Outcome outcome;
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -149,9 +140,9 @@ TEST(GarvokCommandLine, AnswersEachCommandLineWithItsStatusStreamAndFirstLine) {
         const std::string& written = c.stream == Stream::Out ? outcome.out : outcome.err;
         const std::string& silent = c.stream == Stream::Out ? outcome.err : outcome.out;
         if (c.prefix) {
-            EXPECT_EQ(first_line(written).rfind(c.first_line, 0), 0u) << written;
+            EXPECT_EQ(test::first_line(written).rfind(c.first_line, 0), 0u) << written;
         } else {
-            EXPECT_EQ(first_line(written), c.first_line);
+            EXPECT_EQ(test::first_line(written), c.first_line);
         }
         EXPECT_EQ(silent, "");
         // A bad command line, and only that, ends with the hint to try --help.
