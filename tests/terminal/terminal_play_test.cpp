@@ -1,0 +1,672 @@
+// garvok --terminal for real, in panes of tmux servers of their own: the picture read back cell
+// by cell and compared with what the replay runner shows of the same screen (the title in half
+// blocks pixel for pixel at 320 x 100 cells, as text at 80 x 25, the monochrome warning), the
+// terminal too small, every way out with the terminal given back as the shell left it, job
+// control, the terminals that are refused, the sound here and over ssh, and a recorded session
+// replayed.
+//
+// Each pane runs garvok from a small shell script that prints a line first and, once garvok
+// has ended, a line with its exit status, then waits for a line before it exits with that
+// status: so the test reads the normal screen as the shell has it back (the line before, what
+// garvok said on leaving, the status) and the cursor while the pane is still alive.
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/replay_runs.h"
+#include "tests/terminal/pane_cells.h"
+#include "tests/terminal/tmux_pane.h"
+
+namespace garvok::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Sanitizer builds start and draw slowly; a screen that is right comes long before this.
+constexpr auto kPatience = 20s;
+
+// The PC's sixteen colours as RGB.
+constexpr std::array<std::uint32_t, 16> kPcRgb = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+const std::string kBefore = "before-garvok";
+
+std::string status_line(int status) {
+    return "garvok-status=" + std::to_string(status);
+}
+
+// garvok with these arguments, run from the shell script described above.
+std::vector<std::string> garvok_from_shell(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {
+        "sh",
+        "-c",
+        "printf '%s\\n' '" + kBefore +
+            "'; \"$@\"; s=$?; printf 'garvok-status=%d\\n' \"$s\"; read reply; exit \"$s\"",
+        "garvok-test",
+        GARVOK_EXECUTABLE,
+        "--terminal"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
+// A local colour terminal with 24-bit colour, as the tests' default: no ssh session inherited
+// from whoever runs the tests, and sound that always finds a device.
+std::vector<std::string> colour_terminal(std::vector<std::string> more = {}) {
+    std::vector<std::string> environment = {"TERM=xterm-256color",
+                                            "COLORTERM=truecolor",
+                                            "SDL_AUDIODRIVER=dummy",
+                                            "SSH_CONNECTION",
+                                            "SSH_TTY",
+                                            "SSH_CLIENT",
+                                            "NO_COLOR",
+                                            "SDL_DISKAUDIOFILE"};
+    for (const std::string& change : more) {
+        const std::string name = change.substr(0, change.find('='));
+        std::erase_if(environment,
+                      [&](const std::string& old) { return old.substr(0, old.find('=')) == name; });
+        environment.push_back(change);
+    }
+    return environment;
+}
+
+// What the replay runner shows of a screen.
+struct TextDump {
+    int columns = 0;
+    std::vector<std::u32string> text;  // 25 rows
+    std::vector<std::string> colours;  // 25 rows of two hex digits a cell
+    int foreground(int row, int column) const { return digit(row, column, 0); }
+    int background(int row, int column) const { return digit(row, column, 1); }
+
+private:
+    int digit(int row, int column, int which) const {
+        const char c =
+            colours[static_cast<std::size_t>(row)][static_cast<std::size_t>(column * 2 + which)];
+        return c <= '9' ? c - '0' : c - 'a' + 10;
+    }
+};
+
+std::filesystem::path scratch(const std::string& name) {
+    return scratch_directory(std::string("terminal-") + name + "-" +
+                             testing::UnitTest::GetInstance()->current_test_info()->name());
+}
+
+// The replay runner's dump of the screen one second in, with these lines before.
+TextDump replay_dump(const std::string& lines_before) {
+    const auto dir = scratch("dump");
+    const auto file = dir / "screen.txt";
+    const CommandRun run =
+        run_replay_command(lines_before + "at 1000 dump " + file.string() + "\nstop 1500\n", dir);
+    TextDump dump;
+    EXPECT_EQ(run.status, 3) << run.err;
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    EXPECT_EQ(lines.size(), 50u) << run.err;
+    if (lines.size() == 50) {
+        for (int row = 0; row < 25; ++row) {
+            dump.text.push_back(utf8_code_points(lines[static_cast<std::size_t>(row)]));
+            dump.colours.push_back(lines[static_cast<std::size_t>(row) + 25]);
+        }
+        dump.columns = static_cast<int>(dump.text[0].size());
+    }
+    std::filesystem::remove_all(dir);
+    return dump;
+}
+
+// The replay runner's picture of the title, 320 x 200 pixels of 0xRRGGBB.
+std::vector<std::uint32_t> replay_title_picture() {
+    const auto dir = scratch("png");
+    const auto file = dir / "title.png";
+    const CommandRun run =
+        run_replay_command("at 1000 screen " + file.string() + "\nstop 1500\n", dir);
+    EXPECT_EQ(run.status, 3) << run.err;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<std::uint32_t> picture;
+    if (png_image_begin_read_from_file(&image, file.string().c_str()) != 0) {
+        image.format = PNG_FORMAT_RGB;
+        std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
+        if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) != 0) {
+            for (std::size_t at = 0; at + 2 < bytes.size(); at += 3) {
+                picture.push_back((std::uint32_t{bytes[at]} << 16) |
+                                  (std::uint32_t{bytes[at + 1]} << 8) | bytes[at + 2]);
+            }
+        }
+    }
+    EXPECT_EQ(image.width * image.height, 320u * 200u);
+    std::filesystem::remove_all(dir);
+    return picture;
+}
+
+std::string hex(std::uint32_t rgb) {
+    return describe(CellColour::rgb(rgb));
+}
+
+// Where the pane's text differs from the dump (empty if nowhere), with each 40-column character
+// followed by a blank in the same colours. `colour` says whether the cells carry the dump's
+// colours as 24-bit RGB, or no colour at all (a monochrome terminal).
+std::string text_difference(const PaneCells& cells, const TextDump& dump, bool colour) {
+    if (dump.columns == 0) {
+        return "no dump to compare with";
+    }
+    const int cells_per_character = 80 / dump.columns;
+    if (cells.height() != 25 || cells.width != 80) {
+        return "the pane is not 80 x 25";
+    }
+    if (!colour && cells.any_colour_code) {
+        return "a colour code on a monochrome terminal";
+    }
+    for (int row = 0; row < 25; ++row) {
+        for (int column = 0; column < dump.columns; ++column) {
+            for (int part = 0; part < cells_per_character; ++part) {
+                const Cell& cell = cells.at(row, column * cells_per_character + part);
+                const char32_t expected =
+                    part == 0
+                        ? dump.text[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]
+                        : U' ';
+                std::ostringstream where;
+                where << "row " << row + 1 << ", column " << column + 1
+                      << (part == 0 ? "" : " (its blank)") << ": ";
+                if (cell.character != expected) {
+                    return where.str() + "'" + utf8_of(cell.character) + "' instead of '" +
+                           utf8_of(expected) + "'";
+                }
+                const CellColour background =
+                    colour ? CellColour::rgb(
+                                 kPcRgb[static_cast<std::size_t>(dump.background(row, column))])
+                           : CellColour{};
+                const CellColour foreground =
+                    colour ? CellColour::rgb(
+                                 kPcRgb[static_cast<std::size_t>(dump.foreground(row, column))])
+                           : CellColour{};
+                if (cell.background != background) {
+                    return where.str() + "background " + describe(cell.background) +
+                           " instead of " + describe(background);
+                }
+                // A blank's foreground cannot be seen.
+                if (cell.character != U' ' && cell.foreground != foreground) {
+                    return where.str() + "foreground " + describe(cell.foreground) +
+                           " instead of " + describe(foreground);
+                }
+                if (cell.reverse) {
+                    return where.str() + "in reverse video";
+                }
+            }
+        }
+    }
+    return {};
+}
+
+bool garvok_ended(const std::string& capture) {
+    return capture.find("garvok-status=") != std::string::npos;
+}
+
+// Waits until the pane shows the dump as text; the last difference if it never does, or what
+// the pane shows if garvok has ended instead.
+std::string wait_for_text(const TmuxPane& pane, const TextDump& dump, bool colour) {
+    std::string difference;
+    std::string capture;
+    const bool shown = pane.wait_for_capture(
+        [&](const std::string& text) {
+            difference = text_difference(decode_capture(text, 80), dump, colour);
+            return difference.empty() || garvok_ended(text);
+        },
+        kPatience, capture);
+    if (shown && difference.empty()) {
+        return {};
+    }
+    return (garvok_ended(capture) ? "garvok ended" : difference) + "\nlast capture:\n" + capture;
+}
+
+std::string pixel_difference(const std::vector<std::uint32_t>& shown,
+                             const std::vector<std::uint32_t>& expected) {
+    if (shown.size() != expected.size()) {
+        return std::to_string(shown.size()) + " pixels instead of " +
+               std::to_string(expected.size());
+    }
+    int count = 0;
+    std::string first;
+    for (std::size_t at = 0; at < shown.size(); ++at) {
+        if (shown[at] != expected[at] && count++ == 0) {
+            first = "pixel (" + std::to_string(at % 320) + ", " + std::to_string(at / 320) +
+                    ") is " + hex(shown[at]) + " instead of " + hex(expected[at]);
+        }
+    }
+    return count == 0 ? std::string() : std::to_string(count) + " pixels differ, first " + first;
+}
+
+// Waits until the pane's half blocks hold a picture that `fits`, which says what is wrong with
+// it (empty once right).
+std::string wait_for_picture(
+    const TmuxPane& pane, int width,
+    const std::function<std::string(const std::vector<std::uint32_t>&)>& fits) {
+    std::string difference;
+    std::string capture;
+    const bool shown = pane.wait_for_capture(
+        [&](const std::string& text) {
+            std::string problem;
+            const auto pixels = half_block_pixels(decode_capture(text, width), problem);
+            difference = pixels ? fits(*pixels) : problem;
+            return difference.empty() || garvok_ended(text);
+        },
+        kPatience, capture);
+    if (shown && difference.empty()) {
+        return {};
+    }
+    return garvok_ended(capture) ? "garvok ended:\n" + capture : difference;
+}
+
+// The rows of the normal screen, trailing blanks cut.
+std::vector<std::string> screen_lines(const std::string& capture, int width) {
+    const PaneCells cells = decode_capture(capture, width);
+    std::vector<std::string> lines;
+    for (int row = 0; row < cells.height(); ++row) {
+        std::string line = cells.text(row);
+        line.erase(line.find_last_not_of(' ') + 1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += "|" + line + "\n";
+    }
+    return text;
+}
+
+// garvok, the process that the pane's shell runs.
+pid_t garvok_pid(const TmuxPane& pane) {
+    const pid_t shell = pane.state().pid;
+    const auto give_up = Clock::now() + kPatience;
+    while (Clock::now() < give_up) {
+        const std::vector<pid_t> children = child_processes(shell);
+        if (!children.empty()) {
+            return children.front();
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+}
+
+// Checks that garvok has ended with `status` and given the terminal back as the shell had it:
+// the normal screen with the cursor shown, the line before garvok still there, then `said`
+// (what garvok printed on leaving), then the shell's status line, and nothing else; and that
+// the pane's shell then ends with garvok's status.
+void expect_terminal_given_back(const TmuxPane& pane, int status,
+                                const std::vector<std::string>& said, int width) {
+    std::string capture;
+    const bool ended = pane.wait_for_capture(garvok_ended, kPatience, capture);
+    ASSERT_TRUE(ended) << "garvok did not end; last capture:\n" << capture;
+    const PaneState state = pane.state();
+    EXPECT_FALSE(state.alternate_screen) << "garvok left the alternate screen on";
+    EXPECT_TRUE(state.cursor_shown) << "garvok left the cursor hidden";
+    std::vector<std::string> expected = {kBefore};
+    expected.insert(expected.end(), said.begin(), said.end());
+    expected.push_back(status_line(status));
+    std::vector<std::string> lines = screen_lines(capture, width);
+    while (!lines.empty() && lines.back().empty()) {
+        lines.pop_back();
+    }
+    EXPECT_EQ(lines, expected) << "the normal screen:\n" << joined(lines);
+    const std::string raw = capture.substr(0, capture.find("garvok-status="));
+    EXPECT_EQ(decode_capture(raw, width).any_colour_code, false)
+        << "colours left on for the shell:\n"
+        << capture;
+
+    pane.send_keys({"Enter"});
+    PaneState after;
+    ASSERT_TRUE(pane.wait_for_state([](const PaneState& s) { return s.dead; }, kPatience, after));
+    EXPECT_EQ(after.dead_status, status);
+}
+
+// Presses `key` until garvok has ended. After the verdict only a key pressed once its panel is
+// up ends the program; so each press comes a second after the one before, and the next only
+// when the program has not ended well after it (a key pressed after the end would be typed
+// into the shell).
+void press_until_ended(const TmuxPane& pane, const std::string& key) {
+    const auto give_up = Clock::now() + kPatience;
+    while (Clock::now() < give_up) {
+        std::this_thread::sleep_for(1s);
+        pane.send_keys({key});
+        std::string capture;
+        if (pane.wait_for_capture(garvok_ended, 3s, capture)) {
+            return;
+        }
+    }
+}
+
+// The verdict's panel: its one-pixel bright white frame around pixels (69, 70) to (250, 129).
+std::string verdict_frame(const std::vector<std::uint32_t>& pixels) {
+    const auto at = [&](int x, int y) {
+        return pixels[static_cast<std::size_t>(y) * 320 + static_cast<std::size_t>(x)];
+    };
+    for (int x = 69; x <= 250; ++x) {
+        if (at(x, 70) != 0xFFFFFF || at(x, 129) != 0xFFFFFF) {
+            return "no frame at column " + std::to_string(x);
+        }
+    }
+    for (int y = 70; y <= 129; ++y) {
+        if (at(69, y) != 0xFFFFFF || at(250, y) != 0xFFFFFF) {
+            return "no frame at row " + std::to_string(y);
+        }
+    }
+    return {};
+}
+
+// Only the four colours of graphics palette 1 on dark grey.
+std::string playfield_colours(const std::vector<std::uint32_t>& pixels) {
+    static const std::set<std::uint32_t> kPalette = {0x555555, 0x55FFFF, 0xFF55FF, 0xFFFFFF};
+    const std::set<std::uint32_t> shown(pixels.begin(), pixels.end());
+    for (const std::uint32_t rgb : shown) {
+        if (kPalette.count(rgb) == 0) {
+            return "a colour of palette 1 expected, " + hex(rgb) + " shown";
+        }
+    }
+    return shown.size() >= 3 ? std::string() : "fewer than three colours shown";
+}
+
+class TerminalPlay : public ::testing::Test {
+protected:
+    static const TextDump& title_dump() {
+        static const TextDump dump = replay_dump("");
+        return dump;
+    }
+    static const TextDump& warning_dump() {
+        static const TextDump dump = replay_dump("monochrome\n");
+        return dump;
+    }
+};
+
+TEST_F(TerminalPlay, TitleInHalfBlocksIsTheReplayRunnersPicturePixelForPixel) {
+    const std::vector<std::uint32_t> title = replay_title_picture();
+    ASSERT_EQ(title.size(), 320u * 200u);
+    TmuxPane pane(320, 100, garvok_from_shell({}), colour_terminal());
+    ASSERT_EQ(pane.failure(), "");
+    const std::string title_shown = wait_for_picture(
+        pane, 320, [&](const auto& pixels) { return pixel_difference(pixels, title); });
+    ASSERT_EQ(title_shown, "") << "the title at 320 x 100 cells";
+    const PaneState state = pane.state();
+    EXPECT_TRUE(state.alternate_screen);
+    EXPECT_FALSE(state.cursor_shown);
+
+    pane.send_keys({"Space"});
+    EXPECT_EQ(wait_for_picture(pane, 320, playfield_colours), "") << "the playfield";
+
+    pane.send_keys({"Escape"});
+    EXPECT_EQ(wait_for_picture(pane, 320, verdict_frame), "") << "the verdict";
+    press_until_ended(pane, "x");
+    expect_terminal_given_back(pane, 0, {}, 320);
+}
+
+TEST_F(TerminalPlay, TitleAtEightyByTwentyFiveIsTheReplayRunnersTextDump) {
+    TmuxPane pane(80, 25, garvok_from_shell({}), colour_terminal());
+    ASSERT_EQ(pane.failure(), "");
+    EXPECT_EQ(wait_for_text(pane, title_dump(), true), "");
+}
+
+struct MonochromeCase {
+    std::string name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+};
+
+TEST_F(TerminalPlay, MonochromeTerminalShowsTheWarningWithoutColourAndSpaceEnds) {
+    const std::vector<MonochromeCase> cases = {
+        {"TERM=vt100", {}, colour_terminal({"TERM=vt100", "COLORTERM"})},
+        {"--monochrome on a colour terminal", {"--monochrome"}, colour_terminal()},
+    };
+    for (const MonochromeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmuxPane pane(80, 25, garvok_from_shell(c.arguments), c.environment);
+        ASSERT_EQ(pane.failure(), "");
+        EXPECT_EQ(wait_for_text(pane, warning_dump(), false), "");
+        pane.send_keys({"Space"});
+        expect_terminal_given_back(pane, 0, {}, 80);
+    }
+}
+
+TEST_F(TerminalPlay, TooSmallATerminalAsksForALargerOneUntilResized) {
+    const std::string request = "Make the terminal at least 80 x 25 to play";
+    TmuxPane pane(60, 20, garvok_from_shell({}), colour_terminal());
+    ASSERT_EQ(pane.failure(), "");
+    std::string problem;
+    std::string capture;
+    const bool asked = pane.wait_for_capture(
+        [&](const std::string& text) {
+            const std::vector<std::string> lines = screen_lines(text, 60);
+            std::vector<int> written;
+            for (int row = 0; row < static_cast<int>(lines.size()); ++row) {
+                if (!lines[static_cast<std::size_t>(row)].empty()) {
+                    written.push_back(row);
+                }
+            }
+            if (lines.size() != 20 || written.size() != 1) {
+                problem = "not one line:\n" + joined(lines);
+                return false;
+            }
+            const std::string& line = lines[static_cast<std::size_t>(written[0])];
+            const std::size_t left = line.find_first_not_of(' ');
+            const std::size_t text_length = line.size() - left;
+            const int above = written[0];
+            const int below = 19 - written[0];
+            const auto right = 60 - static_cast<int>(line.size());
+            if (line.substr(left) != request || std::abs(above - below) > 1 ||
+                std::abs(static_cast<int>(left) - right) > 1 || text_length != request.size()) {
+                problem = "not the request, centred:\n" + joined(lines);
+                return false;
+            }
+            return true;
+        },
+        kPatience, capture);
+    EXPECT_TRUE(asked) << problem;
+    pane.resize(80, 25);
+    EXPECT_EQ(wait_for_text(pane, title_dump(), true), "") << "after the resize to 80 x 25";
+}
+
+struct WayOut {
+    std::string name;
+    int signal_number;  // 0: the Escape key on the title
+};
+
+TEST_F(TerminalPlay, EveryWayOutGivesTheTerminalBackWithStatusZero) {
+    const std::vector<WayOut> ways = {
+        {"Escape on the title", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+    for (const WayOut& way : ways) {
+        SCOPED_TRACE(way.name);
+        TmuxPane pane(80, 25, garvok_from_shell({}), colour_terminal());
+        ASSERT_EQ(pane.failure(), "");
+        ASSERT_EQ(wait_for_text(pane, title_dump(), true), "");
+        if (way.signal_number == 0) {
+            pane.send_keys({"Escape"});
+        } else {
+            const pid_t garvok = garvok_pid(pane);
+            ASSERT_GT(garvok, 0);
+            kill(garvok, way.signal_number);
+        }
+        expect_terminal_given_back(pane, 0, {}, 80);
+    }
+}
+
+TEST_F(TerminalPlay, StoppedFromOutsideGivesTheTerminalBackAndTakesItAgainOnContinue) {
+    // An interactive shell with job control, as a player has it: garvok is its foreground job,
+    // stopped by SIGTSTP from outside and continued by the shell's fg (SIGCONT).
+    TmuxPane pane(80, 25, {"sh", "-i"}, colour_terminal({"ENV", "PS1=$ "}));
+    ASSERT_EQ(pane.failure(), "");
+    const std::string command =
+        "'" + std::string(GARVOK_EXECUTABLE) + "' --terminal; echo garvok-status=$?";
+    pane.send_literal(command);
+    pane.send_keys({"Enter"});
+    ASSERT_EQ(wait_for_text(pane, title_dump(), true), "");
+    const pid_t garvok = garvok_pid(pane);
+    ASSERT_GT(garvok, 0);
+
+    kill(garvok, SIGTSTP);
+    PaneState state;
+    const auto stopped = Clock::now() + kPatience;
+    while (process_state(garvok) != 'T' && Clock::now() < stopped) {
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_EQ(process_state(garvok), 'T') << "garvok did not stop";
+    ASSERT_TRUE(pane.wait_for_state([](const PaneState& s) { return !s.alternate_screen; },
+                                    kPatience, state));
+    EXPECT_TRUE(state.cursor_shown) << "stopped with the cursor hidden";
+    std::string capture;
+    EXPECT_TRUE(pane.wait_for_capture(
+        [](const std::string& text) {
+            return text.find("--terminal; echo garvok-status") != std::string::npos;
+        },
+        kPatience, capture))
+        << "the shell's screen is not back:\n"
+        << capture;
+
+    pane.send_literal("fg");
+    pane.send_keys({"Enter"});
+    EXPECT_EQ(wait_for_text(pane, title_dump(), true), "") << "the title after fg";
+    state = pane.state();
+    EXPECT_TRUE(state.alternate_screen);
+    EXPECT_FALSE(state.cursor_shown);
+
+    pane.send_keys({"Escape"});
+    EXPECT_TRUE(pane.wait_for_capture(
+        [](const std::string& text) { return text.find("garvok-status=0") != std::string::npos; },
+        kPatience, capture))
+        << capture;
+    state = pane.state();
+    EXPECT_FALSE(state.alternate_screen);
+    EXPECT_TRUE(state.cursor_shown);
+}
+
+struct RefusedTerminal {
+    std::string term;
+    std::string line;
+};
+
+TEST_F(TerminalPlay, TerminalThatCannotPlaceTheCursorIsRefusedWithOneLine) {
+    const std::vector<RefusedTerminal> cases = {
+        {"dumb", "garvok: the terminal TERM=dumb cannot place the cursor"},
+        {"garvok-no-such-terminal",
+         "garvok: the terminal TERM=garvok-no-such-terminal is unknown to terminfo"},
+    };
+    for (const RefusedTerminal& c : cases) {
+        SCOPED_TRACE(c.term);
+        TmuxPane pane(80, 25, garvok_from_shell({}), colour_terminal({"TERM=" + c.term}));
+        ASSERT_EQ(pane.failure(), "");
+        expect_terminal_given_back(pane, 1, {c.line}, 80);
+    }
+}
+
+// Whether the file holds samples (32-bit floats) of which some are not silent.
+bool holds_sound(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    float sample = 0;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) {
+        if (std::abs(sample) > 0.01f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(TerminalPlay, SoundPlaysHereButNotInARemoteSession) {
+    const auto dir = scratch("sound");
+    struct SoundCase {
+        std::string name;
+        std::vector<std::string> environment;
+        bool sounds;
+        std::vector<std::string> said;
+    };
+    const std::string samples = (dir / "samples.raw").string();
+    const std::vector<SoundCase> cases = {
+        {"local", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + samples}, true, {}},
+        {"over ssh",
+         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + samples,
+          "SSH_CONNECTION=192.0.2.1 50000 192.0.2.2 22"},
+         false,
+         {"garvok: no sound: a remote session, so the speaker here stays quiet"}},
+    };
+    for (const SoundCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(samples);
+        TmuxPane pane(80, 25, garvok_from_shell({}), colour_terminal(c.environment));
+        ASSERT_EQ(pane.failure(), "");
+        ASSERT_EQ(wait_for_text(pane, title_dump(), true), "");
+        pane.send_keys({"Space"});
+        if (c.sounds) {
+            const auto give_up = Clock::now() + kPatience;
+            while (!holds_sound(samples) && Clock::now() < give_up) {
+                std::this_thread::sleep_for(50ms);
+            }
+            EXPECT_TRUE(holds_sound(samples)) << "no sound in " << samples;
+        } else {
+            // The match runs at its pace without a device: its picture comes up.
+            std::string capture;
+            EXPECT_TRUE(pane.wait_for_capture(
+                [](const std::string& text) {
+                    return text.find("Press space bar") == std::string::npos;
+                },
+                kPatience, capture));
+        }
+        pane.send_keys({"Escape"});
+        press_until_ended(pane, "x");
+        expect_terminal_given_back(pane, 0, c.said, 80);
+        if (!c.sounds) {
+            EXPECT_FALSE(std::filesystem::exists(samples)) << "a device was opened";
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(TerminalPlay, RecordedSessionReplaysToTheSameLog) {
+    const auto dir = scratch("recording");
+    const std::string script = (dir / "session.script").string();
+    const std::string log = (dir / "session.log").string();
+    TmuxPane pane(80, 25, garvok_from_shell({"--record", script, "--log", log}), colour_terminal());
+    ASSERT_EQ(pane.failure(), "");
+    ASSERT_EQ(wait_for_text(pane, title_dump(), true), "");
+    pane.send_keys({"Space"});
+    // Lane changes by keys of several kinds: letters, an arrow, a function key, a digit, the
+    // space bar, some of them together in one write.
+    for (const std::vector<std::string>& keys :
+         std::vector<std::vector<std::string>>{{"a"}, {"Left"}, {"F1", "3"}, {"Space"}, {"b"}}) {
+        std::this_thread::sleep_for(400ms);
+        pane.send_keys(keys);
+    }
+    std::this_thread::sleep_for(300ms);
+    pane.send_keys({"Escape"});
+    press_until_ended(pane, "x");
+    expect_terminal_given_back(pane, 0, {}, 80);
+
+    const std::string recorded = read_file(script);
+    const std::string live = read_file(log);
+    ASSERT_NE(live.find(" key "), std::string::npos) << live;
+    const auto out = dir / "replay.out";
+    const int raw = std::system(
+        ("'" + std::string(GARVOK_REPLAY) + "' '" + script + "' > '" + out.string() + "'").c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << recorded;
+    EXPECT_EQ(read_file(out), live) << "recording:\n" << recorded;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace garvok::test
