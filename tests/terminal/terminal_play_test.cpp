@@ -77,6 +77,11 @@ std::vector<std::string> colour_terminal(std::vector<std::string> more = {}) {
                                             "SSH_CLIENT",
                                             "NO_COLOR",
                                             "SDL_DISKAUDIOFILE"};
+#ifdef GARVOK_KEEP_LIBRARIES_LOADED
+    // In the sanitizer build garvok's libraries stay mapped to the end, so that the leak check
+    // can tell the system libraries' allocations by name.
+    environment.push_back("LD_PRELOAD=" GARVOK_KEEP_LIBRARIES_LOADED);
+#endif
     for (const std::string& change : more) {
         const std::string name = change.substr(0, change.find('='));
         std::erase_if(environment,
