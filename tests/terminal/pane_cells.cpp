@@ -118,7 +118,8 @@ std::u32string utf8_code_points(const std::string& text) {
             ++at;
             continue;
         }
-        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+        char32_t point =
+            length == 1 ? char32_t{lead} : static_cast<char32_t>(lead & (0x7F >> length));
         bool whole = true;
         for (int i = 1; i < length; ++i) {
             const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);

@@ -425,9 +425,14 @@ TEST_F(TerminalPlay, TitleInHalfBlocksIsTheReplayRunnersPicturePixelForPixel) {
 }
 
 TEST_F(TerminalPlay, TitleAtEightyByTwentyFiveIsTheReplayRunnersTextDump) {
-    TmuxPane pane(80, 25, garvok_from_shell({}), colour_terminal());
-    ASSERT_EQ(pane.failure(), "");
-    EXPECT_EQ(wait_for_text(pane, title_dump(), true), "");
+    // NO_COLOR set everywhere by a player does not make the machine monochrome.
+    for (const std::vector<std::string>& more :
+         std::vector<std::vector<std::string>>{{}, {"NO_COLOR=1"}}) {
+        SCOPED_TRACE(more.empty() ? "colour terminal" : "with NO_COLOR");
+        TmuxPane pane(80, 25, garvok_from_shell({}), colour_terminal(more));
+        ASSERT_EQ(pane.failure(), "");
+        EXPECT_EQ(wait_for_text(pane, title_dump(), true), "");
+    }
 }
 
 struct MonochromeCase {
