@@ -523,28 +523,30 @@ TEST_F(TerminalPlay, StoppedFromOutsideGivesTheTerminalBackAndTakesItAgainOnCont
     // stopped by SIGTSTP from outside and continued by the shell's fg (SIGCONT).
     TmuxPane pane(80, 25, {"sh", "-i"}, colour_terminal({"ENV", "PS1=$ "}));
     ASSERT_EQ(pane.failure(), "");
-    const std::string command =
-        "'" + std::string(GARVOK_EXECUTABLE) + "' --terminal; echo garvok-status=$?";
-    pane.send_literal(command);
+    // garvok alone on the command line: the shell would go on with the rest of a list as soon
+    // as garvok stops.
+    pane.send_literal("'" + std::string(GARVOK_EXECUTABLE) + "' --terminal");
     pane.send_keys({"Enter"});
     ASSERT_EQ(wait_for_text(pane, title_dump(), true), "");
     const pid_t garvok = garvok_pid(pane);
     ASSERT_GT(garvok, 0);
 
     kill(garvok, SIGTSTP);
-    PaneState state;
     const auto stopped = Clock::now() + kPatience;
     while (process_state(garvok) != 'T' && Clock::now() < stopped) {
         std::this_thread::sleep_for(20ms);
     }
     ASSERT_EQ(process_state(garvok), 'T') << "garvok did not stop";
+    PaneState state;
     ASSERT_TRUE(pane.wait_for_state([](const PaneState& s) { return !s.alternate_screen; },
                                     kPatience, state));
     EXPECT_TRUE(state.cursor_shown) << "stopped with the cursor hidden";
+    // The shell's own screen, with the command line typed and the shell's word on the stop.
     std::string capture;
     EXPECT_TRUE(pane.wait_for_capture(
         [](const std::string& text) {
-            return text.find("--terminal; echo garvok-status") != std::string::npos;
+            return text.rfind("$ '", 0) == 0 && text.find("' --terminal\n") != std::string::npos &&
+                   text.find("Stopped") != std::string::npos;
         },
         kPatience, capture))
         << "the shell's screen is not back:\n"
@@ -558,8 +560,17 @@ TEST_F(TerminalPlay, StoppedFromOutsideGivesTheTerminalBackAndTakesItAgainOnCont
     EXPECT_FALSE(state.cursor_shown);
 
     pane.send_keys({"Escape"});
+    const auto ended = Clock::now() + kPatience;
+    while (process_running(garvok) && Clock::now() < ended) {
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_FALSE(process_running(garvok)) << "Escape on the title did not end garvok";
+    pane.send_literal("echo garvok-status=$?");
+    pane.send_keys({"Enter"});
     EXPECT_TRUE(pane.wait_for_capture(
-        [](const std::string& text) { return text.find("garvok-status=0") != std::string::npos; },
+        [](const std::string& text) {
+            return text.find("\ngarvok-status=0\n") != std::string::npos;
+        },
         kPatience, capture))
         << capture;
     state = pane.state();
