@@ -216,7 +216,7 @@ TEST(TerminalKeys, UnknownSequencesGiveNothing) {
         {"a key's sequence with an intermediate byte", "\033[1 A", {}},
         {"three values", "\033[1;2;5A", {}},
         {"modifier out of range", "\033[1;17A", {}},
-        {"value out of range", "\033[100003~", {}},
+        {"value far out of range", "\033[99999999999999999999~", {}},
         {"too long, read to its end",
          "\033[00000000000000000000000000000000011~z",
          {character('z')}},
