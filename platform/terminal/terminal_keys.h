@@ -26,8 +26,8 @@ public:
     static constexpr int kLongestSequence = 32;
 
     // Bytes the terminal sent, read at `now`: delivers every keystroke they complete to `sink`,
-    // in order. A lone ESC held back since more than kLoneEscWait before `now` counts as Esc
-    // first, whichever of read() and flush() the host calls first.
+    // in order. A lone ESC whose deadline `now` has reached counts as Esc first, whichever of
+    // read() and flush() the host calls first.
     void read(std::span<const std::uint8_t> bytes, Nanoseconds now, InputSink& sink);
 
     // When a lone ESC held back will count as the Esc key, if one is held back.
