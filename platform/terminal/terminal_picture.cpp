@@ -102,7 +102,8 @@ std::string_view TerminalPicture::frame(const Display& display) {
 
 // Every content picture (text, half blocks, the reduced picture) lies inside the middle
 // kExact cells, and the cells around them are all the same blank, which change all together:
-// in each row they take at most two cursor moves and two colour changes, and a byte each.
+// in each row they take at most two cursor moves and two colour changes, and a byte each. A
+// gap written again instead of a move takes no more than the move.
 std::size_t TerminalPicture::largest_frame_bytes(TerminalSize size) {
     const TerminalSize grid = clamped(size);
     constexpr std::size_t kMove = 2 + 10 + 1 + 10 + 1;         // ESC [ row ; column H
@@ -111,8 +112,10 @@ std::size_t TerminalPicture::largest_frame_bytes(TerminalSize size) {
     const auto box = static_cast<std::size_t>(std::min(grid.columns, kExact.columns) *
                                               std::min(grid.rows, kExact.rows));
     const auto rows = static_cast<std::size_t>(grid.rows);
+    // A gap is written on trial, and taken back when a move is shorter.
+    constexpr std::size_t kGapOnTrial = kMove * (kColours + kCharacter);
     return kWholeRedraw.size() + box * (kMove + kColours + kCharacter) +
-           rows * 2 * (kMove + kColours) + static_cast<std::size_t>(cells(grid));
+           rows * 2 * (kMove + kColours) + static_cast<std::size_t>(cells(grid)) + kGapOnTrial;
 }
 
 TerminalPicture::Cell TerminalPicture::blank(std::uint8_t background) const {
@@ -245,26 +248,69 @@ void TerminalPicture::start_whole_redraw() {
 
 void TerminalPicture::write_changes() {
     for (int row = 0; row < grid_.rows; ++row) {
+        const int terminal_row = grid_top_ + row + 1;
         for (int column = 0; column < grid_.columns; ++column) {
             const auto index = static_cast<std::size_t>(row * grid_.columns + column);
-            if (wanted_[index] != shown_[index]) {
-                write_cell(grid_top_ + row + 1, grid_left_ + column + 1, wanted_[index]);
-                shown_[index] = wanted_[index];
+            if (wanted_[index] == shown_[index]) {
+                continue;
             }
+            const int terminal_column = grid_left_ + column + 1;
+            if ((terminal_row != cursor_row_ || terminal_column != cursor_column_) &&
+                !rewrite_gap_to(row, column)) {
+                move_cursor(terminal_row, terminal_column);
+            }
+            write_cell(wanted_[index]);
+            shown_[index] = wanted_[index];
         }
     }
 }
 
-void TerminalPicture::write_cell(int row, int column, const Cell& cell) {
-    if (row != cursor_row_ || column != cursor_column_) {
-        move_cursor(row, column);
+// Writes again the unchanged cells from the cursor up to `column` of the same row when they
+// take no more bytes than the cursor move would: changes with short gaps go out as one run.
+bool TerminalPicture::rewrite_gap_to(int row, int column) {
+    const int terminal_row = grid_top_ + row + 1;
+    const int first = cursor_column_ - grid_left_ - 1;  // the cursor's column in the grid
+    if (cursor_row_ != terminal_row || cursor_column_ == 0 || first < 0 || first >= column) {
+        return false;
     }
+    const std::size_t move = move_length(terminal_row, grid_left_ + column + 1);
+    if (static_cast<std::size_t>(column - first) > move) {
+        return false;  // a cell takes a byte at least
+    }
+    const std::size_t start = out_.size();
+    const std::uint8_t foreground = foreground_;
+    const std::uint8_t background = background_;
+    for (int gap = first; gap < column; ++gap) {
+        write_cell(shown_[static_cast<std::size_t>(row * grid_.columns + gap)]);
+    }
+    if (out_.size() - start <= move) {
+        return true;
+    }
+    out_.resize(start);
+    foreground_ = foreground;
+    background_ = background;
+    cursor_column_ = grid_left_ + first + 1;
+    return false;
+}
+
+// Writes the cell at the cursor.
+void TerminalPicture::write_cell(const Cell& cell) {
     set_colours(cell);
     append_utf8(out_, cell.character);
-    cursor_row_ = row;
     // At the last column the terminal holds a pending wrap: where the next character goes
     // depends on the terminal, so the next cell moves there explicitly.
-    cursor_column_ = column == terminal_.columns ? 0 : column + 1;
+    cursor_column_ = cursor_column_ == terminal_.columns ? 0 : cursor_column_ + 1;
+}
+
+std::size_t TerminalPicture::move_length(int row, int column) {
+    const auto digits = [](int value) {
+        std::size_t count = 1;
+        for (; value >= 10; value /= 10) {
+            ++count;
+        }
+        return count;
+    };
+    return 4 + digits(row) + digits(column);  // ESC [ row ; column H
 }
 
 void TerminalPicture::move_cursor(int row, int column) {
@@ -273,6 +319,8 @@ void TerminalPicture::move_cursor(int row, int column) {
     out_ += ';';
     append_number(out_, column);
     out_ += 'H';
+    cursor_row_ = row;
+    cursor_column_ = column;
 }
 
 void TerminalPicture::set_colours(const Cell& cell) {

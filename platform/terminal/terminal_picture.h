@@ -86,7 +86,9 @@ private:
 
     void start_whole_redraw();
     void write_changes();
-    void write_cell(int row, int column, const Cell& cell);
+    bool rewrite_gap_to(int row, int column);
+    void write_cell(const Cell& cell);
+    static std::size_t move_length(int row, int column);
     void move_cursor(int row, int column);
     void set_colours(const Cell& cell);
 
