@@ -140,13 +140,12 @@ void TerminalPicture::compose(const Display& display) {
         colour ? static_cast<std::uint8_t>(display.border_colour()) : kDefaultColour;
     std::fill(wanted_.begin(), wanted_.end(), blank(surround));
     const bool exact_fits = grid_.columns >= kExact.columns && grid_.rows >= kExact.rows;
+    const bool forty_columns = screen_image_size(display).width == Display::kWidth;
     if (display.in_graphics_mode() && !exact_fits) {
         // The largest picture of 8 x 5 pixels at a time that fits, two pixels a cell.
         const int blocks = std::min(grid_.columns / 8, 2 * grid_.rows / 5);
         compose_half_blocks(display, 8 * blocks, 5 * blocks);
-    } else if (display.in_graphics_mode() ||
-               (colour && exact_fits &&
-                display.columns() * Display::kCellSize == Display::kWidth)) {
+    } else if (display.in_graphics_mode() || (colour && exact_fits && forty_columns)) {
         compose_half_blocks(display, Display::kWidth, Display::kHeight);
     } else {
         compose_text(display);

@@ -127,6 +127,19 @@ VtCell half_block(ColourDepth depth, int upper, int lower, int background) {
     return {kUpperHalf, shown_colour(depth, upper), shown_colour(depth, lower)};
 }
 
+// Every ESC [ ... m in the bytes.
+std::vector<std::string> sgr_sequences(std::string_view bytes) {
+    std::vector<std::string> sequences;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
+         at = bytes.find("\x1b[", at + 1)) {
+        const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+        if (end != std::string_view::npos && bytes[end] == 'm') {
+            sequences.emplace_back(bytes.substr(at, end + 1 - at));
+        }
+    }
+    return sequences;
+}
+
 // A terminal of a given size and colour depth reading every frame of one TerminalPicture.
 struct Terminal {
     Terminal(ColourDepth colour_depth, TerminalSize size)
@@ -138,6 +151,12 @@ struct Terminal {
         screen.apply(bytes);
         EXPECT_TRUE(screen.faults.empty()) << screen.faults.front();
         EXPECT_EQ(screen.wraps, 0) << "a character was written after a pending wrap";
+        if (depth == ColourDepth::Monochrome) {
+            // No colour at all: the only SGR is the reset that starts a whole redraw.
+            for (const std::string& sequence : sgr_sequences(bytes)) {
+                EXPECT_EQ(sequence, "\x1b[0m");
+            }
+        }
         return bytes;
     }
     ColourDepth depth;
@@ -183,8 +202,8 @@ void expect_border_around(const Terminal& terminal, Rectangle picture, int borde
 
 // The half blocks from (left, top) on show `width` x `height` pixels, each the emulated pixel at
 // the centre of the block of the 320 x 200 picture it stands for.
-void expect_reduced_picture(const Terminal& terminal, const Display& display, int left, int top,
-                            int width, int height) {
+void expect_half_block_picture(const Terminal& terminal, const Display& display, int left, int top,
+                               int width, int height) {
     const std::vector<int> colours = rendered_pc_colours(display);
     const int border = display.border_colour();
     const auto pixel = [&](int x, int y) {
@@ -235,8 +254,8 @@ TEST(TerminalPicture, ExactPictureInHalfBlocksIsTheRenderedScreen) {
                              std::to_string(size.columns) + " x " + std::to_string(size.rows));
                 Terminal terminal(depth, size);
                 terminal.show(display);
-                expect_reduced_picture(terminal, display, (size.columns - 320) / 2,
-                                       (size.rows - 100) / 2, Display::kWidth, Display::kHeight);
+                expect_half_block_picture(terminal, display, (size.columns - 320) / 2,
+                                          (size.rows - 100) / 2, Display::kWidth, Display::kHeight);
             }
         }
     }
@@ -264,8 +283,8 @@ TEST(TerminalPicture, SmallerTerminalsShowTheLargestReducedPictureThatFits) {
                      " x " + std::to_string(c.size.rows));
         Terminal terminal(c.depth, c.size);
         terminal.show(display);
-        expect_reduced_picture(terminal, display, c.picture.left, c.picture.top, c.picture.columns,
-                               c.picture.rows);
+        expect_half_block_picture(terminal, display, c.picture.left, c.picture.top,
+                                  c.picture.columns, c.picture.rows);
     }
 }
 
@@ -283,19 +302,6 @@ std::vector<std::u32string> dumped_characters(const Display& display) {
         ++at;
     }
     return rows;
-}
-
-// Every ESC [ ... m in the bytes.
-std::vector<std::string> sgr_sequences(std::string_view bytes) {
-    std::vector<std::string> sequences;
-    for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
-         at = bytes.find("\x1b[", at + 1)) {
-        const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
-        if (end != std::string_view::npos && bytes[end] == 'm') {
-            sequences.emplace_back(bytes.substr(at, end + 1 - at));
-        }
-    }
-    return sequences;
 }
 
 // The characters of a text row as 80 cells show them: each followed by blanks to fill its
@@ -351,12 +357,7 @@ TEST(TerminalPicture, TextIsShownAsItsCharactersIn80By25Cells) {
                     << "colours of row " << row + 1 << " column " << column + 1;
             }
         }
-        if (c.depth == ColourDepth::Monochrome) {
-            // No colour at all: the only SGR is the reset that starts a whole redraw.
-            for (const std::string& sequence : sgr_sequences(terminal.bytes)) {
-                EXPECT_EQ(sequence, "\x1b[0m");
-            }
-        } else {
+        if (c.depth != ColourDepth::Monochrome) {
             expect_border_around(terminal, {left, top, 80, 25}, display.border_colour());
         }
     }
@@ -554,7 +555,7 @@ TEST(TerminalPicture, ATerminalLargerThanTheLargestIsDrawnInItsMiddle) {
     const char* const first = terminal.picture.frame(display).data();
     terminal.picture.redraw_whole();
     terminal.show(display);
-    expect_reduced_picture(terminal, display, 440, 250, Display::kWidth, Display::kHeight);
+    expect_half_block_picture(terminal, display, 440, 250, Display::kWidth, Display::kHeight);
 
     // Frames that change nearly every cell, then the border and all: the buffer made for the
     // largest frame holds them, so none of them allocates.
@@ -565,7 +566,7 @@ TEST(TerminalPicture, ATerminalLargerThanTheLargestIsDrawnInItsMiddle) {
         EXPECT_LE(bytes.size(), TerminalPicture::largest_frame_bytes(size));
         terminal.screen.apply(bytes);
     }
-    expect_reduced_picture(terminal, display, 440, 250, Display::kWidth, Display::kHeight);
+    expect_half_block_picture(terminal, display, 440, 250, Display::kWidth, Display::kHeight);
 }
 
 }  // namespace
