@@ -118,7 +118,7 @@ std::size_t TerminalPicture::largest_frame_bytes(TerminalSize size) {
            rows * 2 * (kMove + kColours) + static_cast<std::size_t>(cells(grid)) + kGapOnTrial;
 }
 
-TerminalPicture::Cell TerminalPicture::blank(std::uint8_t background) const {
+TerminalPicture::Cell TerminalPicture::blank(std::uint8_t background) {
     return {U' ', kUnseen, background};
 }
 

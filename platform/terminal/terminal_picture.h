@@ -74,7 +74,7 @@ private:
         int rows = 0;
     };
 
-    Cell blank(std::uint8_t background) const;
+    static Cell blank(std::uint8_t background);
     Cell& wanted_cell(int row, int column);
     void compose(const Display& display);
     void compose_too_small_line();
