@@ -1,5 +1,6 @@
 // The bytes a terminal is sent a frame in a replayed two-minute match (the title's space bar, a
-// lane change every 1.337 s, ESC, the verdict's key), and the time TerminalPicture::frame takes.
+// lane change every 1.337 s, ESC, the verdict's key), and the time TerminalPicture::frame takes
+// there and on the playfield alone.
 // A frame is made at each of the program's waits where the screen changed since the last, as
 // the terminal host presents at most once a wait. The benchmark's time is that of frame() alone.
 
@@ -88,6 +89,36 @@ BENCHMARK_CAPTURE(BM_MatchFrameBytes, small_256_colours, ColourDepth::Colours256
                   TerminalPicture::kSmallest)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// One frame of the playfield at 320 x 100 in 24-bit colour: drawn whole (after a resize or
+// SIGCONT), and unchanged (every cell composed and compared, nothing written).
+Display playfield() {
+    Display display;
+    HeadlessHost host(parse_replay_script("at 100 key space\nstop 3000\n", "playfield"));
+    Console console(host);
+    try {
+        run_game(display, console);
+    } catch (const ReplayStopped&) {
+    }
+    return display;
+}
+
+void BM_PlayfieldFrame(benchmark::State& bench, bool whole) {
+    const Display display = playfield();
+    TerminalPicture picture(ColourDepth::TrueColour);
+    picture.resize(TerminalPicture::kExact);
+    std::size_t bytes = picture.frame(display).size();
+    for (auto _ : bench) {
+        if (whole) {
+            picture.redraw_whole();
+        }
+        bytes = picture.frame(display).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    bench.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK_CAPTURE(BM_PlayfieldFrame, whole, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlayfieldFrame, unchanged, false)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace garvok

@@ -204,16 +204,24 @@ void TerminalPicture::compose_half_blocks(const Display& display, int width, int
     convert_screen_to_pc_colours(display);
     const auto border = static_cast<std::uint8_t>(display.border_colour());
     const Area area = centred(width, (height + 1) / 2);
+    for (int x = 0; x < width; ++x) {
+        source_columns_[static_cast<std::size_t>(x)] = (2 * x + 1) * Display::kWidth / (2 * width);
+    }
+    for (int y = 0; y < height; ++y) {
+        source_rows_[static_cast<std::size_t>(y)] = (2 * y + 1) * Display::kHeight / (2 * height);
+    }
     const auto source = [&](int x, int y) {
-        const int source_x = (2 * x + 1) * Display::kWidth / (2 * width);
-        const int source_y = (2 * y + 1) * Display::kHeight / (2 * height);
-        return screen_pc_[static_cast<std::size_t>(source_y * Display::kWidth + source_x)];
+        const auto source_x =
+            static_cast<std::size_t>(source_columns_[static_cast<std::size_t>(x)]);
+        const auto source_y = static_cast<std::size_t>(source_rows_[static_cast<std::size_t>(y)]);
+        return screen_pc_[source_y * Display::kWidth + source_x];
     };
     for (int row = 0; row < area.rows; ++row) {
+        Cell* const cells = &wanted_cell(area.top + row, area.left);
         for (int x = 0; x < width; ++x) {
             const std::uint8_t upper = source(x, 2 * row);
             const std::uint8_t lower = 2 * row + 1 < height ? source(x, 2 * row + 1) : border;
-            wanted_cell(area.top + row, area.left + x) = half_block(upper, lower, border);
+            cells[x] = half_block(upper, lower, border);
         }
     }
 }

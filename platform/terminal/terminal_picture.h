@@ -103,6 +103,9 @@ private:
     std::vector<Cell> wanted_;  // what this frame shows
     std::vector<std::uint32_t> screen_rgb_;
     std::vector<std::uint8_t> screen_pc_;  // the 320 x 200 picture as PC colours
+    // The emulated pixel each column and row of pixels shows.
+    std::array<int, Display::kWidth> source_columns_{};
+    std::array<int, Display::kHeight> source_rows_{};
     std::string out_;
 
     // The terminal's cursor (1-based; 0: not known) and colours as the bytes so far leave them.
