@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/sdl/host_clock.h"
+#include "platform/host_clock.h"
 
 namespace garvok {
 

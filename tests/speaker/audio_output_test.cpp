@@ -1,4 +1,4 @@
-#include "platform/sdl/audio_output.h"
+#include "platform/speaker/audio_output.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/tone_timeline.h"
-#include "tests/sdl/signal_measures.h"
+#include "tests/speaker/signal_measures.h"
 
 namespace garvok {
 
