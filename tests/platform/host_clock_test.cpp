@@ -1,4 +1,4 @@
-// The window host's clock: held, it stands still; released, it goes on from where it stood.
+// A real host's clock: held, it stands still; released, it goes on from where it stood.
 
 #include <gtest/gtest.h>
 
