@@ -1,0 +1,325 @@
+#include "platform/terminal/terminal_host.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <SDL_hints.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/error.h"
+#include "platform/timing.h"
+
+namespace garvok {
+
+namespace {
+
+constexpr Nanoseconds kMicrosecond = 1000;
+
+Nanoseconds whole_microseconds(Nanoseconds ns) {
+    return ns / kMicrosecond * kMicrosecond;
+}
+
+// Nanoseconds since local midnight, now.
+Nanoseconds local_time_of_day() {
+    using std::chrono::system_clock;
+    const system_clock::time_point now = system_clock::now();
+    const auto whole_seconds = std::chrono::floor<std::chrono::seconds>(now);
+    const std::time_t seconds = system_clock::to_time_t(whole_seconds);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const std::int64_t since_midnight =
+        (std::int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
+    const Nanoseconds part =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now - whole_seconds).count();
+    return since_midnight * kNanosecondsPerSecond + part;
+}
+
+// A session over ssh: the audio device, if any, is the server's, not the player's.
+bool remote_session() {
+    for (const char* name : {"SSH_CONNECTION", "SSH_TTY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// SDL's audio brings up its event loop, which would take SIGINT and SIGTERM for itself; here
+// the terminal host meets every signal.
+bool leave_signals_to_the_host() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return true;
+}
+
+ColourDepth probe_before_anything(bool monochrome) {
+    leave_signals_to_the_host();
+    const ColourDepth depth = probe_terminal(STDOUT_FILENO);
+    return monochrome ? ColourDepth::Monochrome : depth;
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(const TerminalHostOptions& options)
+    : depth_(probe_before_anything(options.monochrome)),
+      monochrome_(depth_ == ColourDepth::Monochrome),
+      observer_(options.observer),
+      audio_(clock_, options.mute || remote_session()),
+      session_(STDIN_FILENO, STDOUT_FILENO),
+      picture_(depth_) {
+    if (!options.mute && remote_session()) {
+        notice_ = "garvok: no sound: a remote session, so the speaker here stays quiet";
+    }
+    fit_to_terminal();
+    time_of_day_at_start_ = whole_microseconds(local_time_of_day());
+    update_hold();
+    if (observer_ != nullptr) {
+        observer_->session_started(time_of_day_at_start_);
+    }
+}
+
+TerminalHost::~TerminalHost() = default;
+
+void TerminalHost::attach(const Display& display) {
+    display_ = &display;
+    schedule_.mark_dirty();
+    present_if_due();
+}
+
+void TerminalHost::TakenKeys::key_down(const KeyDown& key) {
+    program_.key_down(key);
+    taken_ = true;
+    if (observer_ == nullptr) {
+        return;
+    }
+    if (count_ == kHeldBack) {
+        report();
+    }
+    keys_[count_++] = key;
+}
+
+bool TerminalHost::TakenKeys::report() {
+    for (std::size_t i = 0; i < count_; ++i) {
+        observer_->key_taken(at_, keys_[i]);
+    }
+    count_ = 0;
+    return taken_;
+}
+
+// Signals are noted by their handlers and met here, between the program's own steps.
+void TerminalHost::handle_signals() {
+    const SignalRequests requests = signals_.take();
+    quit_ = quit_ || requests.quit;
+    if (requests.stop) {
+        stop_for_the_shell();
+    }
+    if (requests.continued) {
+        // Stopped by SIGSTOP, say, and the shell may have changed the terminal meanwhile.
+        session_.take_again();
+        fit_to_terminal();
+    } else if (requests.resized) {
+        fit_to_terminal();
+    }
+}
+
+// SIGTSTP: the terminal goes back to the shell as it was, the game's time stands still, and the
+// process stops; continued, it takes the terminal again and draws the whole picture.
+void TerminalHost::stop_for_the_shell() {
+    clock_.hold();
+    audio_.set_held(true);
+    session_.give_back();
+    signals_.stop_process();
+    session_.take();
+    signals_.take();  // the SIGCONT that woke it is met here
+    fit_to_terminal();
+}
+
+// The picture is laid out for the terminal's size and drawn whole; in a terminal too small for
+// the game, its one line is shown at once, since the game's time, and so its frames, stand still.
+void TerminalHost::fit_to_terminal() {
+    picture_.resize(session_.size());
+    too_small_ = picture_.too_small();
+    update_hold();
+    schedule_.mark_dirty();
+    if (too_small_ && display_ != nullptr) {
+        present();
+    } else {
+        present_if_due();
+    }
+}
+
+void TerminalHost::update_hold() {
+    const bool hold = too_small_;
+    if (hold) {
+        clock_.hold();
+    } else {
+        clock_.release();
+    }
+    audio_.set_held(hold);
+}
+
+void TerminalHost::poll_input(InputSink& sink) {
+    handle_signals();
+    if (quit_ || session_.gone()) {
+        stop_session();
+    }
+    if (events_due_) {
+        take_input(sink);
+    }
+}
+
+// Keys are taken once after each wait, at a program time a whole microsecond later than the
+// time at which that wait began, as the window takes them; until then they stay unread in the
+// terminal, and the next wait ends at once.
+bool TerminalHost::may_take_keys() const {
+    return whole_microseconds(program_time_) >= wait_began_ + kMicrosecond;
+}
+
+void TerminalHost::take_input(InputSink& sink) {
+    events_due_ = false;
+    const Nanoseconds stamp = whole_microseconds(program_time_);
+    TakenKeys keys(sink, observer_, stamp);
+    if (clock_.held()) {
+        read_terminal(ignored_keys_);  // typed where the game cannot be seen: dropped
+    } else if (may_take_keys()) {
+        read_terminal(keys);
+        keys_.flush(clock_.now(), keys);
+    }
+    if (quit_ || session_.gone()) {
+        stop_session();  // the keys of this poll are never acted on
+    }
+    if (keys.report()) {
+        program_time_ = stamp;
+    }
+}
+
+// Reads what the terminal has sent, without waiting. False once the terminal has gone.
+bool TerminalHost::read_terminal(InputSink& sink) {
+    for (;;) {
+        pollfd ready{session_.input(), POLLIN, 0};
+        if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) {
+            if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+                quit_ = true;
+            }
+            return !quit_;
+        }
+        const ssize_t count = read(session_.input(), input_.data(), input_.size());
+        if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        if (count <= 0) {
+            quit_ = true;  // the terminal hung up
+            return false;
+        }
+        keys_.read(std::span<const std::uint8_t>(input_.data(), static_cast<std::size_t>(count)),
+                   clock_.now(), sink);
+    }
+}
+
+void TerminalHost::stop_session() {
+    if (observer_ != nullptr) {
+        const Nanoseconds stamp = whole_microseconds(program_time_);
+        const bool at_deadline = wait_deadline_ && stamp >= *wait_deadline_;
+        observer_->session_stopped(at_deadline ? stamp - kMicrosecond : stamp);
+    }
+    throw QuitRequest{};
+}
+
+void TerminalHost::sound_queued(const Sound& sound) {
+    audio_.queue(sound);
+    if (observer_ != nullptr) {
+        observer_->sound_queued(program_time_, sound);
+    }
+}
+
+void TerminalHost::sound_stopped(Cycles at) {
+    audio_.stop(at);
+    if (observer_ != nullptr) {
+        observer_->sound_stopped(program_time_, at);
+    }
+}
+
+void TerminalHost::screen_changed() {
+    schedule_.mark_dirty();
+    present_if_due();
+}
+
+void TerminalHost::present_if_due() {
+    if (display_ != nullptr && !too_small_ && session_.taken() && schedule_.due(clock_.now())) {
+        present();
+    }
+}
+
+void TerminalHost::present() {
+    const std::string_view bytes = picture_.frame(*display_);
+    if (!bytes.empty()) {
+        session_.write_all(bytes);
+    }
+    schedule_.presented(clock_.now());
+}
+
+void TerminalHost::wait(std::optional<Nanoseconds> deadline) {
+    wait_began_ = program_time_;
+    wait_deadline_ = deadline;
+    sleep(deadline);
+    events_due_ = true;
+    program_time_ = time_after_wait(program_time_, deadline, clock_.now());
+}
+
+void TerminalHost::sleep(std::optional<Nanoseconds> deadline) {
+    handle_signals();
+    if (quit_ || session_.gone()) {
+        return;
+    }
+    if (clock_.held()) {
+        sleep_until_event(std::nullopt);  // until the terminal is large enough, or a signal
+        handle_signals();
+        return;
+    }
+    present_if_due();
+    std::optional<Nanoseconds> until = deadline;
+    const auto earliest = [&until](std::optional<Nanoseconds> at) {
+        if (at && (!until || *at < *until)) {
+            until = at;
+        }
+    };
+    earliest(schedule_.next_present());
+    earliest(keys_.deadline());
+    if (!deadline) {
+        // Waiting for a key with nothing left to play: the audio device is closed until the
+        // next sound, so that the wait costs nothing.
+        if (const std::optional<Cycles> idle = audio_.idle_from()) {
+            const Cycles now_cycles = ns_to_cycles_floor(clock_.now());
+            if (now_cycles >= *idle) {
+                audio_.close_if_idle(now_cycles);
+            } else {
+                earliest(cycles_to_ns_ceil(*idle));
+            }
+        }
+    }
+    sleep_until_event(until);
+    handle_signals();
+}
+
+// Sleeps until `until` on the host's clock, a byte from the terminal or a signal.
+void TerminalHost::sleep_until_event(std::optional<Nanoseconds> until) {
+    timespec timeout{};
+    if (until) {
+        const Nanoseconds remaining = *until - clock_.now();
+        if (remaining <= 0) {
+            return;
+        }
+        timeout.tv_sec = static_cast<time_t>(remaining / kNanosecondsPerSecond);
+        timeout.tv_nsec = static_cast<long>(remaining % kNanosecondsPerSecond);
+    }
+    std::array<pollfd, 2> watched = {pollfd{session_.input(), POLLIN, 0},
+                                     pollfd{signals_.wake_fd(), POLLIN, 0}};
+    ppoll(watched.data(), watched.size(), until ? &timeout : nullptr, nullptr);
+}
+
+}  // namespace garvok
