@@ -81,6 +81,11 @@ void TerminalSession::take() {
     write_all(kEnter);
 }
 
+void TerminalSession::take_again() {
+    taken_ = false;
+    take();
+}
+
 void TerminalSession::give_back() {
     if (!taken_) {
         return;

@@ -28,6 +28,9 @@ public:
     void give_back();
     void take();
     bool taken() const { return taken_; }
+    // Takes it again as if anew, for when something else may have changed it meanwhile (the
+    // shell, while the process was stopped by a signal that this program does not see).
+    void take_again();
 
     // The terminal's size in cells now; none known: 0 x 0.
     TerminalSize size() const;

@@ -1,0 +1,361 @@
+#include "platform/terminal/terminal_keys.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/charset.h"
+#include "platform/pc_keyboard.h"
+#include "platform/utf8.h"
+
+namespace garvok {
+
+namespace {
+
+// The bytes of the terminal's control characters that mean a key of their own.
+constexpr std::uint8_t kNul = 0x00;
+constexpr std::uint8_t kBackspaceByte = 0x08;
+constexpr std::uint8_t kTabByte = 0x09;
+constexpr std::uint8_t kLineFeed = 0x0A;
+constexpr std::uint8_t kCarriageReturn = 0x0D;
+constexpr std::uint8_t kEscapeByte = 0x1B;
+constexpr std::uint8_t kDeleteByte = 0x7F;
+// Ctrl with a letter sends 1 to 26, as the PC gives; Ctrl with \ ] ^ _ sends 28 to 31.
+constexpr std::uint8_t kControlA = 0x01;
+constexpr std::uint8_t kControlZ = 0x1A;
+constexpr std::uint8_t kControlBackslash = 0x1C;
+// The first byte that is neither a control byte nor printable ASCII.
+constexpr std::uint8_t kFirstNonAscii = 0x80;
+// A UTF-8 continuation byte, as a stand-in for the bytes still to come.
+constexpr std::uint8_t kContinuationByte = 0x80;
+// A control sequence's final byte ends it: '@' to '~'.
+constexpr std::uint8_t kFirstFinalByte = 0x40;
+constexpr std::uint8_t kLastFinalByte = 0x7E;
+// A parameter value above this is no key's number.
+constexpr int kLargestParameter = 9999;
+// A mouse report of the old form, ESC [ M, carries the button and the column and row.
+constexpr int kMouseReportBytes = 3;
+
+constexpr auto extended = KeyDown::extended;
+
+bool is_control_byte(std::uint8_t byte) {
+    return byte < ' ' || byte == kDeleteByte;
+}
+
+bool is_final_byte(std::uint8_t byte) {
+    return byte >= kFirstFinalByte && byte <= kLastFinalByte;
+}
+
+// Whether a byte begins a UTF-8 character: whether continuation bytes after it complete one.
+bool begins_character(std::uint8_t byte) {
+    const std::array<char, 4> padded = {
+        static_cast<char>(byte), static_cast<char>(kContinuationByte),
+        static_cast<char>(kContinuationByte), static_cast<char>(kContinuationByte)};
+    return decode_utf8(std::string_view(padded.data(), padded.size())).value.has_value();
+}
+
+// The key a control byte stands for. DEL is what terminals send for Backspace, BS what some
+// send for it and Ctrl+H: both give the PC's Backspace, as Ctrl+H does there. LF comes from
+// Ctrl+J (and Ctrl+Enter where a terminal tells it apart), which both type a line feed on the
+// PC. NUL comes from Ctrl+Space, which types a blank on the PC.
+std::optional<KeyDown> control_byte_key(std::uint8_t byte) {
+    switch (byte) {
+        case kCarriageReturn: return control_key_down(PcControlKey::Enter, {});
+        case kTabByte: return control_key_down(PcControlKey::Tab, {});
+        case kBackspaceByte:
+        case kDeleteByte: return control_key_down(PcControlKey::Backspace, {});
+        case kLineFeed: return control_key_down(PcControlKey::Enter, {.ctrl = true});
+        case kNul: return control_key_down(PcControlKey::Space, {.ctrl = true});
+        default: break;
+    }
+    std::optional<std::uint8_t> code;
+    if (byte >= kControlA && byte <= kControlZ) {
+        code = control_code_of(static_cast<char>('a' + (byte - kControlA)));
+    } else if (byte >= kControlBackslash && byte < ' ') {
+        // The keys of the US layout that send them: Ctrl+\, Ctrl+], Ctrl+6 (^), Ctrl+- (_).
+        constexpr std::string_view kKeys = "\\]6-";
+        code = control_code_of(kKeys[static_cast<std::size_t>(byte - kControlBackslash)]);
+    }
+    if (code) {
+        return KeyDown::character(*code);
+    }
+    return std::nullopt;
+}
+
+// Terminals send Alt with a key as ESC and the key's character: a letter (Alt+Shift gives
+// the capital) or a key of the top row gives the PC's Alt code for that key.
+std::optional<KeyDown> alt_key(std::uint8_t byte) {
+    if (byte >= 'a' && byte <= 'z') {
+        return extended(alt_letter_scan_code(static_cast<char>(byte)));
+    }
+    if (byte >= 'A' && byte <= 'Z') {
+        return extended(alt_letter_scan_code(static_cast<char>(byte - 'A' + 'a')));
+    }
+    if (const std::optional<std::uint8_t> code = alt_top_row_scan_code(static_cast<char>(byte))) {
+        return extended(*code);
+    }
+    return std::nullopt;
+}
+
+struct FinalLetterKey {
+    char final_byte;
+    PcKey key;
+};
+
+// Keys whose sequence ends in a letter, after ESC [ or ESC O (the cursor keys' two modes).
+constexpr std::array<FinalLetterKey, 10> kFinalLetterKeys = {{
+    {'A', PcKey::Up},
+    {'B', PcKey::Down},
+    {'C', PcKey::Right},
+    {'D', PcKey::Left},
+    {'H', PcKey::Home},
+    {'F', PcKey::End},
+    {'P', PcKey::F1},
+    {'Q', PcKey::F2},
+    {'R', PcKey::F3},
+    {'S', PcKey::F4},
+}};
+
+struct NumberedKey {
+    int number;
+    PcKey key;
+};
+
+// Keys whose sequence is ESC [ number ~ (the VT220's editing and function keys).
+constexpr std::array<NumberedKey, 20> kNumberedKeys = {{
+    {1, PcKey::Home}, {2, PcKey::Ins},  {3, PcKey::Del},  {4, PcKey::End},  {5, PcKey::PgUp},
+    {6, PcKey::PgDn}, {7, PcKey::Home}, {8, PcKey::End},  {11, PcKey::F1},  {12, PcKey::F2},
+    {13, PcKey::F3},  {14, PcKey::F4},  {15, PcKey::F5},  {17, PcKey::F6},  {18, PcKey::F7},
+    {19, PcKey::F8},  {20, PcKey::F9},  {21, PcKey::F10}, {23, PcKey::F11}, {24, PcKey::F12},
+}};
+
+// The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
+constexpr std::array<PcKey, 5> kConsoleFunctionKeys = {PcKey::F1, PcKey::F2, PcKey::F3, PcKey::F4,
+                                                       PcKey::F5};
+
+std::optional<PcKey> final_letter_key(std::uint8_t final_byte) {
+    for (const FinalLetterKey& entry : kFinalLetterKeys) {
+        if (static_cast<std::uint8_t>(entry.final_byte) == final_byte) {
+            return entry.key;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<PcKey> numbered_key(int number) {
+    for (const NumberedKey& entry : kNumberedKeys) {
+        if (entry.number == number) {
+            return entry.key;
+        }
+    }
+    return std::nullopt;
+}
+
+// xterm's modifier parameter: 1 plus Shift 1, Alt 2, Ctrl 4 (and Meta 8, which the PC lacks);
+// a missing or 0 value is 1, nothing held.
+std::optional<PcShifts> shifts_of_modifier(int modifier) {
+    constexpr int kShiftBit = 1;
+    constexpr int kAltBit = 2;
+    constexpr int kCtrlBit = 4;
+    constexpr int kLargestModifier = 16;
+    if (modifier == 0) {
+        return PcShifts{};
+    }
+    if (modifier > kLargestModifier) {
+        return std::nullopt;
+    }
+    const int held = modifier - 1;
+    return PcShifts{.shift = (held & kShiftBit) != 0,
+                    .ctrl = (held & kCtrlBit) != 0,
+                    .alt = (held & kAltBit) != 0};
+}
+
+}  // namespace
+
+void TerminalKeys::read(std::span<const std::uint8_t> bytes, Nanoseconds now, InputSink& sink) {
+    // Bytes that come after the wait count after the lone ESC, even when the host reads them
+    // before it flushes.
+    flush(now, sink);
+    for (const std::uint8_t byte : bytes) {
+        read_byte(byte, now, sink);
+    }
+}
+
+std::optional<Nanoseconds> TerminalKeys::deadline() const {
+    if (state_ != State::Escape) {
+        return std::nullopt;
+    }
+    return escape_at_ + kLoneEscWait;
+}
+
+void TerminalKeys::flush(Nanoseconds now, InputSink& sink) {
+    if (state_ == State::Escape && now >= escape_at_ + kLoneEscWait) {
+        state_ = State::Text;
+        sink.key_down(control_key_down(PcControlKey::Esc, {}));
+    }
+}
+
+void TerminalKeys::read_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+    switch (state_) {
+        case State::Text: read_text(byte, now, sink); return;
+        case State::Escape: read_after_escape(byte, now, sink); return;
+        case State::ControlSequence:
+        case State::SingleShift:
+        case State::ConsoleFunction:
+        case State::MouseReport: read_sequence_byte(byte, now, sink); return;
+    }
+}
+
+void TerminalKeys::read_text(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+    if (utf8_length_ > 0 || byte >= kFirstNonAscii) {
+        read_character_byte(byte, now, sink);
+        return;
+    }
+    if (byte == kEscapeByte) {
+        state_ = State::Escape;
+        escape_at_ = now;
+        return;
+    }
+    if (is_control_byte(byte)) {
+        if (const std::optional<KeyDown> key = control_byte_key(byte)) {
+            sink.key_down(*key);
+        }
+        return;
+    }
+    if (const std::optional<std::uint8_t> code = unicode_to_cp437(byte)) {
+        sink.key_down(KeyDown::character(*code));
+    }
+}
+
+void TerminalKeys::read_character_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+    utf8_[utf8_length_++] = byte;
+    const Utf8Character decoded =
+        decode_utf8(std::string_view(reinterpret_cast<const char*>(utf8_.data()), utf8_length_));
+    if (decoded.value) {
+        utf8_length_ = 0;
+        if (const std::optional<std::uint8_t> code = unicode_to_cp437(*decoded.value)) {
+            sink.key_down(KeyDown::character(*code));
+        }
+        return;
+    }
+    if (decoded.length < utf8_length_) {
+        // This byte broke the character: the bytes before it are dropped, and it is read
+        // afresh, so the key it begins is not lost.
+        utf8_length_ = 0;
+        read_text(byte, now, sink);
+        return;
+    }
+    if (utf8_length_ == 1 && !begins_character(byte)) {
+        utf8_length_ = 0;  // a byte that cannot begin a character
+    }
+    // Otherwise the character is cut short by the end of this read: the rest comes later.
+}
+
+void TerminalKeys::read_after_escape(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+    state_ = State::Text;
+    if (byte == '[') {
+        begin_sequence(State::ControlSequence);
+        return;
+    }
+    if (byte == 'O') {
+        begin_sequence(State::SingleShift);
+        return;
+    }
+    if (const std::optional<KeyDown> key = alt_key(byte)) {
+        sink.key_down(*key);
+        return;
+    }
+    // Esc was pressed on its own, and then this key (a second ESC waits in its turn).
+    sink.key_down(control_key_down(PcControlKey::Esc, {}));
+    read_text(byte, now, sink);
+}
+
+void TerminalKeys::begin_sequence(State state) {
+    state_ = state;
+    parameters_ = {};
+}
+
+void TerminalKeys::read_sequence_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+    if (state_ == State::MouseReport) {
+        // The report's bytes are numbers, whatever characters they look like.
+        if (--mouse_bytes_left_ == 0) {
+            state_ = State::Text;
+        }
+        return;
+    }
+    if (is_control_byte(byte) || byte >= kFirstNonAscii) {
+        // No sequence holds these bytes: the sequence was cut off, and the byte is a key.
+        state_ = State::Text;
+        read_text(byte, now, sink);
+        return;
+    }
+    if (state_ == State::ConsoleFunction) {
+        state_ = State::Text;
+        if (byte >= 'A' && byte - 'A' < static_cast<int>(kConsoleFunctionKeys.size())) {
+            const PcKey key = kConsoleFunctionKeys[static_cast<std::size_t>(byte - 'A')];
+            sink.key_down(extended(scan_code_of(key, {})));
+        }
+        return;
+    }
+    if (state_ == State::ControlSequence && parameters_.length == 0 && byte == '[') {
+        state_ = State::ConsoleFunction;
+        return;
+    }
+    if (is_final_byte(byte)) {
+        const bool control_sequence = state_ == State::ControlSequence;
+        state_ = State::Text;
+        finish_sequence(control_sequence, byte, sink);
+        return;
+    }
+    // A parameter or intermediate byte: only digits and ';' make a key's sequence. A longer or
+    // stranger sequence is still read to its final byte, and then gives nothing.
+    Parameters& p = parameters_;
+    if (!p.plain) {
+        return;
+    }
+    if (++p.length > kLongestSequence) {
+        p.plain = false;
+        return;
+    }
+    if (byte >= '0' && byte <= '9') {
+        p.count = std::max(p.count, 1);
+        int& value = p.values[static_cast<std::size_t>(p.count - 1)];
+        value = value * 10 + (byte - '0');
+        p.plain = value <= kLargestParameter;
+    } else if (byte == ';') {
+        p.count = std::max(p.count, 1) + 1;
+        p.plain = p.count <= static_cast<int>(p.values.size());
+    } else {
+        p.plain = false;  // a private marker ('<', '?', ...) or an intermediate byte
+    }
+}
+
+void TerminalKeys::finish_sequence(bool control_sequence, std::uint8_t final_byte,
+                                   InputSink& sink) {
+    const Parameters& p = parameters_;
+    if (!p.plain) {
+        return;
+    }
+    if (control_sequence && final_byte == 'M' && p.count == 0) {
+        state_ = State::MouseReport;
+        mouse_bytes_left_ = kMouseReportBytes;
+        return;
+    }
+    if (control_sequence && final_byte == 'Z' && p.count == 0) {
+        sink.key_down(control_key_down(PcControlKey::Tab, {.shift = true}));  // back-tab
+        return;
+    }
+    // ESC [ 1 ; modifier letter, or ESC [ number ; modifier ~.
+    const int modifier = p.count == 2 ? p.values[1] : 0;
+    std::optional<PcKey> key;
+    if (final_byte == '~' && control_sequence) {
+        key = numbered_key(p.values[0]);
+    } else if (p.values[0] <= 1) {
+        key = final_letter_key(final_byte);
+    }
+    const std::optional<PcShifts> shifts = shifts_of_modifier(modifier);
+    if (key && shifts) {
+        sink.key_down(extended(scan_code_of(*key, *shifts)));
+    }
+}
+
+}  // namespace garvok

@@ -1,0 +1,327 @@
+// The terminal's keys: the bytes a terminal sends in raw mode in, PC keystrokes out, with the
+// lone ESC held back until the wait for what follows it has passed.
+
+#include "platform/terminal/terminal_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pc_keyboard.h"
+
+namespace garvok {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr auto character = KeyDown::character;
+constexpr auto extended = KeyDown::extended;
+
+constexpr Nanoseconds ms(Nanoseconds milliseconds) {
+    return milliseconds * kNanosecondsPerMillisecond;
+}
+
+constexpr PcShifts kShift{.shift = true};
+constexpr PcShifts kCtrl{.ctrl = true};
+constexpr PcShifts kAlt{.alt = true};
+
+// A key without a character with the shift keys held, by the PC's table.
+KeyDown key(PcKey pc_key, const PcShifts& shifts = {}) {
+    return extended(scan_code_of(pc_key, shifts));
+}
+
+KeyDown alt_letter(char letter) {
+    return extended(alt_letter_scan_code(letter));
+}
+
+KeyDown alt_top_row(char top_row_key) {
+    return extended(*alt_top_row_scan_code(top_row_key));
+}
+
+const KeyDown kEsc = character(pc_key::kEsc);
+
+std::string describe(const std::vector<KeyDown>& keys) {
+    std::string text;
+    for (const KeyDown& down : keys) {
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += down.kind == KeyDown::Kind::Character  ? "char "
+                : down.kind == KeyDown::Kind::Extended ? "ext "
+                                                       : "other ";
+        text += std::to_string(down.code);
+    }
+    return text.empty() ? "nothing" : text;
+}
+
+class Recorder final : public InputSink {
+public:
+    void key_down(const KeyDown& down) override { keys.push_back(down); }
+    std::vector<KeyDown> keys;
+};
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The keys of bytes that come in one read; a lone ESC at the end counts once its wait is over.
+std::vector<KeyDown> keys_of_one_read(std::string_view bytes) {
+    TerminalKeys keys;
+    Recorder recorder;
+    keys.read(bytes_of(bytes), 0, recorder);
+    keys.flush(TerminalKeys::kLoneEscWait, recorder);
+    return recorder.keys;
+}
+
+// The same bytes one read per byte, at the same time: splitting changes nothing.
+std::vector<KeyDown> keys_of_byte_reads(std::string_view bytes) {
+    TerminalKeys keys;
+    Recorder recorder;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        keys.read(bytes_of(bytes.substr(i, 1)), 0, recorder);
+    }
+    keys.flush(TerminalKeys::kLoneEscWait, recorder);
+    return recorder.keys;
+}
+
+struct Case {
+    const char* name;
+    std::string_view bytes;
+    std::vector<KeyDown> expected;
+};
+
+void expect_keys(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(describe(keys_of_one_read(c.bytes)), describe(c.expected)) << c.name;
+        EXPECT_EQ(describe(keys_of_byte_reads(c.bytes)), describe(c.expected))
+            << c.name << ", a byte a read";
+    }
+}
+
+TEST(TerminalKeys, CharactersAsTyped) {
+    expect_keys({
+        {"letters and digits", "aZ7", {character('a'), character('Z'), character('7')}},
+        {"space bar and punctuation", " ~", {character(pc_key::kSpace), character('~')}},
+        {"e acute", "\xC3\xA9", {character(0x82)}},
+        {"pound sign", "\xC2\xA3", {character(0x9C)}},
+        {"degree sign", "\xC2\xB0", {character(0xF8)}},
+        {"box drawing, three bytes", "\xE2\x94\x80", {character(0xC4)}},
+        {"euro sign has no code",
+         "\xE2\x82\xAC"
+         "x",
+         {character('x')}},
+        {"emoji of four bytes has no code",
+         "\xF0\x9F\x98\x80"
+         "x",
+         {character('x')}},
+        {"cut short by a character",
+         "\xC3"
+         "x",
+         {character('x')}},
+        {"cut short by a new one", "\xE2\x94\xC3\xA9", {character(0x82)}},
+        {"stray continuation byte",
+         "\x80"
+         "b",
+         {character('b')}},
+        {"byte that begins nothing",
+         "\xFF"
+         "c",
+         {character('c')}},
+        {"keys in order",
+         "ab\033[Ac",
+         {character('a'), character('b'), key(PcKey::Up), character('c')}},
+    });
+}
+
+TEST(TerminalKeys, ControlBytesAreThePcControlCodes) {
+    expect_keys({
+        {"carriage return is Enter", "\r", {character(pc_key::kEnter)}},
+        {"tab", "\t", {character(pc_key::kTab)}},
+        {"DEL is Backspace", "\x7F", {character(pc_key::kBackspace)}},
+        {"BS is Backspace", "\b", {character(pc_key::kBackspace)}},
+        {"Ctrl+C is a key", "\x03", {character(pc_key::kCtrlA + 2)}},
+        {"Ctrl+A and Ctrl+Z",
+         "\x01\x1A",
+         {character(pc_key::kCtrlA), character(pc_key::kCtrlA + 25)}},
+        {"line feed of Ctrl+J", "\n", {character(pc_key::kCtrlEnter)}},
+        {"NUL of Ctrl+Space", "\0"sv, {character(pc_key::kSpace)}},
+        {"Ctrl with \\ ] ^ _",
+         "\x1C\x1D\x1E\x1F",
+         {character(pc_key::kCtrlBackslash), character(pc_key::kCtrlRightBracket),
+          character(pc_key::kCtrl6), character(pc_key::kCtrlMinus)}},
+    });
+}
+
+TEST(TerminalKeys, SequencesOfTheKeysWithoutACharacter) {
+    expect_keys({
+        {"arrows",
+         "\033[A\033[B\033[C\033[D",
+         {key(PcKey::Up), key(PcKey::Down), key(PcKey::Right), key(PcKey::Left)}},
+        {"arrows of the cursor keys' application mode",
+         "\033OA\033OD",
+         {key(PcKey::Up), key(PcKey::Left)}},
+        {"Home and End by letter",
+         "\033[H\033[F\033OH\033OF",
+         {key(PcKey::Home), key(PcKey::End), key(PcKey::Home), key(PcKey::End)}},
+        {"Home and End by number",
+         "\033[1~\033[7~\033[4~\033[8~",
+         {key(PcKey::Home), key(PcKey::Home), key(PcKey::End), key(PcKey::End)}},
+        {"editing keys",
+         "\033[2~\033[3~\033[5~\033[6~",
+         {key(PcKey::Ins), key(PcKey::Del), key(PcKey::PgUp), key(PcKey::PgDn)}},
+        {"F1 to F4",
+         "\033OP\033OQ\033OR\033OS",
+         {key(PcKey::F1), key(PcKey::F2), key(PcKey::F3), key(PcKey::F4)}},
+        {"F1 to F4 by number",
+         "\033[11~\033[12~\033[13~\033[14~",
+         {key(PcKey::F1), key(PcKey::F2), key(PcKey::F3), key(PcKey::F4)}},
+        {"the Linux console's F1 to F5",
+         "\033[[A\033[[B\033[[C\033[[D\033[[E",
+         {key(PcKey::F1), key(PcKey::F2), key(PcKey::F3), key(PcKey::F4), key(PcKey::F5)}},
+        {"F5 to F12",
+         "\033[15~\033[17~\033[18~\033[19~\033[20~\033[21~\033[23~\033[24~",
+         {key(PcKey::F5), key(PcKey::F6), key(PcKey::F7), key(PcKey::F8), key(PcKey::F9),
+          key(PcKey::F10), key(PcKey::F11), key(PcKey::F12)}},
+        {"back-tab", "\033[Z", {extended(pc_key::kShiftTab)}},
+    });
+}
+
+TEST(TerminalKeys, ModifierParameterPicksThePcVariant) {
+    expect_keys({
+        {"Shift+F1", "\033[1;2P", {key(PcKey::F1, kShift)}},
+        {"Alt+F12", "\033[24;3~", {key(PcKey::F12, kAlt)}},
+        {"Ctrl+Left", "\033[1;5D", {key(PcKey::Left, kCtrl)}},
+        {"Ctrl+Home", "\033[1;5H", {key(PcKey::Home, kCtrl)}},
+        {"Ctrl+F5", "\033[15;5~", {key(PcKey::F5, kCtrl)}},
+        {"Ctrl+Shift+F2: Ctrl wins", "\033[1;6Q", {key(PcKey::F2, kCtrl)}},
+        {"Ctrl+Alt+F3: Alt wins", "\033[1;7R", {key(PcKey::F3, kAlt)}},
+        {"Meta alone is no PC shift", "\033[1;9S", {key(PcKey::F4)}},
+        {"Shift+Up has no code of its own", "\033[1;2A", {key(PcKey::Up)}},
+        {"empty first value", "\033[;5C", {key(PcKey::Right, kCtrl)}},
+    });
+}
+
+TEST(TerminalKeys, UnknownSequencesGiveNothing) {
+    expect_keys({
+        {"mouse report, SGR form", "\033[<0;12;5Mx", {character('x')}},
+        {"mouse report, old form", "\033[M !!x", {character('x')}},
+        {"mouse report, old form, bytes like a sequence", "\033[M\033[Ax", {character('x')}},
+        {"focus in and out", "\033[I\033[Oy", {character('y')}},
+        {"device attributes", "\033[?64;1;2;6;22c", {}},
+        {"unknown number", "\033[99~\033[16~", {}},
+        {"unknown final byte", "\033[5X\033Ox", {}},
+        {"a key's sequence with an intermediate byte", "\033[1 A", {}},
+        {"three values", "\033[1;2;5A", {}},
+        {"modifier out of range", "\033[1;17A", {}},
+        {"value far out of range", "\033[99999999999999999999~", {}},
+        {"too long, read to its end",
+         "\033[00000000000000000000000000000000011~z",
+         {character('z')}},
+    });
+}
+
+TEST(TerminalKeys, ByteThatNoSequenceHoldsCancelsIt) {
+    expect_keys({
+        {"Ctrl+C", "\033[1;\x03", {character(pc_key::kCtrlA + 2)}},
+        {"Enter, then what followed", "\033[1\rA", {character(pc_key::kEnter), character('A')}},
+        {"Backspace after ESC O", "\033O\x7F", {character(pc_key::kBackspace)}},
+        {"ESC begins the next sequence", "\033[1;5\033[B", {key(PcKey::Down)}},
+        {"ESC in the Linux console's sequence", "\033[[\033[A", {key(PcKey::Up)}},
+        {"a character", "\033[2\xC3\xA9", {character(0x82)}},
+    });
+}
+
+TEST(TerminalKeys, EscapeWithAKeyIsAltWithIt) {
+    expect_keys({
+        {"Alt+letter", "\033a\033z", {alt_letter('a'), alt_letter('z')}},
+        {"Alt+Shift+letter", "\033Q", {alt_letter('q')}},
+        {"Alt+top row",
+         "\0331\0330\033-\033=",
+         {alt_top_row('1'), alt_top_row('0'), alt_top_row('-'), alt_top_row('=')}},
+        {"Esc, then the space bar", "\033 ", {kEsc, character(pc_key::kSpace)}},
+        {"Esc, then Enter", "\033\r", {kEsc, character(pc_key::kEnter)}},
+        {"Esc, then a character", "\033\xC3\xA9", {kEsc, character(0x82)}},
+        {"Esc, then Esc", "\033\033", {kEsc, kEsc}},
+        {"Esc, then a sequence", "\033\033[D", {kEsc, key(PcKey::Left)}},
+        {"Esc at the end, once it has waited", "ab\033", {character('a'), character('b'), kEsc}},
+    });
+}
+
+TEST(TerminalKeys, LoneEscapeWaitsForWhatFollows) {
+    TerminalKeys keys;
+    Recorder recorder;
+    EXPECT_EQ(keys.deadline(), std::nullopt);
+    keys.read(bytes_of("\033"), ms(1000), recorder);
+    EXPECT_EQ(keys.deadline(), ms(1050));
+    keys.flush(ms(1050) - 1, recorder);
+    EXPECT_EQ(describe(recorder.keys), "nothing");
+    keys.flush(ms(1050), recorder);
+    EXPECT_EQ(describe(recorder.keys), describe({kEsc}));
+    EXPECT_EQ(keys.deadline(), std::nullopt);
+    keys.flush(ms(2000), recorder);
+    EXPECT_EQ(recorder.keys.size(), 1u);
+}
+
+TEST(TerminalKeys, SecondEscapeWaitsFromItsOwnTime) {
+    TerminalKeys keys;
+    Recorder recorder;
+    keys.read(bytes_of("\033"), 0, recorder);
+    keys.read(bytes_of("\033"), ms(30), recorder);
+    EXPECT_EQ(describe(recorder.keys), describe({kEsc}));
+    EXPECT_EQ(keys.deadline(), ms(80));
+}
+
+// Reads at given times, a flush where a step has no bytes.
+struct Step {
+    Nanoseconds at;
+    std::string_view bytes;
+};
+
+struct TimedCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<KeyDown> expected;
+};
+
+TEST(TerminalKeys, SplitOverReadsWithPausesBetween) {
+    const TimedCase cases[] = {
+        {"sequence split after ESC [", {{0, "\033["}, {ms(200), "A"}}, {key(PcKey::Up)}},
+        {"sequence split in its parameters",
+         {{0, "\033[1;"}, {ms(120), "5C"}},
+         {key(PcKey::Right, kCtrl)}},
+        {"sequence split after ESC O", {{0, "\033O"}, {ms(90), "P"}}, {key(PcKey::F1)}},
+        {"Linux console's sequence split", {{0, "\033[["}, {ms(70), "E"}}, {key(PcKey::F5)}},
+        {"character split", {{0, "\xE2\x94"}, {ms(500), "\x80"}}, {character(0xC4)}},
+        {"Alt within the wait", {{0, "\033"}, {ms(49), "a"}}, {alt_letter('a')}},
+        {"key after the wait, read before a flush",
+         {{0, "\033"}, {ms(50), "a"}},
+         {kEsc, character('a')}},
+        {"bracket after the wait",
+         {{0, "\033"}, {ms(80), "[A"}},
+         {kEsc, character('['), character('A')}},
+        {"flush before the wait is over",
+         {{0, "\033"}, {ms(20), ""}, {ms(40), "["}, {ms(60), "B"}},
+         {key(PcKey::Down)}},
+        {"flushed, then a key", {{0, "\033"}, {ms(60), ""}, {ms(70), "a"}}, {kEsc, character('a')}},
+    };
+    for (const TimedCase& c : cases) {
+        TerminalKeys keys;
+        Recorder recorder;
+        for (const Step& step : c.steps) {
+            if (step.bytes.empty()) {
+                keys.flush(step.at, recorder);
+            } else {
+                keys.read(bytes_of(step.bytes), step.at, recorder);
+            }
+        }
+        EXPECT_EQ(describe(recorder.keys), describe(c.expected)) << c.name;
+        EXPECT_EQ(keys.deadline(), std::nullopt) << c.name;
+    }
+}
+
+}  // namespace
+
+}  // namespace garvok
