@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/headless/replay_log.h"
-#include "platform/sdl/session_observer.h"
+#include "platform/session_observer.h"
 
 namespace garvok {
 

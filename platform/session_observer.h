@@ -4,9 +4,10 @@
 
 namespace garvok {
 
-// A tool that watches a session in the window (a recording, an event log), told everything in
-// the program's time: the time the game sees, which moves only while the program waits and
-// stands still while the window is minimised, as the replay runner's virtual clock does.
+// A tool that watches a session in a real host (a recording, an event log), told everything in
+// the program's time (ProgramTime): the time the game sees, which moves only while the program
+// waits and stands still while the host holds its clock, as the replay runner's virtual clock
+// does.
 class SessionObserver {
 public:
     // The game is about to start: the time of day at program time 0, to the microsecond.
@@ -16,7 +17,8 @@ public:
     // The tone timeline, at the program time `now`.
     virtual void sound_queued(Nanoseconds now, const Sound& sound) = 0;
     virtual void sound_stopped(Nanoseconds now, Cycles at) = 0;
-    // The window was closed or a signal came; a replay stopped at `at` ends the same way.
+    // The host was asked to end (the window closed, a signal); a replay stopped at `at` ends
+    // the same way.
     virtual void session_stopped(Nanoseconds at) = 0;
 
 protected:
