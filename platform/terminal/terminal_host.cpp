@@ -7,9 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
-#include <ctime>
 
 #include "platform/error.h"
 #include "platform/timing.h"
@@ -17,27 +15,6 @@
 namespace garvok {
 
 namespace {
-
-constexpr Nanoseconds kMicrosecond = 1000;
-
-Nanoseconds whole_microseconds(Nanoseconds ns) {
-    return ns / kMicrosecond * kMicrosecond;
-}
-
-// Nanoseconds since local midnight, now.
-Nanoseconds local_time_of_day() {
-    using std::chrono::system_clock;
-    const system_clock::time_point now = system_clock::now();
-    const auto whole_seconds = std::chrono::floor<std::chrono::seconds>(now);
-    const std::time_t seconds = system_clock::to_time_t(whole_seconds);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const std::int64_t since_midnight =
-        (std::int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
-    const Nanoseconds part =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(now - whole_seconds).count();
-    return since_midnight * kNanosecondsPerSecond + part;
-}
 
 // A session over ssh: the audio device, if any, is the server's, not the player's.
 bool remote_session() {
@@ -68,19 +45,18 @@ ColourDepth probe_before_anything(bool monochrome) {
 TerminalHost::TerminalHost(const TerminalHostOptions& options)
     : depth_(probe_before_anything(options.monochrome)),
       monochrome_(depth_ == ColourDepth::Monochrome),
-      observer_(options.observer),
-      audio_(clock_, options.mute || remote_session()),
+      time_(options.observer),
+      audio_(clock_, options.mute || remote_session(), NoSoundLine::HeldBack),
       session_(STDIN_FILENO, STDOUT_FILENO),
       picture_(depth_) {
     if (!options.mute && remote_session()) {
         notice_ = "garvok: no sound: a remote session, so the speaker here stays quiet";
+    } else if (std::optional<std::string> line = audio_.take_notice()) {
+        notice_ = std::move(*line);
     }
     fit_to_terminal();
-    time_of_day_at_start_ = whole_microseconds(local_time_of_day());
-    update_hold();
-    if (observer_ != nullptr) {
-        observer_->session_started(time_of_day_at_start_);
-    }
+    // The program's time starts once the terminal and the speaker are ready.
+    time_.start(local_time_of_day());
 }
 
 TerminalHost::~TerminalHost() = default;
@@ -89,26 +65,6 @@ void TerminalHost::attach(const Display& display) {
     display_ = &display;
     schedule_.mark_dirty();
     present_if_due();
-}
-
-void TerminalHost::TakenKeys::key_down(const KeyDown& key) {
-    program_.key_down(key);
-    taken_ = true;
-    if (observer_ == nullptr) {
-        return;
-    }
-    if (count_ == kHeldBack) {
-        report();
-    }
-    keys_[count_++] = key;
-}
-
-bool TerminalHost::TakenKeys::report() {
-    for (std::size_t i = 0; i < count_; ++i) {
-        observer_->key_taken(at_, keys_[i]);
-    }
-    count_ = 0;
-    return taken_;
 }
 
 // Signals are noted by their handlers and met here, between the program's own steps.
@@ -166,36 +122,27 @@ void TerminalHost::update_hold() {
 void TerminalHost::poll_input(InputSink& sink) {
     handle_signals();
     if (quit_ || session_.gone()) {
-        stop_session();
+        time_.stop();
     }
-    if (events_due_) {
+    if (time_.keys_due()) {
         take_input(sink);
     }
 }
 
-// Keys are taken once after each wait, at a program time a whole microsecond later than the
-// time at which that wait began, as the window takes them; until then they stay unread in the
-// terminal, and the next wait ends at once.
-bool TerminalHost::may_take_keys() const {
-    return whole_microseconds(program_time_) >= wait_began_ + kMicrosecond;
-}
-
+// Keys are taken once after each wait, as ProgramTime says; until they may be, they stay unread
+// in the terminal, and the next wait ends at once.
 void TerminalHost::take_input(InputSink& sink) {
-    events_due_ = false;
-    const Nanoseconds stamp = whole_microseconds(program_time_);
-    TakenKeys keys(sink, observer_, stamp);
+    ProgramTime::TakenKeys keys = time_.take_keys(sink);
     if (clock_.held()) {
         read_terminal(ignored_keys_);  // typed where the game cannot be seen: dropped
-    } else if (may_take_keys()) {
+    } else if (time_.may_take_keys()) {
         read_terminal(keys);
         keys_.flush(clock_.now(), keys);
     }
     if (quit_ || session_.gone()) {
-        stop_session();  // the keys of this poll are never acted on
+        time_.stop();  // the keys of this poll are never acted on
     }
-    if (keys.report()) {
-        program_time_ = stamp;
-    }
+    keys.poll_ended();
 }
 
 // Reads what the terminal has sent, without waiting. False once the terminal has gone.
@@ -221,27 +168,14 @@ bool TerminalHost::read_terminal(InputSink& sink) {
     }
 }
 
-void TerminalHost::stop_session() {
-    if (observer_ != nullptr) {
-        const Nanoseconds stamp = whole_microseconds(program_time_);
-        const bool at_deadline = wait_deadline_ && stamp >= *wait_deadline_;
-        observer_->session_stopped(at_deadline ? stamp - kMicrosecond : stamp);
-    }
-    throw QuitRequest{};
-}
-
 void TerminalHost::sound_queued(const Sound& sound) {
     audio_.queue(sound);
-    if (observer_ != nullptr) {
-        observer_->sound_queued(program_time_, sound);
-    }
+    time_.sound_queued(sound);
 }
 
 void TerminalHost::sound_stopped(Cycles at) {
     audio_.stop(at);
-    if (observer_ != nullptr) {
-        observer_->sound_stopped(program_time_, at);
-    }
+    time_.sound_stopped(at);
 }
 
 void TerminalHost::screen_changed() {
@@ -264,11 +198,9 @@ void TerminalHost::present() {
 }
 
 void TerminalHost::wait(std::optional<Nanoseconds> deadline) {
-    wait_began_ = program_time_;
-    wait_deadline_ = deadline;
+    time_.begin_wait(deadline);
     sleep(deadline);
-    events_due_ = true;
-    program_time_ = time_after_wait(program_time_, deadline, clock_.now());
+    time_.end_wait(clock_.now());
 }
 
 void TerminalHost::sleep(std::optional<Nanoseconds> deadline) {

@@ -7,10 +7,11 @@
 
 #include "platform/display.h"
 #include "platform/host.h"
-#include "platform/sdl/audio_output.h"
-#include "platform/sdl/host_clock.h"
-#include "platform/sdl/present_schedule.h"
-#include "platform/sdl/session_observer.h"
+#include "platform/host_clock.h"
+#include "platform/present_schedule.h"
+#include "platform/program_time.h"
+#include "platform/session_observer.h"
+#include "platform/speaker/audio_output.h"
 #include "platform/terminal/terminal_capabilities.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_picture.h"
@@ -52,36 +53,17 @@ public:
     // when nothing.
     const std::string& notice() const { return notice_; }
 
-    Nanoseconds now() override { return program_time_; }
+    Nanoseconds now() override { return time_.now(); }
     void poll_input(InputSink& sink) override;
     void wait(std::optional<Nanoseconds> deadline) override;
     void sound_queued(const Sound& sound) override;
     void sound_stopped(Cycles at) override;
-    Nanoseconds time_of_day() override { return time_of_day_at_start_ + program_time_; }
+    Nanoseconds time_of_day() override { return time_.time_of_day(); }
     bool started_monochrome() override { return monochrome_; }
 
     void screen_changed() override;
 
 private:
-    // Hands one poll's keys to the program and then, unless the poll ends the session, to the
-    // observer, all stamped with one time.
-    class TakenKeys final : public InputSink {
-    public:
-        TakenKeys(InputSink& program, SessionObserver* observer, Nanoseconds at)
-            : program_(program), observer_(observer), at_(at) {}
-        void key_down(const KeyDown& key) override;
-        bool report();
-
-    private:
-        static constexpr std::size_t kHeldBack = 64;
-        InputSink& program_;
-        SessionObserver* observer_;
-        Nanoseconds at_;
-        std::array<KeyDown, kHeldBack> keys_{};
-        std::size_t count_ = 0;
-        bool taken_ = false;
-    };
-
     // Keys that go nowhere: typed while the game's time stands still.
     class IgnoredKeys final : public InputSink {
     public:
@@ -94,8 +76,6 @@ private:
     void update_hold();
     void take_input(InputSink& sink);
     bool read_terminal(InputSink& sink);
-    bool may_take_keys() const;
-    [[noreturn]] void stop_session();
     void sleep(std::optional<Nanoseconds> deadline);
     void sleep_until_event(std::optional<Nanoseconds> until);
     void present_if_due();
@@ -103,7 +83,7 @@ private:
 
     ColourDepth depth_;
     bool monochrome_;
-    SessionObserver* observer_;
+    ProgramTime time_;
     HostClock clock_{HostClock::Held{}};  // released when the game starts
     AudioOutput audio_;
     TerminalSignals signals_;
@@ -116,11 +96,6 @@ private:
     bool quit_ = false;
     bool too_small_ = false;
     std::string notice_;
-    Nanoseconds time_of_day_at_start_ = 0;
-    Nanoseconds program_time_ = 0;
-    Nanoseconds wait_began_ = -1000;
-    std::optional<Nanoseconds> wait_deadline_;
-    bool events_due_ = true;
     IgnoredKeys ignored_keys_;
 };
 

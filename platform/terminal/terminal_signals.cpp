@@ -88,7 +88,10 @@ TerminalSignals::TerminalSignals() {
     }
     set_close_on_exec(wake_pipe[0]);
     set_close_on_exec(wake_pipe[1]);
-    quit_requested = resize_requested = stop_requested = continue_noted = 0;
+    quit_requested = 0;
+    resize_requested = 0;
+    stop_requested = 0;
+    continue_noted = 0;
     for (std::size_t i = 0; i < kRequests.size(); ++i) {
         const int signal_number = kRequests[i];
         handling[i] = !(signal_number == SIGHUP && ignored_at_start(SIGHUP));
@@ -137,7 +140,10 @@ SignalRequests TerminalSignals::take() {
     requests.resized = resize_requested != 0;
     requests.stop = stop_requested != 0;
     requests.continued = continue_noted != 0;
-    resize_requested = stop_requested = continue_noted = 0;  // a quit stays asked for
+    // A quit stays asked for.
+    resize_requested = 0;
+    stop_requested = 0;
+    continue_noted = 0;
     return requests;
 }
 
