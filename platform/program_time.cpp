@@ -24,10 +24,10 @@ Nanoseconds local_time_of_day() {
     return since_midnight * kNanosecondsPerSecond + part;
 }
 
-void ProgramTime::start(Nanoseconds time_of_day) {
+void ProgramTime::start(Nanoseconds time_of_day, bool monochrome) {
     time_of_day_at_start_ = whole_microseconds(time_of_day);
     if (observer_ != nullptr) {
-        observer_->session_started(time_of_day_at_start_);
+        observer_->session_started(time_of_day_at_start_, monochrome);
     }
 }
 

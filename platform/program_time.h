@@ -51,8 +51,9 @@ public:
     explicit ProgramTime(SessionObserver* observer = nullptr) : observer_(observer) {}
 
     // The game is about to start at program time 0, at this time of day (taken to the whole
-    // microsecond, so that a recording's clock line is the very time the game reads).
-    void start(Nanoseconds time_of_day);
+    // microsecond, so that a recording's clock line is the very time the game reads), on a
+    // machine that starts on a monochrome display or not.
+    void start(Nanoseconds time_of_day, bool monochrome);
 
     Nanoseconds now() const { return now_; }
     Nanoseconds time_of_day() const { return time_of_day_at_start_ + now_; }

@@ -10,8 +10,9 @@ namespace garvok {
 // does.
 class SessionObserver {
 public:
-    // The game is about to start: the time of day at program time 0, to the microsecond.
-    virtual void session_started(Nanoseconds time_of_day) = 0;
+    // The game is about to start: the time of day at program time 0, to the microsecond, and
+    // whether the machine starts on a monochrome display (asked for, or the terminal's).
+    virtual void session_started(Nanoseconds time_of_day, bool monochrome) = 0;
     // The program took a key at this time, a whole microsecond.
     virtual void key_taken(Nanoseconds at, const KeyDown& key) = 0;
     // The tone timeline, at the program time `now`.

@@ -67,7 +67,7 @@ SdlHost::SdlHost(const SdlHostOptions& options)
     // The program's time starts once the window and the speaker are ready.
     const Nanoseconds time_of_day = local_time_of_day();
     clock_.release();
-    time_.start(time_of_day);
+    time_.start(time_of_day, monochrome_);
 }
 
 SdlHost::~SdlHost() {

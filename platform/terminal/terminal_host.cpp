@@ -56,7 +56,7 @@ TerminalHost::TerminalHost(const TerminalHostOptions& options)
     }
     fit_to_terminal();
     // The program's time starts once the terminal and the speaker are ready.
-    time_.start(local_time_of_day());
+    time_.start(local_time_of_day(), monochrome_);
 }
 
 TerminalHost::~TerminalHost() = default;

@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     }
     std::optional<SessionRecorder> recorder;
     if (script.stream() != nullptr || log.stream() != nullptr) {
-        recorder.emplace(&script, &log, options.monochrome);
+        recorder.emplace(&script, &log);
     }
     SessionRecorder* const observer = recorder ? &*recorder : nullptr;
     const int status =

@@ -28,7 +28,7 @@ struct Told {
 
 class Watcher final : public SessionObserver {
 public:
-    void session_started(Nanoseconds time_of_day) override {
+    void session_started(Nanoseconds time_of_day, bool /*monochrome*/) override {
         told.push_back({Told::Started, time_of_day});
     }
     void key_taken(Nanoseconds at, const KeyDown& key) override {
@@ -94,7 +94,7 @@ TEST(ProgramTime, MovesOnlyInWaitsAndAWaitEndsAtItsDeadline) {
 TEST(ProgramTime, TheTimeOfDayIsTheStartsToTheMicrosecondPlusTheProgramsTime) {
     Watcher watcher;
     ProgramTime time(&watcher);
-    time.start(us(36'000'000'123.456));
+    time.start(us(36'000'000'123.456), false);
     wait(time, us(250'000), us(260'000));
     EXPECT_EQ(watcher.told, (std::vector<Told>{{Told::Started, us(36'000'000'123)}}));
     EXPECT_EQ(time.time_of_day(), us(36'000'000'123) + us(250'000));
@@ -229,7 +229,7 @@ TEST(ProgramTime, TheStopIsStampedWhereAReplayStopsTheSameWay) {
 TEST(ProgramTime, WithoutAnObserverItStillKeepsTheTimeAndStops) {
     ProgramTime time;
     Program program;
-    time.start(us(5));
+    time.start(us(5), false);
     wait(time, us(2000), us(2500));
     ProgramTime::TakenKeys keys = time.take_keys(program);
     keys.key_down(kSpace);
