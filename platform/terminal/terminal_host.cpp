@@ -95,18 +95,13 @@ void TerminalHost::stop_for_the_shell() {
     fit_to_terminal();
 }
 
-// The picture is laid out for the terminal's size and drawn whole; in a terminal too small for
-// the game, its one line is shown at once, since the game's time, and so its frames, stand still.
+// The picture is laid out for the terminal's size and drawn whole.
 void TerminalHost::fit_to_terminal() {
     picture_.resize(session_.size());
     too_small_ = picture_.too_small();
     update_hold();
     schedule_.mark_dirty();
-    if (too_small_ && display_ != nullptr) {
-        present();
-    } else {
-        present_if_due();
-    }
+    present_if_due();
 }
 
 void TerminalHost::update_hold() {
@@ -183,8 +178,13 @@ void TerminalHost::screen_changed() {
     present_if_due();
 }
 
+// While the terminal is too small the game's time, and with it the schedule's clock, stands
+// still, so the line asking for a larger terminal is shown at once.
 void TerminalHost::present_if_due() {
-    if (display_ != nullptr && !too_small_ && session_.taken() && schedule_.due(clock_.now())) {
+    if (display_ == nullptr || !session_.taken()) {
+        return;
+    }
+    if (too_small_ ? schedule_.dirty() : schedule_.due(clock_.now())) {
         present();
     }
 }
