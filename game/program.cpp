@@ -43,8 +43,12 @@ int run_game(Display& display, Console& console) {
 
 int report_service_error(Display& display, const ServiceError& error) {
     restore_text_screen(display);
-    std::fprintf(stderr, "Error %d: %s\n", error.number(), error.what());
+    std::fprintf(stderr, "%s\n", service_error_line(error).c_str());
     return 1;
+}
+
+std::string service_error_line(const ServiceError& error) {
+    return "Error " + std::to_string(error.number()) + ": " + error.what();
 }
 
 }  // namespace garvok

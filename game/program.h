@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/console.h"
 #include "platform/display.h"
 
@@ -10,9 +12,12 @@ namespace garvok {
 // the text screen and reports it (report_service_error).
 int run_game(Display& display, Console& console);
 
-// After a service error: puts the text screen back and writes "Error N: MESSAGE" to standard
-// error. Returns the exit status for it, 1.
+// After a service error: puts the text screen back and writes its line (service_error_line) to
+// standard error. Returns the exit status for it, 1.
 class ServiceError;
 int report_service_error(Display& display, const ServiceError& error);
+
+// "Error N: MESSAGE", the line that reports a service error.
+std::string service_error_line(const ServiceError& error);
 
 }  // namespace garvok

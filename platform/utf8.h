@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace garvok {
@@ -20,5 +21,8 @@ struct Utf8Character {
 // the bytes' pattern is checked, the lead's 1 to 4 byte form and then each continuation byte:
 // the value is whatever those bits spell.
 Utf8Character decode_utf8(std::string_view text);
+
+// Appends a character as UTF-8: 1 to 4 bytes, by its value up to U+10FFFF.
+void append_utf8(std::string& out, char32_t code_point);
 
 }  // namespace garvok

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <alsa/asoundlib.h>
 #include <signal.h>
 #include <unistd.h>
 #include <wayland-client-core.h>
@@ -15,9 +14,6 @@
 namespace garvok {
 
 namespace {
-
-// libasound's error handler takes printf's arguments.
-void drop_sound_library_message(const char*, int, const char*, int, const char*, ...) {}
 
 bool display_probe_quiet = false;
 
@@ -64,10 +60,6 @@ void on_hangup(int) {
 bool handles_hangup = false;
 
 }  // namespace
-
-void quiet_sound_library() {
-    snd_lib_error_set_handler(&drop_sound_library_message);
-}
 
 void quiet_display_probe(bool quiet) {
     display_probe_quiet = quiet;

@@ -5,12 +5,9 @@
 
 namespace garvok {
 
-// How the window's host meets the faults of the system around it: the libraries' own messages
-// kept off standard error, a hang-up, the display missing or lost, the window destroyed.
-
-// libasound's messages about a sound card that is not there stay unsaid: SDL reports the
-// failure, and the game says it in one line of its own ("garvok: no sound: ...").
-void quiet_sound_library();
+// How the window's host meets the faults of the system around it: libwayland's messages kept
+// off standard error, a hang-up, the display missing or lost, the window destroyed. (libasound's
+// are kept quiet by the speaker, platform/speaker/sound_library.h.)
 
 // While SDL looks for a display, libwayland's complaint that there is none stays unsaid too.
 void quiet_display_probe(bool quiet);

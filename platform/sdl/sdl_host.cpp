@@ -3,10 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
-#include <cstdio>
-#include <ctime>
 #include <thread>
 
 #include "platform/error.h"
@@ -23,34 +20,13 @@ namespace {
 // precisely instead, so tones are queued on time to well under a millisecond.
 constexpr Nanoseconds kPreciseStretch = 2 * kNanosecondsPerMillisecond;
 
-Nanoseconds whole_microseconds(Nanoseconds ns) {
-    return ns / kNanosecondsPerMicrosecond * kNanosecondsPerMicrosecond;
-}
-
-// Nanoseconds since local midnight, now.
-Nanoseconds local_time_of_day() {
-    using std::chrono::system_clock;
-    const system_clock::time_point now = system_clock::now();
-    const auto whole_seconds = std::chrono::floor<std::chrono::seconds>(now);
-    const std::time_t seconds = system_clock::to_time_t(whole_seconds);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    // A leap second (tm_sec 60) counts as second 59, as the PC clock has no second 60.
-    const std::int64_t since_midnight =
-        (std::int64_t{local.tm_hour} * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
-    const Nanoseconds part =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(now - whole_seconds).count();
-    return since_midnight * kNanosecondsPerSecond + part;
-}
-
 }  // namespace
 
 SdlHost::Video::Video() {
     // Fullscreen stays up when another window takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // Before SDL looks for a display and a sound device: the libraries' own messages stay
-    // unsaid, and the X connection's faults are met by the game.
-    quiet_sound_library();
+    // Before SDL looks for a display: libwayland's own messages stay unsaid, and the X
+    // connection's faults are met by the game. (The speaker quiets libasound itself.)
     meet_x_faults();
     quiet_display_probe(true);
     const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -85,16 +61,13 @@ SdlHost::SdlHost(const SdlHostOptions& options)
       schedule_(presenter_.refresh_interval()),
       pixels_(kMaxScreenPixels),
       monochrome_(options.monochrome),
-      observer_(options.observer) {
+      time_(options.observer) {
     watch_x_window(SDL_GetWindowFromID(presenter_.window_id()));
     SDL_StartTextInput();
-    // The program's time starts once the window and the speaker are ready, with the time of day
-    // to the microsecond, so that a recording's clock line is the very time the game reads.
-    time_of_day_at_start_ = whole_microseconds(local_time_of_day());
+    // The program's time starts once the window and the speaker are ready.
+    const Nanoseconds time_of_day = local_time_of_day();
     clock_.release();
-    if (observer_ != nullptr) {
-        observer_->session_started(time_of_day_at_start_);
-    }
+    time_.start(time_of_day, monochrome_);
 }
 
 SdlHost::~SdlHost() {
@@ -107,49 +80,22 @@ void SdlHost::attach(const Display& display) {
     present_if_due();
 }
 
-void SdlHost::TakenKeys::key_down(const KeyDown& key) {
-    program_.key_down(key);
-    taken_ = true;
-    if (observer_ == nullptr) {
-        return;
-    }
-    if (count_ == kHeldBack) {
-        report();
-    }
-    keys_[count_++] = key;
-}
-
-bool SdlHost::TakenKeys::report() {
-    for (std::size_t i = 0; i < count_; ++i) {
-        observer_->key_taken(at_, keys_[i]);
-    }
-    count_ = 0;
-    return taken_;
-}
-
 void SdlHost::poll_input(InputSink& sink) {
     if (quit_) {
         throw QuitRequest{};
     }
-    if (events_due_) {
+    if (time_.keys_due()) {
         take_events(sink);
     }
 }
 
-// Keys are taken once after each wait, at a program time a whole microsecond later than the
-// time at which that wait began: a replay delivers a key at the first poll that has reached its
-// time, which is then this one. Until then they stay queued; the next wait ends at once.
-bool SdlHost::may_take_keys() const {
-    return whole_microseconds(program_time_) >= wait_began_ + kNanosecondsPerMicrosecond;
-}
-
+// Keys are taken once after each wait, when the program's time allows (ProgramTime); until
+// then they stay queued, and the next wait ends at once.
 void SdlHost::take_events(InputSink& sink) {
-    events_due_ = false;
-    const Nanoseconds stamp = whole_microseconds(program_time_);
-    TakenKeys keys(sink, observer_, stamp);
+    ProgramTime::TakenKeys keys = time_.take_keys(sink);
     SDL_Event event;
     // While the game's time stands still the keys are dropped, so everything is taken.
-    if (held() || may_take_keys()) {
+    if (held() || time_.may_take_keys()) {
         while (SDL_PollEvent(&event) != 0) {
             handle(event, keys);
         }
@@ -161,27 +107,13 @@ void SdlHost::take_events(InputSink& sink) {
             handle(event, keys);  // the end, the window and the renderer
         }
     }
-    if (!held() && may_take_keys()) {
+    if (!held() && time_.may_take_keys()) {
         keyboard_.deliver_repeats(clock_.now(), keys);
     }
     if (quit_ || x_window_destroyed()) {
-        stop_session();  // the keys of this poll are never acted on
+        time_.stop();  // the keys of this poll are never acted on
     }
-    if (keys.report()) {
-        // The program goes on from the key's stamp, as a replay of it does.
-        program_time_ = stamp;
-    }
-}
-
-void SdlHost::stop_session() {
-    if (observer_ != nullptr) {
-        // A replay stops at the first wait that would pass the stop time: this one, if the stop
-        // lies before its deadline.
-        const Nanoseconds stamp = whole_microseconds(program_time_);
-        const bool at_deadline = wait_deadline_ && stamp >= *wait_deadline_;
-        observer_->session_stopped(at_deadline ? stamp - kNanosecondsPerMicrosecond : stamp);
-    }
-    throw QuitRequest{};
+    keys.poll_ended();
 }
 
 void SdlHost::handle(const SDL_Event& event, InputSink& program_sink) {
@@ -263,16 +195,12 @@ void SdlHost::hold_while_minimised() {
 
 void SdlHost::sound_queued(const Sound& sound) {
     audio_.queue(sound);
-    if (observer_ != nullptr) {
-        observer_->sound_queued(program_time_, sound);
-    }
+    time_.sound_queued(sound);
 }
 
 void SdlHost::sound_stopped(Cycles at) {
     audio_.stop(at);
-    if (observer_ != nullptr) {
-        observer_->sound_stopped(program_time_, at);
-    }
+    time_.sound_stopped(at);
 }
 
 void SdlHost::screen_changed() {
@@ -294,12 +222,9 @@ void SdlHost::present() {
 }
 
 void SdlHost::wait(std::optional<Nanoseconds> deadline) {
-    wait_began_ = program_time_;
-    wait_deadline_ = deadline;
+    time_.begin_wait(deadline);
     sleep(deadline);
-    events_due_ = true;
-    const Nanoseconds reached = clock_.now();
-    program_time_ = time_after_wait(program_time_, deadline, reached);
+    time_.end_wait(clock_.now());
 }
 
 void SdlHost::sleep(std::optional<Nanoseconds> deadline) {

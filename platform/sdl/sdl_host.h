@@ -2,27 +2,24 @@
 
 #include <SDL_events.h>
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "platform/display.h"
 #include "platform/host.h"
-#include "platform/sdl/audio_output.h"
+#include "platform/host_clock.h"
+#include "platform/present_schedule.h"
+#include "platform/program_time.h"
 #include "platform/sdl/desktop_identity.h"
 #include "platform/sdl/gamepad.h"
-#include "platform/sdl/host_clock.h"
 #include "platform/sdl/keyboard.h"
-#include "platform/sdl/present_schedule.h"
-#include "platform/sdl/session_observer.h"
 #include "platform/sdl/window_error.h"
 #include "platform/sdl/window_presenter.h"
+#include "platform/session_observer.h"
+#include "platform/speaker/audio_output.h"
 
 namespace garvok {
-
-inline constexpr Nanoseconds kNanosecondsPerMicrosecond = 1000;
 
 // How the machine in the window is set up; none of it changes what the game does.
 struct SdlHostOptions {
@@ -41,9 +38,10 @@ struct SdlHostOptions {
 // The program's time, which the game reads, moves only while the program waits, as the replay
 // runner's virtual clock does: a wait ends at its deadline even when the host wakes a little
 // late, and the work between waits takes no time. Keys are taken only at the end of a wait,
-// stamped with a whole microsecond no later than it. A session is therefore a function of its
-// start's time of day and its stamped keys, and a recording of them replays exactly. While the
-// window is minimised the host's clock is held, so the game's time stands still.
+// stamped with a whole microsecond no later than it (ProgramTime). A session is therefore a
+// function of its start's time of day and its stamped keys, and a recording of them replays
+// exactly. While the window is minimised the host's clock is held, so the game's time stands
+// still.
 class SdlHost final : public Host, public ScreenObserver {
 public:
     // Opens the window and the audio device; throws WindowError when no window can be opened,
@@ -61,13 +59,13 @@ public:
         set_window_icon(presenter_.window_id(), rgba, size);
     }
 
-    Nanoseconds now() override { return program_time_; }
+    Nanoseconds now() override { return time_.now(); }
     void poll_input(InputSink& sink) override;
     void wait(std::optional<Nanoseconds> deadline) override;
     void sound_queued(const Sound& sound) override;
     void sound_stopped(Cycles at) override;
     // The time of day at the start, to the microsecond, and the program's time since.
-    Nanoseconds time_of_day() override { return time_of_day_at_start_ + program_time_; }
+    Nanoseconds time_of_day() override { return time_.time_of_day(); }
     bool started_monochrome() override { return monochrome_; }
 
     // Whether the game's time stands still because the window is minimised.
@@ -86,26 +84,6 @@ private:
         static WindowError no_window();
     };
 
-    // Hands the keys of one poll to the program and, once the poll has not ended the session,
-    // to the observer, all stamped with one time.
-    class TakenKeys final : public InputSink {
-    public:
-        TakenKeys(InputSink& program, SessionObserver* observer, Nanoseconds at)
-            : program_(program), observer_(observer), at_(at) {}
-        void key_down(const KeyDown& key) override;
-        // Tells the observer the keys held back; whether any key was taken.
-        bool report();
-
-    private:
-        static constexpr std::size_t kHeldBack = 16;
-        InputSink& program_;
-        SessionObserver* observer_;
-        Nanoseconds at_;
-        std::array<KeyDown, kHeldBack> keys_{};
-        std::size_t count_ = 0;
-        bool taken_ = false;
-    };
-
     // Keys that go nowhere.
     class IgnoredKeys final : public InputSink {
     public:
@@ -113,8 +91,6 @@ private:
     };
 
     void take_events(InputSink& sink);
-    bool may_take_keys() const;
-    [[noreturn]] void stop_session();
     void handle(const SDL_Event& event, InputSink& sink);
     void handle_window(const SDL_WindowEvent& event);
     void hold_while_minimised();
@@ -134,14 +110,7 @@ private:
     std::vector<std::uint32_t> pixels_;  // the rendered screen, made once
     bool quit_ = false;
     bool monochrome_ = false;
-    SessionObserver* observer_ = nullptr;
-    Nanoseconds time_of_day_at_start_ = 0;
-    Nanoseconds program_time_ = 0;
-    // The program time when the last wait began, and that wait's deadline: a key taken after it
-    // must be stamped later than the first, or a replay would deliver it a poll too early.
-    Nanoseconds wait_began_ = -kNanosecondsPerMicrosecond;
-    std::optional<Nanoseconds> wait_deadline_;
-    bool events_due_ = true;  // a wait has ended since events were last taken
+    ProgramTime time_;
     IgnoredKeys ignored_keys_;
 };
 

@@ -15,9 +15,12 @@ public:
 
     // Nothing that shows a window is there: no X display, no Wayland, no console SDL can use.
     static WindowError no_display() { return WindowError(); }
+    bool display_missing() const { return display_missing_; }
 
 private:
-    WindowError() : std::runtime_error("no display to open a window on") {}
+    WindowError() : std::runtime_error("no display to open a window on"), display_missing_(true) {}
+
+    bool display_missing_ = false;
 };
 
 }  // namespace garvok

@@ -17,6 +17,7 @@ enum Option : int {
     kHelp = 'h',
     kVersion = 'V',
     kFullscreen = 256,
+    kTerminal,
     kScale,
     kMute,
     kMonochrome,
@@ -27,6 +28,7 @@ enum Option : int {
 constexpr option kLongOptions[] = {
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
+    {"terminal", no_argument, nullptr, kTerminal},
     {"fullscreen", no_argument, nullptr, kFullscreen},
     {"scale", required_argument, nullptr, kScale},
     {"mute", no_argument, nullptr, kMute},
@@ -82,6 +84,7 @@ GarvokCommand parse_command_line(int argc, char** argv) {
     opterr = 0;
     bool help = false;
     bool version = false;
+    const char* window_option = nullptr;  // the last option that sets up the window
     for (;;) {
         const int previous = optind == 0 ? 1 : optind;
         // '+': stop at the first argument that is not an option, so that the messages below
@@ -94,7 +97,11 @@ GarvokCommand parse_command_line(int argc, char** argv) {
         switch (option) {
             case kHelp: help = true; break;
             case kVersion: version = true; break;
-            case kFullscreen: options.fullscreen = true; break;
+            case kTerminal: options.terminal = true; break;
+            case kFullscreen:
+                options.fullscreen = true;
+                window_option = "--fullscreen";
+                break;
             case kMute: options.mute = true; break;
             case kMonochrome: options.monochrome = true; break;
             case kRecord:
@@ -109,6 +116,7 @@ GarvokCommand parse_command_line(int argc, char** argv) {
                 if (!parse_scale(optarg, options.scale)) {
                     return refuse("--scale wants a whole number from 1 to 8, not " + shown(optarg));
                 }
+                window_option = "--scale";
                 break;
             case ':': return refuse("option " + shown(given) + " needs a value");
             default: return refuse(what_is_wrong_with(given));
@@ -116,6 +124,9 @@ GarvokCommand parse_command_line(int argc, char** argv) {
     }
     if (optind < argc) {
         return refuse("unexpected argument " + shown(argv[optind]) + " (garvok takes none)");
+    }
+    if (options.terminal && window_option != nullptr) {
+        return refuse(std::string(window_option) + " sets up the window; --terminal has none");
     }
     if (!options.record.empty() && options.record == options.log) {
         return refuse("--record and --log name the same file " + shown(options.record));
@@ -134,6 +145,8 @@ const char* usage_text() {
            "Any key changes lanes; ESC ends the match. A gamepad's buttons and d-pad change\n"
            "lanes too, and its Start and Back buttons are ESC.\n"
            "\n"
+           "  --terminal       play in this terminal instead of a window (exact at 320 x 100\n"
+           "                   cells or more, readable from 80 x 25; over ssh too, silently)\n"
            "  --fullscreen     start in fullscreen (Alt+Enter switches while playing)\n"
            "  --scale N        start with a window N times 320 x 240, N from 1 to 8 (3)\n"
            "  --mute           open no audio device; the game keeps its pace, silently\n"
@@ -145,8 +158,8 @@ const char* usage_text() {
            "  -V, --version    show the version and exit\n"
            "\n"
            "Exit status: 0 when the game ends, however it ends; 1 when the platform fails\n"
-           "(no display) or the program errs; 2 for a bad command line or a file that\n"
-           "cannot be written.\n";
+           "(no display, a terminal it cannot play in) or the program errs; 2 for a bad\n"
+           "command line or a file that cannot be written.\n";
 }
 
 const char* version_line() {

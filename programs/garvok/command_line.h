@@ -9,6 +9,7 @@ namespace garvok {
 // What garvok was asked to do. The options set up the machine and the tools around the game;
 // none of them changes what the game does.
 struct GarvokOptions {
+    bool terminal = false;  // play in this terminal instead of a window
     bool fullscreen = false;
     int scale = WindowPresenter::kDefaultScale;
     bool mute = false;

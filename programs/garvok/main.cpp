@@ -1,6 +1,7 @@
 // garvok: the game in a window, with the speaker on the audio device, the keyboard and game
-// controllers. Its options set up the machine and the tools around the game (a recording, a
-// log); run without any, it reads and writes no files.
+// controllers; or, with --terminal, in the terminal it was started from. Its options set up the
+// machine and the tools around the game (a recording, a log); run without any, it reads and
+// writes no files.
 
 #include <sys/stat.h>
 
@@ -9,12 +10,14 @@
 #include <string>
 
 #include "game/program.h"
+#include "game/steps.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/error.h"
 #include "platform/sdl/desktop_identity.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/window_error.h"
+#include "platform/terminal/terminal_host.h"
 #include "programs/car_icon/car_icon.h"
 #include "programs/garvok/command_line.h"
 #include "programs/garvok/session_recorder.h"
@@ -64,9 +67,55 @@ int play(const GarvokOptions& options, SessionRecorder* recorder) {
             return report_service_error(display, error);
         }
     } catch (const WindowError& error) {
+        if (error.display_missing()) {
+            std::fprintf(stderr, "garvok: %s; 'garvok --terminal' plays in this terminal\n",
+                         error.what());
+        } else {
+            std::fprintf(stderr, "garvok: %s\n", error.what());
+        }
+        return kPlatformFailed;
+    }
+}
+
+// In the terminal nothing may be written to it while the game's picture is up: what there is to
+// say (no sound, an error of the program) is said once the terminal is given back.
+int play_in_terminal(const GarvokOptions& options, SessionRecorder* recorder) {
+    TerminalHostOptions host_options;
+    host_options.mute = options.mute;
+    host_options.monochrome = options.monochrome;
+    host_options.observer = recorder;
+    int status = 0;
+    std::string notice;
+    std::string error_line;
+    try {
+        TerminalHost host(host_options);
+        Display display(&host);
+        host.attach(display);
+        Console console(host);
+        try {
+            status = run_game(display, console);
+            if (recorder != nullptr) {
+                recorder->program_ended(host.now(), status);
+            }
+        } catch (const ServiceError& error) {
+            if (recorder != nullptr) {
+                recorder->program_failed(host.now(), error.number(), error.what());
+            }
+            restore_text_screen(display);
+            error_line = service_error_line(error);
+            status = kPlatformFailed;
+        }
+        notice = host.notice();
+    } catch (const TerminalError& error) {
         std::fprintf(stderr, "garvok: %s\n", error.what());
         return kPlatformFailed;
     }
+    for (const std::string& line : {notice, error_line}) {
+        if (!line.empty()) {
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
+    }
+    return status;
 }
 
 }  // namespace
@@ -83,7 +132,8 @@ int main(int argc, char** argv) {
         case GarvokCommand::Action::Play: break;
     }
     const GarvokOptions& options = command.options;
-    // The files are opened before the window, so that a bad name costs no window.
+    // The files are opened before the window or the terminal is taken, so that a bad name costs
+    // neither.
     SessionFile script(options.record);
     SessionFile log(options.log);
     if (script.failed() || log.failed()) {
@@ -102,9 +152,11 @@ int main(int argc, char** argv) {
     }
     std::optional<SessionRecorder> recorder;
     if (script.stream() != nullptr || log.stream() != nullptr) {
-        recorder.emplace(&script, &log, options.monochrome);
+        recorder.emplace(&script, &log);
     }
-    const int status = play(options, recorder ? &*recorder : nullptr);
+    SessionRecorder* const observer = recorder ? &*recorder : nullptr;
+    const int status =
+        options.terminal ? play_in_terminal(options, observer) : play(options, observer);
     const bool script_written = script.close();
     const bool log_written = log.close();
     return script_written && log_written ? status : kOutputNotWritten;

@@ -158,12 +158,8 @@ void SessionLog::line(Nanoseconds at, std::string_view text) {
     }
 }
 
-SessionRecorder::SessionRecorder(SessionFile* script, SessionFile* log, bool monochrome)
-    : script_(script),
-      log_file_(log),
-      monochrome_(monochrome),
-      log_(log),
-      sounds_(log != nullptr ? &log_ : nullptr) {}
+SessionRecorder::SessionRecorder(SessionFile* script, SessionFile* log)
+    : script_(script), log_file_(log), log_(log), sounds_(log != nullptr ? &log_ : nullptr) {}
 
 void SessionRecorder::write_script(std::string_view text) {
     if (script_ != nullptr) {
@@ -187,17 +183,17 @@ void SessionRecorder::flush() {
     }
 }
 
-void SessionRecorder::session_started(Nanoseconds time_of_day) {
+void SessionRecorder::session_started(Nanoseconds time_of_day, bool monochrome) {
     const Nanoseconds microseconds = time_of_day / 1000;
     const long long seconds = microseconds / 1'000'000;
     std::array<char, 160> text{};
     const int length = std::snprintf(text.data(), text.size(),
                                      "# A session of garvok " GARVOK_VERSION
-                                     ", recorded in the window: replay it with garvok-replay.\n"
+                                     ": replay it with garvok-replay.\n"
                                      "clock %02lld:%02lld:%02lld.%06lld\n%s",
                                      seconds / 3600, seconds / 60 % 60, seconds % 60,
                                      static_cast<long long>(microseconds % 1'000'000),
-                                     monochrome_ ? "monochrome\n" : "");
+                                     monochrome ? "monochrome\n" : "");
     write_script(std::string_view(text.data(), static_cast<std::size_t>(length)));
     log_line(0, "start");
     flush();

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/headless/replay_log.h"
-#include "platform/sdl/session_observer.h"
+#include "platform/session_observer.h"
 
 namespace garvok {
 
@@ -75,9 +75,9 @@ private:
 class SessionRecorder final : public SessionObserver {
 public:
     // Either file may be null; neither is closed here.
-    SessionRecorder(SessionFile* script, SessionFile* log, bool monochrome);
+    SessionRecorder(SessionFile* script, SessionFile* log);
 
-    void session_started(Nanoseconds time_of_day) override;
+    void session_started(Nanoseconds time_of_day, bool monochrome) override;
     void key_taken(Nanoseconds at, const KeyDown& key) override;
     void sound_queued(Nanoseconds now, const Sound& sound) override;
     void sound_stopped(Nanoseconds now, Cycles at) override;
@@ -96,7 +96,6 @@ private:
 
     SessionFile* script_;
     SessionFile* log_file_;
-    bool monochrome_;
     SessionLog log_;
     SoundLog sounds_;
     KeyNames names_;

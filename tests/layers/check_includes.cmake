@@ -1,15 +1,20 @@
 # Reads the #include lines of every source of the game, the sprites, the platform and the
 # programs, and fails when one points the wrong way. The arrows point one way:
 #   programs -> game -> sprites -> platform core <- each host (platform/<host>/)
-# so the core includes only the core, a host the core and itself, the sprites the core and
-# themselves, the game those and itself, and a program anything but the tests.
+# and the hosts with a sound card (platform/sdl, platform/terminal) share the speaker
+# (platform/speaker), which sees only the core. So the core includes only the core, the speaker
+# the core and itself, a host the core and itself (and the speaker, for those two), the sprites
+# the core and themselves, the game those and itself, and a program anything but the tests.
 # cmake -DSOURCE_DIR=<tree> -P check_includes.cmake
 
 # The folders that a file in `folder` may include from, as regular expressions over the path.
 function(allowed_includes folder out)
     set(core "^platform/[^/]+$")
+    set(speaker "^platform/speaker/[^/]+$")
     if(folder MATCHES "^platform$")
         set(allowed "${core}")
+    elseif(folder MATCHES "^platform/(sdl|terminal)$")
+        set(allowed "${core}" "${speaker}" "^platform/${CMAKE_MATCH_1}/[^/]+$")
     elseif(folder MATCHES "^platform/([^/]+)$")
         set(allowed "${core}" "^platform/${CMAKE_MATCH_1}/[^/]+$")
     elseif(folder MATCHES "^sprites$")

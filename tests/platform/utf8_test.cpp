@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace garvok {
@@ -51,6 +53,29 @@ TEST(Utf8, DecodesTheFirstCharacterAndSaysHowManyBytesItTook) {
         const Utf8Character decoded = decode_utf8(c.text);
         EXPECT_EQ(decoded.value, c.value);
         EXPECT_EQ(decoded.length, c.length);
+    }
+}
+
+TEST(Utf8, EncodesEachLengthOfCharacterAndDecodesBack) {
+    struct Case {
+        char32_t value;
+        std::string_view bytes;
+    };
+    const Case cases[] = {
+        {U'A', "A"sv},
+        {U'\u00E9', "\xC3\xA9"sv},              // é, code page 437's 130
+        {U'\u07FF', "\xDF\xBF"sv},              // the last of two bytes
+        {U'\u2580', "\xE2\x96\x80"sv},          // the upper half block
+        {U'\uFFFD', "\xEF\xBF\xBD"sv},          // the last of three bytes
+        {U'\U0001F600', "\xF0\x9F\x98\x80"sv},  // four bytes
+    };
+    for (const Case& c : cases) {
+        std::string out = "x";
+        append_utf8(out, c.value);
+        EXPECT_EQ(out.substr(1), c.bytes) << static_cast<std::uint32_t>(c.value);
+        const Utf8Character decoded = decode_utf8(std::string_view(out).substr(1));
+        EXPECT_EQ(decoded.value, c.value);
+        EXPECT_EQ(decoded.length, c.bytes.size());
     }
 }
 

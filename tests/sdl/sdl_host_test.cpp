@@ -35,7 +35,7 @@ public:
 // What the host tells a recorder: the keys with their stamps.
 class StampedKeys final : public SessionObserver {
 public:
-    void session_started(Nanoseconds time_of_day) override { started_at = time_of_day; }
+    void session_started(Nanoseconds time_of_day, bool) override { started_at = time_of_day; }
     void key_taken(Nanoseconds at, const KeyDown& key) override { keys.push_back({at, key}); }
     void sound_queued(Nanoseconds, const Sound&) override {}
     void sound_stopped(Nanoseconds, Cycles) override {}

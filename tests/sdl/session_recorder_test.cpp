@@ -42,9 +42,9 @@ protected:
 };
 
 TEST_F(Recorder, WritesTheClockKeysAndStopAndLogsAsTheReplayRunnerDoes) {
-    SessionRecorder recorder(&script_file_, &log_file_, true);
-    // 10:00:00.123456
-    recorder.session_started(((10LL * 3600) * 1'000'000 + 123'456) * 1000);
+    SessionRecorder recorder(&script_file_, &log_file_);
+    // 10:00:00.123456, on a monochrome display
+    recorder.session_started(((10LL * 3600) * 1'000'000 + 123'456) * 1000, true);
     recorder.key_taken(812 * kMs, KeyDown::character(' '));
     const Sound rest{ns_to_cycles_floor(812 * kMs), ns_to_cycles_floor(812 * kMs) + 75 * 2048, 0,
                      true};
@@ -80,8 +80,8 @@ TEST_F(Recorder, WritesTheClockKeysAndStopAndLogsAsTheReplayRunnerDoes) {
 }
 
 TEST_F(Recorder, AProgramThatEndsByItselfLeavesNoStopAndLogsItsExit) {
-    SessionRecorder recorder(&script_file_, &log_file_, false);
-    recorder.session_started(0);
+    SessionRecorder recorder(&script_file_, &log_file_);
+    recorder.session_started(0, false);
     recorder.key_taken(100 * kMs, KeyDown::character(pc_key::kEsc));
     recorder.program_ended(100 * kMs, 0);
     const std::string script = contents(script_);
@@ -90,8 +90,8 @@ TEST_F(Recorder, AProgramThatEndsByItselfLeavesNoStopAndLogsItsExit) {
 }
 
 TEST_F(Recorder, EachFileIsWrittenOutAtEveryKey) {
-    SessionRecorder recorder(&script_file_, &log_file_, false);
-    recorder.session_started(0);
+    SessionRecorder recorder(&script_file_, &log_file_);
+    recorder.session_started(0, false);
     recorder.key_taken(5 * kMs, KeyDown::character('q'));
     // Read through a second stream of the same file, as another program would.
     for (std::FILE* file : {script_, log_}) {

@@ -213,7 +213,10 @@ TEST(GarvokWindowWithoutADisplay, ItSaysSoInOneLineAndExitsWithStatusOne) {
         const auto garvok = start_garvok(environment);
         const std::string changed = testing::PrintToString(environment);
         EXPECT_EQ(garvok->wait_exit(5s), 1) << changed;
-        EXPECT_EQ(garvok->standard_error(), "garvok: no display to open a window on\n") << changed;
+        EXPECT_EQ(garvok->standard_error(),
+                  "garvok: no display to open a window on; 'garvok --terminal' plays in this "
+                  "terminal\n")
+            << changed;
     }
 }
 

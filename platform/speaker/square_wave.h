@@ -6,8 +6,8 @@
 
 #include "platform/host.h"
 #include "platform/ring_buffer.h"
-#include "platform/sdl/band_limited_steps.h"
-#include "platform/sdl/sample_clock.h"
+#include "platform/speaker/band_limited_steps.h"
+#include "platform/speaker/sample_clock.h"
 
 namespace garvok {
 

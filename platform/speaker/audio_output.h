@@ -3,20 +3,33 @@
 #include <SDL_audio.h>
 
 #include <optional>
+#include <string>
 
 #include "platform/host.h"
-#include "platform/sdl/host_clock.h"
-#include "platform/sdl/sample_clock.h"
-#include "platform/sdl/sound_queue.h"
-#include "platform/sdl/square_wave.h"
+#include "platform/host_clock.h"
+#include "platform/speaker/sample_clock.h"
+#include "platform/speaker/sound_queue.h"
+#include "platform/speaker/square_wave.h"
 
 namespace garvok {
 
+// What the output does with its one line saying that there is no sound.
+enum class NoSoundLine {
+    Printed,   // on stderr at once (the window, whose picture stderr cannot smear)
+    HeldBack,  // kept for the host to print when it can (a terminal, once it is restored)
+};
+
 // The speaker on SDL's audio device: 48 kHz mono, rendered by the device's callback from the
 // tone timeline a fixed lag behind it. The game's pace never depends on the device; without one
-// (none found, or it fails to open) the output says so in one line on stderr and stays silent.
-// While the program waits for a key with nothing left to play, the device is closed, so that
-// its thread does not wake a hundred times a second; the next sound opens it again.
+// (none found, or it fails to open) the output says so in one line, "garvok: no sound: REASON",
+// and stays silent. While the program waits for a key with nothing left to play, the device is
+// closed, so that its thread does not wake a hundred times a second; the next sound opens it
+// again.
+//
+// It brings up SDL's audio subsystem alone (SDL_INIT_AUDIO) and takes it down again, so a host
+// without SDL's video uses it as it is. SDL's audio brings its event subsystem with it, which
+// sets handlers for SIGINT and SIGTERM where none was set: a host that meets those signals
+// itself sets its handlers first.
 class AudioOutput {
 public:
     static constexpr int kBufferSamples = 480;  // 10 ms a callback
@@ -24,13 +37,17 @@ public:
     static constexpr Cycles kIdleCycles = kTimerInputHz / 2;
 
     // A muted output opens no device at all and says nothing.
-    explicit AudioOutput(const HostClock& clock, bool muted = false);
+    explicit AudioOutput(const HostClock& clock, bool muted = false,
+                         NoSoundLine line = NoSoundLine::Printed);
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     // Whether the device is open now.
     bool open() const { return device_ != 0; }
+    // The line held back saying that there is no sound, without its newline; handed over once,
+    // none after that, and none when the device opened or the line was printed already.
+    std::optional<std::string> take_notice();
 
     void queue(const Sound& sound);
     void stop(Cycles at);
@@ -47,6 +64,7 @@ private:
     void render(float* samples, int count);
     bool open_device();
     void close_device();
+    void say_no_sound(NoSoundLine line);
 
     const HostClock& clock_;
     bool subsystem_ = false;
@@ -54,6 +72,7 @@ private:
     SDL_AudioDeviceID device_ = 0;
     Cycles last_end_ = 0;  // where the last sound queued ends, or where sound was cut off
     SoundQueue events_;
+    std::optional<std::string> notice_;  // the line held back
     // Used by the callback alone.
     SampleClock sample_clock_;
     SquareWave wave_;

@@ -1,23 +1,27 @@
-#include "platform/sdl/audio_output.h"
+#include "platform/speaker/audio_output.h"
 
 #include <SDL.h>
 
 #include <cstdio>
+#include <utility>
+
+#include "platform/speaker/sound_library.h"
 
 namespace garvok {
 
-AudioOutput::AudioOutput(const HostClock& clock, bool muted) : clock_(clock) {
+AudioOutput::AudioOutput(const HostClock& clock, bool muted, NoSoundLine line) : clock_(clock) {
     if (muted) {
         return;
     }
+    quiet_sound_library();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "garvok: no sound: %s\n", SDL_GetError());
+        say_no_sound(line);
         return;
     }
     subsystem_ = true;
     available_ = open_device();
     if (!available_) {
-        std::fprintf(stderr, "garvok: no sound: %s\n", SDL_GetError());
+        say_no_sound(line);
     }
 }
 
@@ -26,6 +30,20 @@ AudioOutput::~AudioOutput() {
     if (subsystem_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+}
+
+// Says why SDL found no device, which SDL_GetError still tells.
+void AudioOutput::say_no_sound(NoSoundLine line) {
+    std::string said = std::string("garvok: no sound: ") + SDL_GetError();
+    if (line == NoSoundLine::Printed) {
+        std::fprintf(stderr, "%s\n", said.c_str());
+    } else {
+        notice_ = std::move(said);
+    }
+}
+
+std::optional<std::string> AudioOutput::take_notice() {
+    return std::exchange(notice_, std::nullopt);
 }
 
 bool AudioOutput::open_device() {

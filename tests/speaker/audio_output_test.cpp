@@ -1,20 +1,22 @@
-#include "platform/sdl/audio_output.h"
+#include "platform/speaker/audio_output.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/tone_timeline.h"
-#include "tests/sdl/signal_measures.h"
+#include "tests/speaker/signal_measures.h"
 
 namespace garvok {
 
@@ -154,6 +156,39 @@ TEST_F(AudioOutputOnDisk, ClosesWhenIdleAndOpensAgainForTheNextSound) {
     EXPECT_NEAR(crossing_frequency(out, runs[0].first + 20, runs[0].last - 20), 137.0, 1.37);
 }
 
+// A host without SDL's video (a terminal) uses the output as it is: the output brings up SDL's
+// audio alone, and the handlers the host set for SIGINT and SIGTERM before it stay the host's,
+// while it plays and after it has gone.
+void host_signal_handler(int) {}
+
+TEST_F(AudioOutputOnDisk, NeedsNoVideoAndLeavesTheHostsSignalHandlersAlone) {
+    const auto handler_of = [](int signal_number) {
+        struct sigaction current {};
+        sigaction(signal_number, nullptr, &current);
+        return current.sa_handler;
+    };
+    struct sigaction own {};
+    own.sa_handler = &host_signal_handler;
+    sigemptyset(&own.sa_mask);
+    sigaction(SIGINT, &own, nullptr);
+    sigaction(SIGTERM, &own, nullptr);
+    {
+        const HostClock clock;
+        AudioOutput output(clock, false, NoSoundLine::HeldBack);
+        EXPECT_TRUE(output.open());
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        EXPECT_EQ(handler_of(SIGINT), &host_signal_handler);
+        EXPECT_EQ(handler_of(SIGTERM), &host_signal_handler);
+        EXPECT_FALSE(output.take_notice().has_value());
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+    EXPECT_EQ(handler_of(SIGINT), &host_signal_handler);
+    EXPECT_EQ(handler_of(SIGTERM), &host_signal_handler);
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+}
+
 // Without a usable audio device the program stays silent, saying so in one line.
 TEST(AudioOutputWithoutDevice, SaysSoOnceAndStaysSilent) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
@@ -170,6 +205,106 @@ TEST(AudioOutputWithoutDevice, SaysSoOnceAndStaysSilent) {
     EXPECT_FALSE(open);
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_EQ(said.rfind("garvok: no sound: ", 0), 0u) << said;
+}
+
+// An environment variable set for one case, and put back as it was.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* before = std::getenv(name)) {
+            before_ = before;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (before_) {
+            setenv(name_, before_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> before_;
+};
+
+// Two real ways for a machine to have no sound, met by SDL and the sound libraries themselves.
+struct NoSound {
+    const char* name;
+    const char* driver;    // SDL_AUDIODRIVER
+    const char* variable;  // what the sound library reads to find its device
+    std::string value;
+};
+
+const NoSound kNoSound[] = {
+    // SDL's ALSA driver starts, and libasound cannot open the device, as the sound card it is on
+    // is not there: what a machine without a sound card meets when the device opens.
+    {"no sound card", "alsa", "AUDIODEV", "hw:99"},
+    // The PulseAudio driver cannot start, as the sound server it connects to is not running:
+    // SDL's audio subsystem does not come up at all.
+    {"no sound server", "pulseaudio", "PULSE_SERVER",
+     "unix:" + (std::filesystem::temp_directory_path() /
+                ("garvok-no-server-" + std::to_string(getpid())) / "native")
+                   .string()},
+};
+
+const std::string kNoSoundPrefix = "garvok: no sound: ";
+
+// Whatever the output and the libraries under it say on stderr while it lives, and its notice.
+struct Said {
+    bool open = true;
+    std::string on_stderr;
+    std::optional<std::string> notice;
+    std::optional<std::string> notice_again;
+};
+
+Said without_sound(const NoSound& fault, NoSoundLine line) {
+    const ScopedVariable driver("SDL_AUDIODRIVER", fault.driver);
+    const ScopedVariable device(fault.variable, fault.value);
+    const HostClock clock;
+    Said said;
+    ::testing::internal::CaptureStderr();
+    {
+        AudioOutput output(clock, false, line);
+        said.open = output.open();
+        output.queue(Sound{0, 67584, 200, false});
+        output.stop(1000);
+        said.notice = output.take_notice();
+        said.notice_again = output.take_notice();
+    }
+    said.on_stderr = ::testing::internal::GetCapturedStderr();
+    return said;
+}
+
+// A host whose picture stderr would smear (a terminal) takes the line and prints it once its
+// screen is its own again; nothing is said meanwhile, not even by libasound.
+TEST(AudioOutputWithoutDevice, HoldsItsLineBackForTheHostToHandOver) {
+    for (const NoSound& fault : kNoSound) {
+        const Said said = without_sound(fault, NoSoundLine::HeldBack);
+        EXPECT_FALSE(said.open) << fault.name;
+        EXPECT_EQ(said.on_stderr, "") << fault.name;
+        ASSERT_TRUE(said.notice.has_value()) << fault.name;
+        EXPECT_EQ(said.notice->rfind(kNoSoundPrefix, 0), 0u) << fault.name << ": " << *said.notice;
+        EXPECT_GT(said.notice->size(), kNoSoundPrefix.size()) << fault.name;
+        EXPECT_EQ(said.notice->find('\n'), std::string::npos) << fault.name;
+        EXPECT_FALSE(said.notice_again.has_value()) << fault.name;
+    }
+}
+
+// The window says it at once, in one line of the game's own, and holds nothing back.
+TEST(AudioOutputWithoutDevice, PrintsItsLineAtOnceWhereTheHostLetsIt) {
+    for (const NoSound& fault : kNoSound) {
+        const Said said = without_sound(fault, NoSoundLine::Printed);
+        EXPECT_FALSE(said.open) << fault.name;
+        EXPECT_EQ(std::count(said.on_stderr.begin(), said.on_stderr.end(), '\n'), 1)
+            << fault.name << ": " << said.on_stderr;
+        EXPECT_EQ(said.on_stderr.rfind(kNoSoundPrefix, 0), 0u)
+            << fault.name << ": " << said.on_stderr;
+        EXPECT_FALSE(said.notice.has_value()) << fault.name;
+    }
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 
 namespace garvok {
 
-// The host's monotonic clock: nanoseconds since the host was made, less the stretches for which
-// it was held (while the window is minimised the game's time stands still). Safe to read from
-// any thread.
+// A real host's monotonic clock: nanoseconds since the host was made, less the stretches for
+// which it was held (while the window is minimised, or the terminal too small, the game's time
+// stands still). Safe to read from any thread, the speaker's among them.
 class HostClock {
 public:
     using Clock = std::chrono::steady_clock;

@@ -1,11 +1,11 @@
-// The window host's clock: held, it stands still; released, it goes on from where it stood.
+// A real host's clock: held, it stands still; released, it goes on from where it stood.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
-#include "platform/sdl/host_clock.h"
+#include "platform/host_clock.h"
 
 namespace garvok {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/square_wave.h"
+#include "platform/speaker/square_wave.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-#include "tests/sdl/signal_measures.h"
+#include "tests/speaker/signal_measures.h"
 
 namespace garvok {
 

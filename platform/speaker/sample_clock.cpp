@@ -1,4 +1,4 @@
-#include "platform/sdl/sample_clock.h"
+#include "platform/speaker/sample_clock.h"
 
 #include <algorithm>
 

@@ -6,9 +6,10 @@
 
 namespace garvok {
 
-// When the window shows what the emulated screen changed. A change is shown at once if a display
-// refresh interval has passed since the last showing, else at the end of that interval, so a
-// burst of drawing calls costs at most one showing per refresh and no call waits for one.
+// When a real host (the window, the terminal) shows what the emulated screen changed. A change
+// is shown at once if a display refresh interval has passed since the last showing, else at the
+// end of that interval, so a burst of drawing calls costs at most one showing per refresh and no
+// call waits for one.
 class PresentSchedule {
 public:
     explicit PresentSchedule(Nanoseconds interval) : interval_(interval) {}
@@ -16,7 +17,7 @@ public:
     void set_interval(Nanoseconds interval) { interval_ = interval; }
     Nanoseconds interval() const { return interval_; }
 
-    // The screen changed (or the window needs drawing again).
+    // The screen changed (or the host's picture needs drawing again).
     void mark_dirty() { dirty_ = true; }
     bool dirty() const { return dirty_; }
 
@@ -31,7 +32,7 @@ public:
         return presented_ ? last_ + interval_ : Nanoseconds{0};
     }
 
-    // The window was drawn at `now`.
+    // The picture was shown at `now`.
     void presented(Nanoseconds now) {
         dirty_ = false;
         presented_ = true;
@@ -40,7 +41,7 @@ public:
 
 private:
     Nanoseconds interval_;
-    Nanoseconds last_ = 0;  // when the window was last drawn, once presented_
+    Nanoseconds last_ = 0;  // when the picture was last shown, once presented_
     bool presented_ = false;
     bool dirty_ = false;
 };

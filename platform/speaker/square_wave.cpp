@@ -1,4 +1,4 @@
-#include "platform/sdl/square_wave.h"
+#include "platform/speaker/square_wave.h"
 
 #include <algorithm>
 #include <cmath>

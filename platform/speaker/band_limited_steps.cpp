@@ -1,4 +1,4 @@
-#include "platform/sdl/band_limited_steps.h"
+#include "platform/speaker/band_limited_steps.h"
 
 #include <algorithm>
 #include <cmath>

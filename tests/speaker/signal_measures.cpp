@@ -1,4 +1,4 @@
-#include "tests/sdl/signal_measures.h"
+#include "tests/speaker/signal_measures.h"
 
 #include <algorithm>
 #include <cmath>

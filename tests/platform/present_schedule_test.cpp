@@ -1,4 +1,4 @@
-#include "platform/sdl/present_schedule.h"
+#include "platform/present_schedule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,124 @@
+// The bytes a terminal is sent a frame in a replayed two-minute match (the title's space bar, a
+// lane change every 1.337 s, ESC, the verdict's key), and the time TerminalPicture::frame takes
+// there and on the playfield alone.
+// A frame is made at each of the program's waits where the screen changed since the last, as
+// the terminal host presents at most once a wait. The benchmark's time is that of frame() alone.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+
+#include "game/program.h"
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/headless/headless_host.h"
+#include "platform/headless/replay_script.h"
+#include "platform/terminal/terminal_picture.h"
+#include "tests/support/match_scripts.h"
+
+namespace garvok {
+namespace {
+
+class ChangeFlag final : public ScreenObserver {
+public:
+    void screen_changed() override { changed = true; }
+    bool changed = true;
+};
+
+struct MatchFrames {
+    int status = -1;
+    std::int64_t frames = 0;
+    std::int64_t bytes = 0;
+    std::size_t most_bytes = 0;
+    double seconds = 0;  // in frame()
+};
+
+MatchFrames play_match(const ReplayScript& script, ColourDepth depth, TerminalSize size) {
+    ChangeFlag flag;
+    Display display(&flag);
+    TerminalPicture picture(depth);
+    picture.resize(size);
+    MatchFrames match;
+    HeadlessHost host(script);
+    host.attach(display);
+    host.on_wait = [&] {
+        if (!flag.changed) {
+            return;
+        }
+        flag.changed = false;
+        const auto start = std::chrono::steady_clock::now();
+        const std::string_view bytes = picture.frame(display);
+        benchmark::DoNotOptimize(bytes.data());
+        match.seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++match.frames;
+        match.bytes += static_cast<std::int64_t>(bytes.size());
+        match.most_bytes = std::max(match.most_bytes, bytes.size());
+    };
+    Console console(host);
+    match.status = run_game(display, console);
+    return match;
+}
+
+void BM_MatchFrameBytes(benchmark::State& bench, ColourDepth depth, TerminalSize size) {
+    const ReplayScript script =
+        parse_replay_script(test::lane_changing_match(2), "two-minute match");
+    MatchFrames match;
+    for (auto _ : bench) {
+        match = play_match(script, depth, size);
+        if (match.status != 0) {
+            bench.SkipWithError("the match did not end normally");
+            return;
+        }
+        bench.SetIterationTime(match.seconds);
+    }
+    const auto frames = static_cast<double>(match.frames);
+    bench.counters["frames"] = frames;
+    bench.counters["bytes_mean"] = static_cast<double>(match.bytes) / frames;
+    bench.counters["bytes_max"] = static_cast<double>(match.most_bytes);
+    bench.counters["frame_us"] = match.seconds * 1e6 / frames;
+}
+BENCHMARK_CAPTURE(BM_MatchFrameBytes, exact_truecolour, ColourDepth::TrueColour,
+                  TerminalPicture::kExact)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MatchFrameBytes, small_256_colours, ColourDepth::Colours256,
+                  TerminalPicture::kSmallest)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One frame of the playfield at 320 x 100 in 24-bit colour: drawn whole (after a resize or
+// SIGCONT), and unchanged (every cell composed and compared, nothing written).
+Display playfield() {
+    Display display;
+    HeadlessHost host(parse_replay_script("at 100 key space\nstop 3000\n", "playfield"));
+    Console console(host);
+    try {
+        run_game(display, console);
+    } catch (const ReplayStopped&) {
+    }
+    return display;
+}
+
+void BM_PlayfieldFrame(benchmark::State& bench, bool whole) {
+    const Display display = playfield();
+    TerminalPicture picture(ColourDepth::TrueColour);
+    picture.resize(TerminalPicture::kExact);
+    std::size_t bytes = picture.frame(display).size();
+    for (auto _ : bench) {
+        if (whole) {
+            picture.redraw_whole();
+        }
+        bytes = picture.frame(display).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    bench.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK_CAPTURE(BM_PlayfieldFrame, whole, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlayfieldFrame, unchanged, false)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace garvok

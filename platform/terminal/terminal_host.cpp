@@ -1,0 +1,257 @@
+#include "platform/terminal/terminal_host.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <SDL_hints.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/error.h"
+#include "platform/timing.h"
+
+namespace garvok {
+
+namespace {
+
+// A session over ssh: the audio device, if any, is the server's, not the player's.
+bool remote_session() {
+    for (const char* name : {"SSH_CONNECTION", "SSH_TTY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// SDL's audio brings up its event loop, which would take SIGINT and SIGTERM for itself; here
+// the terminal host meets every signal.
+bool leave_signals_to_the_host() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return true;
+}
+
+ColourDepth probe_before_anything(bool monochrome) {
+    leave_signals_to_the_host();
+    const ColourDepth depth = probe_terminal(STDOUT_FILENO);
+    return monochrome ? ColourDepth::Monochrome : depth;
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(const TerminalHostOptions& options)
+    : depth_(probe_before_anything(options.monochrome)),
+      monochrome_(depth_ == ColourDepth::Monochrome),
+      time_(options.observer),
+      audio_(clock_, options.mute || remote_session(), NoSoundLine::HeldBack),
+      session_(STDIN_FILENO, STDOUT_FILENO),
+      picture_(depth_) {
+    if (!options.mute && remote_session()) {
+        notice_ = "garvok: no sound: a remote session, so the speaker here stays quiet";
+    } else if (std::optional<std::string> line = audio_.take_notice()) {
+        notice_ = std::move(*line);
+    }
+    fit_to_terminal();
+    // The program's time starts once the terminal and the speaker are ready.
+    time_.start(local_time_of_day(), monochrome_);
+}
+
+TerminalHost::~TerminalHost() = default;
+
+void TerminalHost::attach(const Display& display) {
+    display_ = &display;
+    schedule_.mark_dirty();
+    present_if_due();
+}
+
+// Signals are noted by their handlers and met here, between the program's own steps.
+void TerminalHost::handle_signals() {
+    const SignalRequests requests = signals_.take();
+    quit_ = quit_ || requests.quit;
+    if (requests.stop) {
+        stop_for_the_shell();
+    }
+    if (requests.continued) {
+        // Stopped by SIGSTOP, say, and the shell may have changed the terminal meanwhile.
+        session_.take_again();
+        fit_to_terminal();
+    } else if (requests.resized) {
+        fit_to_terminal();
+    }
+}
+
+// SIGTSTP: the terminal goes back to the shell as it was, the game's time stands still, and the
+// process stops; continued, it takes the terminal again and draws the whole picture.
+void TerminalHost::stop_for_the_shell() {
+    clock_.hold();
+    audio_.set_held(true);
+    session_.give_back();
+    signals_.stop_process();
+    session_.take();
+    signals_.take();  // the SIGCONT that woke it is met here
+    fit_to_terminal();
+}
+
+// The picture is laid out for the terminal's size and drawn whole.
+void TerminalHost::fit_to_terminal() {
+    picture_.resize(session_.size());
+    too_small_ = picture_.too_small();
+    update_hold();
+    schedule_.mark_dirty();
+    present_if_due();
+}
+
+void TerminalHost::update_hold() {
+    const bool hold = too_small_;
+    if (hold) {
+        clock_.hold();
+    } else {
+        clock_.release();
+    }
+    audio_.set_held(hold);
+}
+
+void TerminalHost::poll_input(InputSink& sink) {
+    handle_signals();
+    if (quit_ || session_.gone()) {
+        time_.stop();
+    }
+    if (time_.keys_due()) {
+        take_input(sink);
+    }
+}
+
+// Keys are taken once after each wait, as ProgramTime says; until they may be, they stay unread
+// in the terminal, and the next wait ends at once.
+void TerminalHost::take_input(InputSink& sink) {
+    ProgramTime::TakenKeys keys = time_.take_keys(sink);
+    if (clock_.held()) {
+        read_terminal(ignored_keys_);  // typed where the game cannot be seen: dropped
+    } else if (time_.may_take_keys()) {
+        read_terminal(keys);
+        keys_.flush(clock_.now(), keys);
+    }
+    if (quit_ || session_.gone()) {
+        time_.stop();  // the keys of this poll are never acted on
+    }
+    keys.poll_ended();
+}
+
+// Reads what the terminal has sent, without waiting. False once the terminal has gone.
+bool TerminalHost::read_terminal(InputSink& sink) {
+    for (;;) {
+        pollfd ready{session_.input(), POLLIN, 0};
+        if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) {
+            if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+                quit_ = true;
+            }
+            return !quit_;
+        }
+        const ssize_t count = read(session_.input(), input_.data(), input_.size());
+        if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        if (count <= 0) {
+            quit_ = true;  // the terminal hung up
+            return false;
+        }
+        keys_.read(std::span<const std::uint8_t>(input_.data(), static_cast<std::size_t>(count)),
+                   clock_.now(), sink);
+    }
+}
+
+void TerminalHost::sound_queued(const Sound& sound) {
+    audio_.queue(sound);
+    time_.sound_queued(sound);
+}
+
+void TerminalHost::sound_stopped(Cycles at) {
+    audio_.stop(at);
+    time_.sound_stopped(at);
+}
+
+void TerminalHost::screen_changed() {
+    schedule_.mark_dirty();
+    present_if_due();
+}
+
+// While the terminal is too small the game's time, and with it the schedule's clock, stands
+// still, so the line asking for a larger terminal is shown at once.
+void TerminalHost::present_if_due() {
+    if (display_ == nullptr || !session_.taken()) {
+        return;
+    }
+    if (too_small_ ? schedule_.dirty() : schedule_.due(clock_.now())) {
+        present();
+    }
+}
+
+void TerminalHost::present() {
+    const std::string_view bytes = picture_.frame(*display_);
+    if (!bytes.empty()) {
+        session_.write_all(bytes);
+    }
+    schedule_.presented(clock_.now());
+}
+
+void TerminalHost::wait(std::optional<Nanoseconds> deadline) {
+    time_.begin_wait(deadline);
+    sleep(deadline);
+    time_.end_wait(clock_.now());
+}
+
+void TerminalHost::sleep(std::optional<Nanoseconds> deadline) {
+    handle_signals();
+    if (quit_ || session_.gone()) {
+        return;
+    }
+    if (clock_.held()) {
+        sleep_until_event(std::nullopt);  // until the terminal is large enough, or a signal
+        handle_signals();
+        return;
+    }
+    present_if_due();
+    std::optional<Nanoseconds> until = deadline;
+    const auto earliest = [&until](std::optional<Nanoseconds> at) {
+        if (at && (!until || *at < *until)) {
+            until = at;
+        }
+    };
+    earliest(schedule_.next_present());
+    earliest(keys_.deadline());
+    if (!deadline) {
+        // Waiting for a key with nothing left to play: the audio device is closed until the
+        // next sound, so that the wait costs nothing.
+        if (const std::optional<Cycles> idle = audio_.idle_from()) {
+            const Cycles now_cycles = ns_to_cycles_floor(clock_.now());
+            if (now_cycles >= *idle) {
+                audio_.close_if_idle(now_cycles);
+            } else {
+                earliest(cycles_to_ns_ceil(*idle));
+            }
+        }
+    }
+    sleep_until_event(until);
+    handle_signals();
+}
+
+// Sleeps until `until` on the host's clock, a byte from the terminal or a signal.
+void TerminalHost::sleep_until_event(std::optional<Nanoseconds> until) {
+    timespec timeout{};
+    if (until) {
+        const Nanoseconds remaining = *until - clock_.now();
+        if (remaining <= 0) {
+            return;
+        }
+        timeout.tv_sec = static_cast<time_t>(remaining / kNanosecondsPerSecond);
+        timeout.tv_nsec = static_cast<long>(remaining % kNanosecondsPerSecond);
+    }
+    std::array<pollfd, 2> watched = {pollfd{session_.input(), POLLIN, 0},
+                                     pollfd{signals_.wake_fd(), POLLIN, 0}};
+    ppoll(watched.data(), watched.size(), until ? &timeout : nullptr, nullptr);
+}
+
+}  // namespace garvok

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/host.h"
+#include "platform/host_clock.h"
+#include "platform/present_schedule.h"
+#include "platform/program_time.h"
+#include "platform/session_observer.h"
+#include "platform/speaker/audio_output.h"
+#include "platform/terminal/terminal_capabilities.h"
+#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_picture.h"
+#include "platform/terminal/terminal_session.h"
+#include "platform/terminal/terminal_signals.h"
+
+namespace garvok {
+
+// How the machine in the terminal is set up; none of it changes what the game does.
+struct TerminalHostOptions {
+    bool mute = false;                    // no audio device at all; the same pace
+    bool monochrome = false;              // the machine starts on a monochrome display
+    SessionObserver* observer = nullptr;  // told the session as the program sees it
+};
+
+// The machine in the terminal it was started from: the emulated screen drawn in the terminal's
+// cells, the keys read from its bytes, the speaker on the local audio device (none in a remote
+// session, so that a server's speaker stays quiet), and the host's clocks. SIGINT, SIGTERM and
+// SIGHUP, and the terminal going away, ask the program to end (QuitRequest from poll_input).
+//
+// The program's time moves as in the window: only while the program waits, a wait ending at its
+// deadline, keys taken once after a wait and stamped with a whole microsecond. It stands still
+// while the terminal is too small to show the game and while the program is stopped (SIGTSTP).
+class TerminalHost final : public Host, public ScreenObserver {
+public:
+    // Presentation's pace: at most one frame of bytes per refresh of a 60 Hz display.
+    static constexpr Nanoseconds kFrameInterval = kNanosecondsPerSecond / 60;
+
+    // Takes the terminal on standard input and output. Throws TerminalError, with the line to
+    // show, when it cannot play there.
+    explicit TerminalHost(const TerminalHostOptions& options = {});
+    ~TerminalHost() override;
+    TerminalHost(const TerminalHost&) = delete;
+    TerminalHost& operator=(const TerminalHost&) = delete;
+
+    void attach(const Display& display);
+
+    // What to tell the player once the terminal is given back (why there is no sound); empty
+    // when nothing.
+    const std::string& notice() const { return notice_; }
+
+    Nanoseconds now() override { return time_.now(); }
+    void poll_input(InputSink& sink) override;
+    void wait(std::optional<Nanoseconds> deadline) override;
+    void sound_queued(const Sound& sound) override;
+    void sound_stopped(Cycles at) override;
+    Nanoseconds time_of_day() override { return time_.time_of_day(); }
+    bool started_monochrome() override { return monochrome_; }
+
+    void screen_changed() override;
+
+private:
+    // Keys that go nowhere: typed while the game's time stands still.
+    class IgnoredKeys final : public InputSink {
+    public:
+        void key_down(const KeyDown&) override {}
+    };
+
+    void handle_signals();
+    void stop_for_the_shell();
+    void fit_to_terminal();
+    void update_hold();
+    void take_input(InputSink& sink);
+    bool read_terminal(InputSink& sink);
+    void sleep(std::optional<Nanoseconds> deadline);
+    void sleep_until_event(std::optional<Nanoseconds> until);
+    void present_if_due();
+    void present();
+
+    ColourDepth depth_;
+    bool monochrome_;
+    ProgramTime time_;
+    HostClock clock_{HostClock::Held{}};  // released when the game starts
+    AudioOutput audio_;
+    TerminalSignals signals_;
+    TerminalSession session_;
+    TerminalPicture picture_;
+    TerminalKeys keys_;
+    PresentSchedule schedule_{kFrameInterval};
+    const Display* display_ = nullptr;
+    std::array<std::uint8_t, 4096> input_{};
+    bool quit_ = false;
+    bool too_small_ = false;
+    std::string notice_;
+    IgnoredKeys ignored_keys_;
+};
+
+}  // namespace garvok

@@ -1,0 +1,124 @@
+#include "platform/terminal/terminal_session.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "platform/terminal/terminal_capabilities.h"
+
+namespace garvok {
+
+namespace {
+
+// Into the game's screen: the alternate screen, the cursor hidden, no automatic wrap (the
+// picture's last column would otherwise wrap or scroll), colours reset.
+constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m";
+// And out of it again: colours reset, wrap and the cursor back, the shell's screen as it was.
+constexpr std::string_view kLeave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+// What a fault handler needs to give the terminal back; set while a session has it.
+volatile std::sig_atomic_t fault_restore_armed = 0;
+int fault_restore_input = -1;
+int fault_restore_output = -1;
+termios fault_restore_settings{};
+
+termios raw_settings(termios settings) {
+    settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                               ICRNL | IXON | IXOFF);
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    settings.c_cflag |= CS8;
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    return settings;
+}
+
+// write(2) until everything is out, through interruptions by signals.
+bool write_everything(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR || errno == EAGAIN) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(int input, int output) : input_(input), output_(output) {
+    if (isatty(input) == 0 || isatty(output) == 0) {
+        throw TerminalError("--terminal needs a terminal on standard input and output");
+    }
+    if (tcgetattr(input_, &saved_) != 0) {
+        throw TerminalError("cannot read the terminal's settings");
+    }
+    take();
+}
+
+TerminalSession::~TerminalSession() {
+    give_back();
+}
+
+void TerminalSession::take() {
+    if (taken_) {
+        return;
+    }
+    const termios raw = raw_settings(saved_);
+    tcsetattr(input_, TCSANOW, &raw);
+    fault_restore_input = input_;
+    fault_restore_output = output_;
+    fault_restore_settings = saved_;
+    fault_restore_armed = 1;
+    taken_ = true;
+    write_all(kEnter);
+}
+
+void TerminalSession::take_again() {
+    taken_ = false;
+    take();
+}
+
+void TerminalSession::give_back() {
+    if (!taken_) {
+        return;
+    }
+    write_all(kLeave);
+    tcsetattr(input_, TCSADRAIN, &saved_);
+    fault_restore_armed = 0;
+    taken_ = false;
+}
+
+TerminalSize TerminalSession::size() const {
+    winsize window{};
+    if (ioctl(output_, TIOCGWINSZ, &window) != 0) {
+        return {};
+    }
+    return {window.ws_col, window.ws_row};
+}
+
+bool TerminalSession::write_all(std::string_view bytes) {
+    if (gone_) {
+        return false;
+    }
+    gone_ = !write_everything(output_, bytes);
+    return !gone_;
+}
+
+void restore_terminal_after_fault() {
+    if (fault_restore_armed == 0) {
+        return;
+    }
+    fault_restore_armed = 0;
+    write_everything(fault_restore_output, kLeave);
+    tcsetattr(fault_restore_input, TCSANOW, &fault_restore_settings);
+}
+
+}  // namespace garvok

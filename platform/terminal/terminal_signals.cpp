@@ -1,0 +1,160 @@
+#include "platform/terminal/terminal_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <stdexcept>
+
+#include "platform/terminal/terminal_session.h"
+
+namespace garvok {
+
+namespace {
+
+// What the handlers share with the host: flags and the pipe, which is all a handler may touch.
+volatile std::sig_atomic_t quit_requested = 0;
+volatile std::sig_atomic_t resize_requested = 0;
+volatile std::sig_atomic_t stop_requested = 0;
+volatile std::sig_atomic_t continue_noted = 0;
+int wake_pipe[2] = {-1, -1};
+
+constexpr std::array kFaults = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::array kRequests = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
+
+struct sigaction earlier_fault_actions[kFaults.size()];
+struct sigaction earlier_request_actions[kRequests.size()];
+bool handling[kRequests.size()] = {};
+
+void wake_host() {
+    const int saved_errno = errno;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(wake_pipe[1], &byte, 1);
+    errno = saved_errno;
+}
+
+void on_request(int signal_number) {
+    switch (signal_number) {
+        case SIGWINCH: resize_requested = 1; break;
+        case SIGTSTP: stop_requested = 1; break;
+        case SIGCONT: continue_noted = 1; break;
+        default: quit_requested = 1; break;
+    }
+    wake_host();
+}
+
+std::size_t fault_index(int signal_number) {
+    for (std::size_t i = 0; i < kFaults.size(); ++i) {
+        if (kFaults[i] == signal_number) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+void on_fault(int signal_number, siginfo_t* info, void* context) {
+    restore_terminal_after_fault();
+    const struct sigaction& earlier = earlier_fault_actions[fault_index(signal_number)];
+    // The earlier handler (a sanitizer's report) runs as it would have; without one, the
+    // default action ends the process with this signal once the handler returns and the
+    // faulting instruction runs again, or at once for a raised one.
+    sigaction(signal_number, &earlier, nullptr);
+    if ((earlier.sa_flags & SA_SIGINFO) != 0 && earlier.sa_sigaction != nullptr) {
+        earlier.sa_sigaction(signal_number, info, context);
+    } else if (earlier.sa_handler != SIG_DFL && earlier.sa_handler != SIG_IGN) {
+        earlier.sa_handler(signal_number);
+    } else if (info == nullptr || info->si_code <= 0) {
+        raise(signal_number);  // sent, not caused by an instruction: act on it now
+    }
+}
+
+void set_close_on_exec(int fd) {
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+bool ignored_at_start(int signal_number) {
+    struct sigaction current {};
+    sigaction(signal_number, nullptr, &current);
+    return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
+}
+
+}  // namespace
+
+TerminalSignals::TerminalSignals() {
+    if (pipe(wake_pipe) != 0) {
+        throw std::runtime_error("cannot make a pipe for the signals");
+    }
+    set_close_on_exec(wake_pipe[0]);
+    set_close_on_exec(wake_pipe[1]);
+    quit_requested = 0;
+    resize_requested = 0;
+    stop_requested = 0;
+    continue_noted = 0;
+    for (std::size_t i = 0; i < kRequests.size(); ++i) {
+        const int signal_number = kRequests[i];
+        handling[i] = !(signal_number == SIGHUP && ignored_at_start(SIGHUP));
+        if (!handling[i]) {
+            continue;
+        }
+        struct sigaction action {};
+        action.sa_handler = &on_request;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(signal_number, &action, &earlier_request_actions[i]);
+    }
+    for (std::size_t i = 0; i < kFaults.size(); ++i) {
+        struct sigaction action {};
+        action.sa_sigaction = &on_fault;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+        sigaction(kFaults[i], &action, &earlier_fault_actions[i]);
+    }
+}
+
+TerminalSignals::~TerminalSignals() {
+    for (std::size_t i = 0; i < kFaults.size(); ++i) {
+        sigaction(kFaults[i], &earlier_fault_actions[i], nullptr);
+    }
+    for (std::size_t i = 0; i < kRequests.size(); ++i) {
+        if (handling[i]) {
+            sigaction(kRequests[i], &earlier_request_actions[i], nullptr);
+        }
+    }
+    close(wake_pipe[0]);
+    close(wake_pipe[1]);
+    wake_pipe[0] = wake_pipe[1] = -1;
+}
+
+int TerminalSignals::wake_fd() const {
+    return wake_pipe[0];
+}
+
+SignalRequests TerminalSignals::take() {
+    std::array<char, 64> drained{};
+    while (read(wake_pipe[0], drained.data(), drained.size()) > 0) {
+    }
+    SignalRequests requests;
+    requests.quit = quit_requested != 0;
+    requests.resized = resize_requested != 0;
+    requests.stop = stop_requested != 0;
+    requests.continued = continue_noted != 0;
+    // A quit stays asked for.
+    resize_requested = 0;
+    stop_requested = 0;
+    continue_noted = 0;
+    return requests;
+}
+
+void TerminalSignals::stop_process() {
+    struct sigaction ours {};
+    struct sigaction stop_default {};
+    stop_default.sa_handler = SIG_DFL;
+    sigemptyset(&stop_default.sa_mask);
+    sigaction(SIGTSTP, &stop_default, &ours);
+    raise(SIGTSTP);  // stops here until SIGCONT
+    sigaction(SIGTSTP, &ours, nullptr);
+}
+
+}  // namespace garvok

@@ -1,0 +1,573 @@
+#include "platform/terminal/terminal_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/headless/replay_script.h"
+#include "platform/headless/screen_files.h"
+#include "platform/screen_image.h"
+#include "platform/terminal/terminal_colours.h"
+#include "platform/utf8.h"
+#include "programs/garvok-replay/replay_runner.h"
+#include "tests/support/collecting_log.h"
+#include "tests/terminal/vt_screen.h"
+
+namespace garvok {
+namespace {
+
+using test::VtCell;
+using test::VtColour;
+using test::VtScreen;
+
+constexpr char32_t kUpperHalf = U'\u2580';
+constexpr char32_t kLowerHalf = U'\u2584';
+constexpr char32_t kFullBlock = U'\u2588';
+constexpr std::string_view kWholeRedraw = "\x1b[0m\x1b[2J";
+
+// The game's screens as the replay runner reaches them.
+Display replayed_screen(const std::string& script) {
+    Display display;
+    test::CollectingLog log;
+    run_replay(parse_replay_script(script), log, display);
+    return display;
+}
+Display title_screen() {
+    return replayed_screen("stop 500\n");
+}
+Display monochrome_warning() {
+    return replayed_screen("monochrome\nstop 500\n");
+}
+Display playfield() {
+    return replayed_screen("at 100 key space\nstop 3000\n");
+}
+
+// A graphics screen of pixels drawn at random, so that no pixel can stand in for its neighbour.
+Display random_pixels(int background, int palette, unsigned seed) {
+    Display display;
+    display.set_graphics_mode();
+    display.set_graphics_colours(background, palette);
+    std::minstd_rand random(seed);
+    for (int y = 0; y < Display::kHeight; ++y) {
+        for (int x = 0; x < Display::kWidth; ++x) {
+            display.write_pixel(x, y, static_cast<std::uint8_t>(random() % 4));
+        }
+    }
+    display.screen_changed();
+    return display;
+}
+
+// The PC colours of render_screen's picture, 320 pixels a row.
+std::vector<int> rendered_pc_colours(const Display& display) {
+    std::vector<std::uint32_t> rgb(kMaxScreenPixels);
+    render_screen(display, rgb);
+    std::vector<int> colours;
+    for (int i = 0; i < Display::kWidth * Display::kHeight; ++i) {
+        int colour = 0;
+        while (kPcColours[static_cast<std::size_t>(colour)] != rgb[static_cast<std::size_t>(i)]) {
+            ++colour;
+        }
+        colours.push_back(colour);
+    }
+    return colours;
+}
+
+VtColour shown_colour(ColourDepth depth, int pc) {
+    switch (depth) {
+        case ColourDepth::TrueColour:
+            return {VtColour::Kind::Rgb, kPcColours[static_cast<std::size_t>(pc)]};
+        case ColourDepth::Colours256:
+            return {VtColour::Kind::Xterm256, static_cast<std::uint32_t>(nearest_xterm256(
+                                                  kPcColours[static_cast<std::size_t>(pc)]))};
+        case ColourDepth::Colours16:
+            return {VtColour::Kind::Ansi, static_cast<std::uint32_t>(ansi_colour_of_pc(pc))};
+        case ColourDepth::Monochrome: break;
+    }
+    return {};
+}
+
+const char* depth_name(ColourDepth depth) {
+    switch (depth) {
+        case ColourDepth::TrueColour: return "24-bit";
+        case ColourDepth::Colours256: return "256 colours";
+        case ColourDepth::Colours16: return "16 colours";
+        case ColourDepth::Monochrome: break;
+    }
+    return "monochrome";
+}
+
+// A blank's foreground shows nowhere, so it is not compared.
+bool shows(const VtCell& shown, const VtCell& expected) {
+    return shown.character == expected.character && shown.background == expected.background &&
+           (expected.character == U' ' || shown.foreground == expected.foreground);
+}
+
+// The cell that shows two stacked pixels: the upper half block, a blank where both are the same,
+// and without colour, the half or full block that is lit.
+VtCell half_block(ColourDepth depth, int upper, int lower, int background) {
+    if (depth == ColourDepth::Monochrome) {
+        const bool upper_lit = upper != background;
+        const bool lower_lit = lower != background;
+        const char32_t character = upper_lit && lower_lit ? kFullBlock
+                                   : upper_lit            ? kUpperHalf
+                                   : lower_lit            ? kLowerHalf
+                                                          : U' ';
+        return {character, {}, {}};
+    }
+    if (upper == lower) {
+        return {U' ', {}, shown_colour(depth, upper)};
+    }
+    return {kUpperHalf, shown_colour(depth, upper), shown_colour(depth, lower)};
+}
+
+// Every ESC [ ... m in the bytes.
+std::vector<std::string> sgr_sequences(std::string_view bytes) {
+    std::vector<std::string> sequences;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
+         at = bytes.find("\x1b[", at + 1)) {
+        const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+        if (end != std::string_view::npos && bytes[end] == 'm') {
+            sequences.emplace_back(bytes.substr(at, end + 1 - at));
+        }
+    }
+    return sequences;
+}
+
+// A terminal of a given size and colour depth reading every frame of one TerminalPicture.
+struct Terminal {
+    Terminal(ColourDepth colour_depth, TerminalSize size)
+        : depth(colour_depth), picture(colour_depth), screen(size.columns, size.rows) {
+        picture.resize(size);
+    }
+    std::string_view show(const Display& display) {
+        bytes = std::string(picture.frame(display));
+        screen.apply(bytes);
+        EXPECT_TRUE(screen.faults.empty()) << screen.faults.front();
+        EXPECT_EQ(screen.wraps, 0) << "a character was written after a pending wrap";
+        if (depth == ColourDepth::Monochrome) {
+            // No colour at all: the only SGR is the reset that starts a whole redraw.
+            for (const std::string& sequence : sgr_sequences(bytes)) {
+                EXPECT_EQ(sequence, "\x1b[0m");
+            }
+        }
+        return bytes;
+    }
+    ColourDepth depth;
+    TerminalPicture picture;
+    VtScreen screen;
+    std::string bytes;
+};
+
+struct Rectangle {
+    int left;
+    int top;
+    int columns;
+    int rows;
+    bool contains(int row, int column) const {
+        return row >= top && row < top + rows && column >= left && column < left + columns;
+    }
+};
+
+// Every cell outside the picture is a blank in the border colour; beyond the largest size the
+// terminal is drawn at, a blank as a whole redraw leaves it.
+void expect_border_around(const Terminal& terminal, Rectangle picture, int border) {
+    const int columns = terminal.screen.columns();
+    const int rows = terminal.screen.rows();
+    const int drawn_columns = std::min(columns, TerminalPicture::kLargest.columns);
+    const int drawn_rows = std::min(rows, TerminalPicture::kLargest.rows);
+    const Rectangle drawn{(columns - drawn_columns) / 2, (rows - drawn_rows) / 2, drawn_columns,
+                          drawn_rows};
+    const VtCell blank{U' ', {}, shown_colour(terminal.depth, border)};
+    const VtCell cleared{U' ', {}, {}};
+    int wrong = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const VtCell& shown = terminal.screen.cell(row, column);
+            if (!drawn.contains(row, column)) {
+                wrong += shows(shown, cleared) ? 0 : 1;
+            } else if (!picture.contains(row, column)) {
+                wrong += shows(shown, blank) ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "cells outside the picture that are not the border";
+}
+
+// The half blocks from (left, top) on show `width` x `height` pixels, each the emulated pixel at
+// the centre of the block of the 320 x 200 picture it stands for.
+void expect_half_block_picture(const Terminal& terminal, const Display& display, int left, int top,
+                               int width, int height) {
+    const std::vector<int> colours = rendered_pc_colours(display);
+    const int border = display.border_colour();
+    const auto pixel = [&](int x, int y) {
+        if (y >= height) {
+            return border;
+        }
+        const auto source_x = static_cast<int>((x + 0.5) * Display::kWidth / width);
+        const auto source_y = static_cast<int>((y + 0.5) * Display::kHeight / height);
+        return colours[static_cast<std::size_t>(source_y * Display::kWidth + source_x)];
+    };
+    const int rows = (height + 1) / 2;
+    for (int row = 0; row < rows; ++row) {
+        for (int x = 0; x < width; ++x) {
+            const VtCell expected =
+                half_block(terminal.depth, pixel(x, 2 * row), pixel(x, 2 * row + 1), border);
+            if (!shows(terminal.screen.cell(top + row, left + x), expected)) {
+                ADD_FAILURE() << "cell of pixels (" << x << ", " << 2 * row << ") is wrong";
+                return;
+            }
+        }
+    }
+    expect_border_around(terminal, {left, top, width, rows}, border);
+}
+
+struct NamedScreen {
+    const char* name;
+    std::function<Display()> make;
+};
+
+TEST(TerminalPicture, ExactPictureInHalfBlocksIsTheRenderedScreen) {
+    const NamedScreen screens[] = {
+        {"title", title_screen},
+        {"playfield", playfield},
+        {"random pixels", [] { return random_pixels(pc_colour::kBlue, 0, 1); }},
+        {"random bright pixels", [] { return random_pixels(pc_colour::kLightRed, 1, 2); }},
+    };
+    const ColourDepth depths[] = {ColourDepth::TrueColour, ColourDepth::Colours256,
+                                  ColourDepth::Colours16, ColourDepth::Monochrome};
+    const TerminalSize sizes[] = {{320, 100}, {325, 103}};
+    for (const NamedScreen& screen : screens) {
+        const Display display = screen.make();
+        for (const ColourDepth depth : depths) {
+            if (depth == ColourDepth::Monochrome && !display.in_graphics_mode()) {
+                continue;  // text without colour is its characters
+            }
+            for (const TerminalSize size : sizes) {
+                SCOPED_TRACE(std::string(screen.name) + " in " + depth_name(depth) + " at " +
+                             std::to_string(size.columns) + " x " + std::to_string(size.rows));
+                Terminal terminal(depth, size);
+                terminal.show(display);
+                expect_half_block_picture(terminal, display, (size.columns - 320) / 2,
+                                          (size.rows - 100) / 2, Display::kWidth, Display::kHeight);
+            }
+        }
+    }
+}
+
+TEST(TerminalPicture, SmallerTerminalsShowTheLargestReducedPictureThatFits) {
+    struct Case {
+        TerminalSize size;
+        ColourDepth depth;
+        Rectangle picture;  // in pixels: two rows of them a cell
+    };
+    const Case cases[] = {
+        {{80, 25}, ColourDepth::TrueColour, {0, 0, 80, 50}},
+        {{80, 25}, ColourDepth::Colours16, {0, 0, 80, 50}},
+        {{80, 25}, ColourDepth::Monochrome, {0, 0, 80, 50}},
+        {{200, 60}, ColourDepth::Colours256, {4, 0, 192, 120}},
+        {{100, 40}, ColourDepth::TrueColour, {2, 5, 96, 60}},
+        // 312 x 195 pixels: a last row of cells with its lower half below the picture.
+        {{319, 100}, ColourDepth::TrueColour, {3, 1, 312, 195}},
+        {{330, 99}, ColourDepth::Colours16, {9, 0, 312, 195}},
+    };
+    const Display display = random_pixels(pc_colour::kGreen, 1, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(depth_name(c.depth)) + " at " + std::to_string(c.size.columns) +
+                     " x " + std::to_string(c.size.rows));
+        Terminal terminal(c.depth, c.size);
+        terminal.show(display);
+        expect_half_block_picture(terminal, display, c.picture.left, c.picture.top,
+                                  c.picture.columns, c.picture.rows);
+    }
+}
+
+// The dump's character rows, as code points.
+std::vector<std::u32string> dumped_characters(const Display& display) {
+    const std::string dump = screen_dump(display);
+    std::vector<std::u32string> rows(Display::kRows);
+    std::size_t at = 0;
+    for (std::u32string& row : rows) {
+        while (dump[at] != '\n') {
+            const Utf8Character character = decode_utf8(std::string_view(dump).substr(at));
+            row += *character.value;
+            at += character.length;
+        }
+        ++at;
+    }
+    return rows;
+}
+
+// The characters of a text row as 80 cells show them: each followed by blanks to fill its
+// `width` cells.
+std::u32string spread(const std::u32string& characters, int width) {
+    std::u32string cells;
+    for (const char32_t character : characters) {
+        cells += character;
+        cells.append(static_cast<std::size_t>(width - 1), U' ');
+    }
+    return cells;
+}
+
+TEST(TerminalPicture, TextIsShownAsItsCharactersIn80By25Cells) {
+    struct Case {
+        const char* name;
+        std::function<Display()> make;
+        ColourDepth depth;
+        TerminalSize size;
+    };
+    const Case cases[] = {
+        {"title", title_screen, ColourDepth::TrueColour, {80, 25}},
+        {"title", title_screen, ColourDepth::Colours16, {319, 100}},
+        {"title", title_screen, ColourDepth::Colours256, {200, 60}},
+        {"title", title_screen, ColourDepth::Monochrome, {320, 100}},
+        {"warning", monochrome_warning, ColourDepth::Monochrome, {80, 25}},
+        {"warning", monochrome_warning, ColourDepth::Monochrome, {101, 30}},
+        {"warning", monochrome_warning, ColourDepth::TrueColour, {320, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in " + depth_name(c.depth) + " at " +
+                     std::to_string(c.size.columns) + " x " + std::to_string(c.size.rows));
+        const Display display = c.make();
+        Terminal terminal(c.depth, c.size);
+        terminal.show(display);
+        const int left = (c.size.columns - 80) / 2;
+        const int top = (c.size.rows - 25) / 2;
+        const int width = 80 / display.columns();
+        const std::vector<std::u32string> dump = dumped_characters(display);
+        for (int row = 0; row < Display::kRows; ++row) {
+            const std::u32string expected = spread(dump[static_cast<std::size_t>(row)], width);
+            EXPECT_TRUE(terminal.screen.row_text(top + row).substr(static_cast<std::size_t>(left),
+                                                                   80) == expected)
+                << "row " << row + 1;
+            for (int column = 0; column < 80; ++column) {
+                const TextCell& text = display.cell(row + 1, column / width + 1);
+                const bool colour = c.depth != ColourDepth::Monochrome;
+                const VtCell expected_cell{
+                    column % width == 0 ? expected[static_cast<std::size_t>(column)] : U' ',
+                    colour ? shown_colour(c.depth, text.foreground & 15) : VtColour{},
+                    colour ? shown_colour(c.depth, text.background & 15) : VtColour{}};
+                EXPECT_TRUE(shows(terminal.screen.cell(top + row, left + column), expected_cell))
+                    << "colours of row " << row + 1 << " column " << column + 1;
+            }
+        }
+        if (c.depth != ColourDepth::Monochrome) {
+            expect_border_around(terminal, {left, top, 80, 25}, display.border_colour());
+        }
+    }
+}
+
+int cursor_moves(std::string_view bytes) {
+    int moves = 0;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
+         at = bytes.find("\x1b[", at + 1)) {
+        const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+        moves += end != std::string_view::npos && bytes[end] == 'H' ? 1 : 0;
+    }
+    return moves;
+}
+
+// Cells that look different (a blank's foreground does not show).
+int cells_that_differ(const VtScreen& a, const VtScreen& b) {
+    int differ = 0;
+    for (int row = 0; row < a.rows(); ++row) {
+        for (int column = 0; column < a.columns(); ++column) {
+            differ += shows(a.cell(row, column), b.cell(row, column)) ? 0 : 1;
+        }
+    }
+    return differ;
+}
+
+TEST(TerminalPicture, AWholeRedrawSetsEachColourOnceAndMovesOnlyAfterTheLastColumn) {
+    Display display;
+    display.set_graphics_mode();
+    display.set_graphics_colours(pc_colour::kCyan, 0);
+    display.clear_screen();
+    Terminal terminal(ColourDepth::TrueColour, {330, 110});
+    const std::string_view bytes = terminal.show(display);
+    EXPECT_TRUE(bytes.starts_with(kWholeRedraw));
+    EXPECT_EQ(sgr_sequences(bytes), (std::vector<std::string>{"\x1b[0m", "\x1b[48;2;0;170;170m"}));
+    EXPECT_EQ(cursor_moves(bytes), 110);  // once a row: after the last column the wrap pends
+    expect_border_around(terminal, {0, 0, 0, 0}, pc_colour::kCyan);
+}
+
+TEST(TerminalPicture, OnlyTheCellsThatChangedAreWritten) {
+    struct Case {
+        const char* name;
+        ColourDepth depth;
+        TerminalSize size;
+        std::function<Display()> make;
+        std::function<void(Display&)> change;
+        int changed_cells;
+    };
+    const auto set_pixel = [](int x, int y) {
+        return [x, y](Display& display) {
+            display.write_pixel(x, y, static_cast<std::uint8_t>((display.pixel(x, y) + 1) % 4));
+            display.screen_changed();
+        };
+    };
+    const auto random_screen = [] { return random_pixels(pc_colour::kBlack, 1, 4); };
+    const Case cases[] = {
+        {"nothing changed", ColourDepth::TrueColour, {320, 100}, random_screen, [](Display&) {}, 0},
+        {"one pixel", ColourDepth::TrueColour, {320, 100}, random_screen, set_pixel(100, 51), 1},
+        {"one pixel at the last column",
+         ColourDepth::Colours256,
+         {320, 100},
+         random_screen,
+         set_pixel(319, 199),
+         1},
+        {"one pixel at a block's centre",
+         ColourDepth::Colours16,
+         {80, 25},
+         random_screen,
+         set_pixel(42, 10),
+         1},
+        {"one pixel off the centres",
+         ColourDepth::TrueColour,
+         {80, 25},
+         random_screen,
+         set_pixel(41, 10),
+         0},
+        {"one character in its cell's colours",
+         ColourDepth::TrueColour,
+         {80, 25},
+         title_screen,
+         [](Display& display) {
+             const TextCell cell = display.cell(2, 2);
+             display.set_text_colours(cell.foreground, cell.background);
+             display.locate(2, 2);
+             display.print_text("X", false);
+         },
+         1},
+        {"one character without colour",
+         ColourDepth::Monochrome,
+         {81, 26},
+         monochrome_warning,
+         [](Display& display) {
+             display.locate(20, 80);
+             display.print_text("X", false);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Display display = c.make();
+        Terminal terminal(c.depth, c.size);
+        terminal.show(display);
+        const VtScreen before = terminal.screen;
+        c.change(display);
+        const std::string_view bytes = terminal.show(display);
+        EXPECT_EQ(cells_that_differ(before, terminal.screen), c.changed_cells);
+        // A move, at most both colours, one character.
+        EXPECT_LE(bytes.size(), static_cast<std::size_t>(c.changed_cells) * 50);
+        EXPECT_EQ(bytes.empty(), c.changed_cells == 0);
+        // What a terminal drawn whole from this screen shows.
+        Terminal fresh(c.depth, c.size);
+        fresh.show(display);
+        EXPECT_EQ(cells_that_differ(fresh.screen, terminal.screen), 0);
+        EXPECT_TRUE(terminal.show(display).empty()) << "the same screen again";
+    }
+}
+
+TEST(TerminalPicture, ResizeAndRedrawWholeStartFromAClearedScreen) {
+    const Display display = random_pixels(pc_colour::kMagenta, 0, 5);
+    Terminal terminal(ColourDepth::TrueColour, {320, 100});
+    terminal.show(display);
+
+    // Whatever spoilt the screen, the whole picture comes back.
+    Terminal reference(ColourDepth::TrueColour, {320, 100});
+    reference.show(display);
+    terminal.screen.apply("\x1b[7;9H\x1b[41mspoilt\x1b[2J\x1b[1;1Hxy");
+    terminal.picture.redraw_whole();
+    EXPECT_TRUE(terminal.show(display).starts_with(kWholeRedraw));
+    EXPECT_EQ(cells_that_differ(reference.screen, terminal.screen), 0);
+
+    // A new size: drawn whole again, in the new place.
+    for (const TerminalSize size : {TerminalSize{200, 60}, TerminalSize{340, 120}}) {
+        terminal.picture.resize(size);
+        VtScreen resized(size.columns, size.rows);
+        resized.apply("\x1b[44mleft over from the old size");
+        const std::string bytes(terminal.picture.frame(display));
+        EXPECT_TRUE(bytes.starts_with(kWholeRedraw));
+        resized.apply(bytes);
+        Terminal fresh(ColourDepth::TrueColour, size);
+        fresh.show(display);
+        EXPECT_EQ(cells_that_differ(fresh.screen, resized), 0);
+    }
+}
+
+TEST(TerminalPicture, BelowTheSmallestSizeOneCentredLineAsksForMore) {
+    struct Case {
+        TerminalSize size;
+        int row;
+        int column;
+        std::u32string line;
+    };
+    const std::u32string whole = U"Make the terminal at least 80 x 25 to play";
+    const Case cases[] = {
+        {{80, 24}, 11, 19, whole}, {{79, 25}, 12, 18, whole},
+        {{51, 10}, 4, 4, whole},   {{20, 3}, 1, 0, U"Make the terminal at"},
+        {{1, 1}, 0, 0, U"M"},
+    };
+    const Display display = title_screen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.columns) + " x " + std::to_string(c.size.rows));
+        Terminal terminal(ColourDepth::TrueColour, c.size);
+        EXPECT_TRUE(terminal.picture.too_small());
+        terminal.show(display);
+        for (int row = 0; row < c.size.rows; ++row) {
+            std::u32string expected(static_cast<std::size_t>(c.size.columns), U' ');
+            if (row == c.row) {
+                expected.replace(static_cast<std::size_t>(c.column), c.line.size(), c.line);
+            }
+            EXPECT_TRUE(terminal.screen.row_text(row) == expected) << "row " << row;
+            for (int column = 0; column < c.size.columns; ++column) {
+                EXPECT_EQ(terminal.screen.cell(row, column).background, VtColour{});
+                EXPECT_EQ(terminal.screen.cell(row, column).foreground, VtColour{});
+            }
+        }
+    }
+
+    // Large enough again: the game's screen, drawn whole.
+    Terminal terminal(ColourDepth::TrueColour, {80, 24});
+    terminal.show(display);
+    terminal.picture.resize({80, 25});
+    EXPECT_FALSE(terminal.picture.too_small());
+    terminal.screen = VtScreen(80, 25);
+    terminal.show(display);
+    const std::vector<std::u32string> dump = dumped_characters(display);
+    for (int row = 0; row < Display::kRows; ++row) {
+        EXPECT_TRUE(terminal.screen.row_text(row) == spread(dump[static_cast<std::size_t>(row)], 2))
+            << "row " << row + 1;
+    }
+}
+
+TEST(TerminalPicture, ATerminalLargerThanTheLargestIsDrawnInItsMiddle) {
+    const TerminalSize size{1200, 600};
+    Terminal terminal(ColourDepth::TrueColour, size);
+    Display display = random_pixels(pc_colour::kBrown, 1, 6);
+    const char* const first = terminal.picture.frame(display).data();
+    terminal.picture.redraw_whole();
+    terminal.show(display);
+    expect_half_block_picture(terminal, display, 440, 250, Display::kWidth, Display::kHeight);
+
+    // Frames that change nearly every cell, then the border and all: the buffer made for the
+    // largest frame holds them, so none of them allocates.
+    for (unsigned seed = 7; seed < 10; ++seed) {
+        display = random_pixels(static_cast<int>(seed), 0, seed);
+        const std::string_view bytes = terminal.picture.frame(display);
+        EXPECT_EQ(bytes.data(), first);
+        EXPECT_LE(bytes.size(), TerminalPicture::largest_frame_bytes(size));
+        terminal.screen.apply(bytes);
+    }
+    expect_half_block_picture(terminal, display, 440, 250, Display::kWidth, Display::kHeight);
+}
+
+}  // namespace
+}  // namespace garvok
