@@ -107,17 +107,31 @@ private:
     }
 };
 
-std::filesystem::path scratch(const std::string& name) {
-    return scratch_directory(std::string("terminal-") + name + "-" +
-                             testing::UnitTest::GetInstance()->current_test_info()->name());
-}
+// A fresh directory for one test's files, removed with everything in it at the end of scope.
+class Scratch {
+public:
+    explicit Scratch(const std::string& name)
+        : path_(scratch_directory(std::string("terminal-") + name + "-" +
+                                  testing::UnitTest::GetInstance()->current_test_info()->name())) {}
+    ~Scratch() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    std::filesystem::path operator/(const std::string& file) const { return path_ / file; }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 // The replay runner's dump of the screen one second in, with these lines before.
 TextDump replay_dump(const std::string& lines_before) {
-    const auto dir = scratch("dump");
+    const Scratch dir("dump");
     const auto file = dir / "screen.txt";
-    const CommandRun run =
-        run_replay_command(lines_before + "at 1000 dump " + file.string() + "\nstop 1500\n", dir);
+    const CommandRun run = run_replay_command(
+        lines_before + "at 1000 dump " + file.string() + "\nstop 1500\n", dir.path());
     TextDump dump;
     EXPECT_EQ(run.status, 3) << run.err;
     std::ifstream in(file);
@@ -133,16 +147,15 @@ TextDump replay_dump(const std::string& lines_before) {
         }
         dump.columns = static_cast<int>(dump.text[0].size());
     }
-    std::filesystem::remove_all(dir);
     return dump;
 }
 
 // The replay runner's picture of the title, 320 x 200 pixels of 0xRRGGBB.
 std::vector<std::uint32_t> replay_title_picture() {
-    const auto dir = scratch("png");
+    const Scratch dir("png");
     const auto file = dir / "title.png";
     const CommandRun run =
-        run_replay_command("at 1000 screen " + file.string() + "\nstop 1500\n", dir);
+        run_replay_command("at 1000 screen " + file.string() + "\nstop 1500\n", dir.path());
     EXPECT_EQ(run.status, 3) << run.err;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -158,7 +171,6 @@ std::vector<std::uint32_t> replay_title_picture() {
         }
     }
     EXPECT_EQ(image.width * image.height, 320u * 200u);
-    std::filesystem::remove_all(dir);
     return picture;
 }
 
@@ -326,9 +338,22 @@ void expect_terminal_given_back(const TmuxPane& pane, int status,
     const PaneState state = pane.state();
     EXPECT_FALSE(state.alternate_screen) << "garvok left the alternate screen on";
     EXPECT_TRUE(state.cursor_shown) << "garvok left the cursor hidden";
-    std::vector<std::string> expected = {kBefore};
-    expected.insert(expected.end(), said.begin(), said.end());
-    expected.push_back(status_line(status));
+    // Each line as the terminal shows it, a long one wrapped over the rows it needs.
+    std::vector<std::string> expected;
+    std::vector<std::string> printed = {kBefore};
+    printed.insert(printed.end(), said.begin(), said.end());
+    printed.push_back(status_line(status));
+    for (const std::string& line : printed) {
+        const std::u32string characters = utf8_code_points(line);
+        for (std::size_t at = 0; at == 0 || at < characters.size();
+             at += static_cast<std::size_t>(width)) {
+            std::string row;
+            for (const char32_t c : characters.substr(at, static_cast<std::size_t>(width))) {
+                row += utf8_of(c);
+            }
+            expected.push_back(row);
+        }
+    }
     std::vector<std::string> lines = screen_lines(capture, width);
     while (!lines.empty() && lines.back().empty()) {
         lines.pop_back();
@@ -341,7 +366,11 @@ void expect_terminal_given_back(const TmuxPane& pane, int status,
 
     pane.send_keys({"Enter"});
     PaneState after;
-    ASSERT_TRUE(pane.wait_for_state([](const PaneState& s) { return s.dead; }, kPatience, after));
+    ASSERT_TRUE(pane.wait_for_state([](const PaneState& s) { return s.ended(); }, kPatience, after))
+        << "the shell has not ended: dead " << after.dead << ", status " << after.dead_status
+        << ", signal " << after.dead_signal << ", its process in state "
+        << process_state(after.pid).value_or('-') << "\n"
+        << pane.capture();
     EXPECT_EQ(after.dead_status, status);
 }
 
@@ -610,7 +639,7 @@ bool holds_sound(const std::filesystem::path& path) {
 }
 
 TEST_F(TerminalPlay, SoundPlaysHereButNotInARemoteSession) {
-    const auto dir = scratch("sound");
+    const Scratch dir("sound");
     struct SoundCase {
         std::string name;
         std::vector<std::string> environment;
@@ -619,7 +648,12 @@ TEST_F(TerminalPlay, SoundPlaysHereButNotInARemoteSession) {
     };
     const std::string samples = (dir / "samples.raw").string();
     const std::vector<SoundCase> cases = {
-        {"local", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + samples}, true, {}},
+        // SDL's disk driver says that it is in use, when it opens, before the picture is up.
+        {"local",
+         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + samples},
+         true,
+         {"CRITICAL: You are using the SDL disk i/o audio driver!",
+          "CRITICAL:  Writing to file [" + samples + "]."}},
         {"over ssh",
          {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + samples,
           "SSH_CONNECTION=192.0.2.1 50000 192.0.2.2 22"},
@@ -655,11 +689,10 @@ TEST_F(TerminalPlay, SoundPlaysHereButNotInARemoteSession) {
             EXPECT_FALSE(std::filesystem::exists(samples)) << "a device was opened";
         }
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(TerminalPlay, RecordedSessionReplaysToTheSameLog) {
-    const auto dir = scratch("recording");
+    const Scratch dir("recording");
     const std::string script = (dir / "session.script").string();
     const std::string log = (dir / "session.log").string();
     TmuxPane pane(80, 25, garvok_from_shell({"--record", script, "--log", log}), colour_terminal());
@@ -686,7 +719,6 @@ TEST_F(TerminalPlay, RecordedSessionReplaysToTheSameLog) {
         ("'" + std::string(GARVOK_REPLAY) + "' '" + script + "' > '" + out.string() + "'").c_str());
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << recorded;
     EXPECT_EQ(read_file(out), live) << "recording:\n" << recorded;
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

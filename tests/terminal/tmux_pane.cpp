@@ -158,7 +158,7 @@ PaneState TmuxPane::state() const {
     const std::vector<std::string> fields =
         words(tmux({"display", "-p", "-t", "garvok",
                     "#{pane_dead} #{alternate_on} #{cursor_flag} #{pane_pid} #{pane_width} "
-                    "#{pane_height} #{pane_dead_status}"}));
+                    "#{pane_height} status=#{pane_dead_status} signal=#{pane_dead_signal}"}));
     PaneState state;
     if (fields.size() < 6) {
         return state;
@@ -169,8 +169,12 @@ PaneState TmuxPane::state() const {
     state.pid = static_cast<pid_t>(std::stol(fields[3]));
     state.width = std::stoi(fields[4]);
     state.height = std::stoi(fields[5]);
-    if (fields.size() > 6) {
-        state.dead_status = std::stoi(fields[6]);
+    // Each of the last two is empty until tmux knows it.
+    if (fields.size() == 8 && fields[6].size() > 7) {
+        state.dead_status = std::stoi(fields[6].substr(7));
+    }
+    if (fields.size() == 8 && fields[7].size() > 7) {
+        state.dead_signal = std::stoi(fields[7].substr(7));
     }
     return state;
 }
@@ -212,6 +216,13 @@ bool TmuxPane::wait_for_state(const std::function<bool(const PaneState&)>& holds
         last = state();
         if (holds(last)) {
             return true;
+        }
+        // tmux before 3.5 can miss its pane's exit when the program ends while libutempter's
+        // own SIGCHLD handler is in (tmux issue 311): the pane's output has closed, the program
+        // waits as a zombie, and the server never learns its status. Another SIGCHLD makes the
+        // server collect it.
+        if (last.dead && !last.ended() && server_pid_ > 0) {
+            kill(server_pid_, SIGCHLD);
         }
         if (Clock::now() >= give_up) {
             return false;

@@ -12,8 +12,13 @@ namespace garvok::test {
 
 // What tmux says of its pane.
 struct PaneState {
-    bool dead = false;
-    int dead_status = -1;  // the exit status once dead
+    // The program has ended: its output closed and its exit collected (tmux learns of the two
+    // apart, the output's end first).
+    bool ended() const { return dead && (dead_status >= 0 || dead_signal > 0); }
+
+    bool dead = false;     // the pane's output has closed
+    int dead_status = -1;  // the exit status, once known
+    int dead_signal = 0;   // the signal that ended the program, if one did
     bool alternate_screen = false;
     bool cursor_shown = false;
     pid_t pid = -1;  // the process the pane runs

@@ -112,7 +112,7 @@ TEST(TmuxPane, TellsTheScreenTheCursorTheSizeAndTheExitStatus) {
     EXPECT_EQ(state.height, 6);
 
     pane.send_keys({"Enter"});
-    ASSERT_TRUE(pane.wait_for_state([](const PaneState& s) { return s.dead; }, 20s, state));
+    ASSERT_TRUE(pane.wait_for_state([](const PaneState& s) { return s.ended(); }, 20s, state));
     EXPECT_EQ(state.dead_status, 3);
 }
 
