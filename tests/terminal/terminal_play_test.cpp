@@ -523,6 +523,21 @@ TEST_F(TerminalPlay, TooSmallATerminalAsksForALargerOneUntilResized) {
     EXPECT_EQ(wait_for_text(pane, title_dump(), true), "") << "after the resize to 80 x 25";
 }
 
+TEST_F(TerminalPlay, ResizedTerminalIsRedrawnWhole) {
+    const std::vector<std::uint32_t> title = replay_title_picture();
+    ASSERT_EQ(title.size(), 320u * 200u);
+    TmuxPane pane(80, 25, garvok_from_shell({}), colour_terminal());
+    ASSERT_EQ(pane.failure(), "");
+    ASSERT_EQ(wait_for_text(pane, title_dump(), true), "");
+    pane.resize(320, 100);
+    EXPECT_EQ(wait_for_picture(pane, 320,
+                               [&](const auto& pixels) { return pixel_difference(pixels, title); }),
+              "")
+        << "after the resize to 320 x 100";
+    pane.resize(80, 25);
+    EXPECT_EQ(wait_for_text(pane, title_dump(), true), "") << "after the resize back to 80 x 25";
+}
+
 struct WayOut {
     std::string name;
     int signal_number;  // 0: the Escape key on the title
@@ -713,7 +728,12 @@ TEST_F(TerminalPlay, RecordedSessionReplaysToTheSameLog) {
 
     const std::string recorded = read_file(script);
     const std::string live = read_file(log);
-    ASSERT_NE(live.find(" key "), std::string::npos) << live;
+    // The terminal's escape sequences came through as the keys pressed.
+    for (const std::string key : {"a", "left", "f1", "3", "space", "b", "esc", "x"}) {
+        EXPECT_NE(recorded.find(" key " + key + "\n"), std::string::npos)
+            << key << " not recorded:\n"
+            << recorded;
+    }
     const auto out = dir / "replay.out";
     const int raw = std::system(
         ("'" + std::string(GARVOK_REPLAY) + "' '" + script + "' > '" + out.string() + "'").c_str());
