@@ -485,42 +485,51 @@ TEST_F(TerminalPlay, MonochromeTerminalShowsTheWarningWithoutColourAndSpaceEnds)
     }
 }
 
-TEST_F(TerminalPlay, TooSmallATerminalAsksForALargerOneUntilResized) {
+// What is wrong with the pane's screen as the one centred line asking for a larger terminal
+// (empty if nothing).
+std::string request_problem(const std::string& capture, int columns, int rows) {
     const std::string request = "Make the terminal at least 80 x 25 to play";
-    TmuxPane pane(60, 20, garvok_from_shell({}), colour_terminal());
-    ASSERT_EQ(pane.failure(), "");
-    std::string problem;
-    std::string capture;
-    const bool asked = pane.wait_for_capture(
-        [&](const std::string& text) {
-            const std::vector<std::string> lines = screen_lines(text, 60);
-            std::vector<int> written;
-            for (int row = 0; row < static_cast<int>(lines.size()); ++row) {
-                if (!lines[static_cast<std::size_t>(row)].empty()) {
-                    written.push_back(row);
-                }
-            }
-            if (lines.size() != 20 || written.size() != 1) {
-                problem = "not one line:\n" + joined(lines);
-                return false;
-            }
-            const std::string& line = lines[static_cast<std::size_t>(written[0])];
-            const std::size_t left = line.find_first_not_of(' ');
-            const std::size_t text_length = line.size() - left;
-            const int above = written[0];
-            const int below = 19 - written[0];
-            const auto right = 60 - static_cast<int>(line.size());
-            if (line.substr(left) != request || std::abs(above - below) > 1 ||
-                std::abs(static_cast<int>(left) - right) > 1 || text_length != request.size()) {
-                problem = "not the request, centred:\n" + joined(lines);
-                return false;
-            }
-            return true;
-        },
-        kPatience, capture);
-    EXPECT_TRUE(asked) << problem;
-    pane.resize(80, 25);
-    EXPECT_EQ(wait_for_text(pane, title_dump(), true), "") << "after the resize to 80 x 25";
+    const std::vector<std::string> lines = screen_lines(capture, columns);
+    std::vector<int> written;
+    for (int row = 0; row < static_cast<int>(lines.size()); ++row) {
+        if (!lines[static_cast<std::size_t>(row)].empty()) {
+            written.push_back(row);
+        }
+    }
+    if (static_cast<int>(lines.size()) != rows || written.size() != 1) {
+        return "not one line:\n" + joined(lines);
+    }
+    const std::string& line = lines[static_cast<std::size_t>(written[0])];
+    const auto left = static_cast<int>(line.find_first_not_of(' '));
+    const int right = columns - static_cast<int>(line.size());
+    const int above = written[0];
+    const int below = rows - 1 - written[0];
+    if (line.substr(static_cast<std::size_t>(left)) != request || std::abs(above - below) > 1 ||
+        std::abs(left - right) > 1) {
+        return "not the request, centred:\n" + joined(lines);
+    }
+    return {};
+}
+
+TEST_F(TerminalPlay, TooSmallATerminalAsksForALargerOneUntilResized) {
+    // The common 80 x 24 is one row short.
+    for (const auto& [columns, rows] :
+         std::vector<std::pair<int, int>>{{60, 20}, {80, 24}, {79, 25}}) {
+        SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+        TmuxPane pane(columns, rows, garvok_from_shell({}), colour_terminal());
+        ASSERT_EQ(pane.failure(), "");
+        std::string problem;
+        std::string capture;
+        EXPECT_TRUE(pane.wait_for_capture(
+            [&](const std::string& text) {
+                problem = request_problem(text, columns, rows);
+                return problem.empty();
+            },
+            kPatience, capture))
+            << problem;
+        pane.resize(80, 25);
+        EXPECT_EQ(wait_for_text(pane, title_dump(), true), "") << "after the resize to 80 x 25";
+    }
 }
 
 TEST_F(TerminalPlay, ResizedTerminalIsRedrawnWhole) {
