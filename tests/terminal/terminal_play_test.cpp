@@ -724,9 +724,10 @@ TEST_F(TerminalPlay, RecordedSessionReplaysToTheSameLog) {
     ASSERT_EQ(wait_for_text(pane, title_dump(), true), "");
     pane.send_keys({"Space"});
     // Lane changes by keys of several kinds: letters, an arrow, a function key, a digit, the
-    // space bar, some of them together in one write.
-    for (const std::vector<std::string>& keys :
-         std::vector<std::vector<std::string>>{{"a"}, {"Left"}, {"F1", "3"}, {"Space"}, {"b"}}) {
+    // space bar, some of them together in one write; and Ctrl+C, a keystroke like any other in
+    // raw mode (were it SIGINT, the program would end here and the replay would not).
+    for (const std::vector<std::string>& keys : std::vector<std::vector<std::string>>{
+             {"a"}, {"Left"}, {"F1", "3"}, {"C-c"}, {"Space"}, {"b"}}) {
         std::this_thread::sleep_for(400ms);
         pane.send_keys(keys);
     }
@@ -738,7 +739,7 @@ TEST_F(TerminalPlay, RecordedSessionReplaysToTheSameLog) {
     const std::string recorded = read_file(script);
     const std::string live = read_file(log);
     // The terminal's escape sequences came through as the keys pressed.
-    for (const std::string key : {"a", "left", "f1", "3", "space", "b", "esc", "x"}) {
+    for (const std::string key : {"a", "left", "f1", "3", "code 3", "space", "b", "esc", "x"}) {
         EXPECT_NE(recorded.find(" key " + key + "\n"), std::string::npos)
             << key << " not recorded:\n"
             << recorded;
