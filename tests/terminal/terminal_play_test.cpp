@@ -511,18 +511,22 @@ std::string request_problem(const std::string& capture, int columns, int rows) {
     return {};
 }
 
+struct PaneSize {
+    int columns;
+    int rows;
+};
+
 TEST_F(TerminalPlay, TooSmallATerminalAsksForALargerOneUntilResized) {
     // The common 80 x 24 is one row short.
-    for (const auto& [columns, rows] :
-         std::vector<std::pair<int, int>>{{60, 20}, {80, 24}, {79, 25}}) {
-        SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
-        TmuxPane pane(columns, rows, garvok_from_shell({}), colour_terminal());
+    for (const PaneSize size : std::vector<PaneSize>{{60, 20}, {80, 24}, {79, 25}}) {
+        SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+        TmuxPane pane(size.columns, size.rows, garvok_from_shell({}), colour_terminal());
         ASSERT_EQ(pane.failure(), "");
         std::string problem;
         std::string capture;
         EXPECT_TRUE(pane.wait_for_capture(
             [&](const std::string& text) {
-                problem = request_problem(text, columns, rows);
+                problem = request_problem(text, size.columns, size.rows);
                 return problem.empty();
             },
             kPatience, capture))
