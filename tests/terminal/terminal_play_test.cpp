@@ -52,12 +52,13 @@ std::string status_line(int status) {
     return "garvok-status=" + std::to_string(status);
 }
 
-// garvok with these arguments, run from the shell script described above.
+// garvok with these arguments, run from the shell script described above (no core file left
+// behind by a program ended by a fault).
 std::vector<std::string> garvok_from_shell(const std::vector<std::string>& arguments) {
     std::vector<std::string> command = {
         "sh",
         "-c",
-        "printf '%s\\n' '" + kBefore +
+        "ulimit -c 0; printf '%s\\n' '" + kBefore +
             "'; \"$@\"; s=$?; printf 'garvok-status=%d\\n' \"$s\"; read reply; exit \"$s\"",
         "garvok-test",
         GARVOK_EXECUTABLE,
@@ -554,11 +555,20 @@ TEST_F(TerminalPlay, ResizedTerminalIsRedrawnWhole) {
 struct WayOut {
     std::string name;
     int signal_number;  // 0: the Escape key on the title
+    int status;         // as the shell has it
+    std::vector<std::string> said;
 };
 
-TEST_F(TerminalPlay, EveryWayOutGivesTheTerminalBackWithStatusZero) {
+TEST_F(TerminalPlay, EveryWayOutGivesTheTerminalBack) {
+    // The game's own end and the signals asking it to end give status 0; a fault (here SIGABRT)
+    // still ends the program by its signal, which the shell names, once the terminal is back.
     const std::vector<WayOut> ways = {
-        {"Escape on the title", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+        {"Escape on the title", 0, 0, {}},
+        {"SIGTERM", SIGTERM, 0, {}},
+        {"SIGHUP", SIGHUP, 0, {}},
+        {"SIGINT", SIGINT, 0, {}},
+        {"SIGABRT", SIGABRT, 128 + SIGABRT, {"Aborted"}},
+    };
     for (const WayOut& way : ways) {
         SCOPED_TRACE(way.name);
         TmuxPane pane(80, 25, garvok_from_shell({}), colour_terminal());
@@ -571,7 +581,7 @@ TEST_F(TerminalPlay, EveryWayOutGivesTheTerminalBackWithStatusZero) {
             ASSERT_GT(garvok, 0);
             kill(garvok, way.signal_number);
         }
-        expect_terminal_given_back(pane, 0, {}, 80);
+        expect_terminal_given_back(pane, way.status, way.said, 80);
     }
 }
 
