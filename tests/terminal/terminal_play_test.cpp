@@ -179,10 +179,60 @@ std::string hex(std::uint32_t rgb) {
     return describe(CellColour::rgb(rgb));
 }
 
+// How a terminal shows the PC's colours: not at all (monochrome), as 24-bit RGB, as the nearest
+// of the 256 colours' fixed ones (the 6 x 6 x 6 cube and the grey ramp, 16 to 255), or as one
+// of the 16 (whose numbers order red and blue the other way round from the PC's).
+enum class Colours { None, Rgb, Palette256, Sixteen };
+
+std::uint32_t palette256_rgb(int number) {
+    if (number >= 232) {
+        const auto grey = static_cast<std::uint32_t>(8 + 10 * (number - 232));
+        return grey * 0x010101;
+    }
+    constexpr std::array<std::uint32_t, 6> kLevels = {0, 95, 135, 175, 215, 255};
+    const int cube = number - 16;
+    return (kLevels[static_cast<std::size_t>(cube / 36)] << 16) |
+           (kLevels[static_cast<std::size_t>(cube / 6 % 6)] << 8) |
+           kLevels[static_cast<std::size_t>(cube % 6)];
+}
+
+int nearest_of_256(std::uint32_t rgb) {
+    const auto distance = [](std::uint32_t a, std::uint32_t b) {
+        int sum = 0;
+        for (const int shift : {16, 8, 0}) {
+            const int d =
+                static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            sum += d * d;
+        }
+        return sum;
+    };
+    int best = 16;
+    for (int number = 17; number < 256; ++number) {
+        if (distance(palette256_rgb(number), rgb) < distance(palette256_rgb(best), rgb)) {
+            best = number;
+        }
+    }
+    return best;
+}
+
+CellColour shown_colour(Colours colours, int pc_colour) {
+    static constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
+    const auto rgb = kPcRgb[static_cast<std::size_t>(pc_colour)];
+    switch (colours) {
+        case Colours::None: return {};
+        case Colours::Rgb: return CellColour::rgb(rgb);
+        case Colours::Palette256:
+            return CellColour::numbered(static_cast<std::uint32_t>(nearest_of_256(rgb)));
+        case Colours::Sixteen:
+            return CellColour::numbered(static_cast<std::uint32_t>(
+                kAnsiOfPc[static_cast<std::size_t>(pc_colour % 8)] + (pc_colour & 8)));
+    }
+    return {};
+}
+
 // Where the pane's text differs from the dump (empty if nowhere), with each 40-column character
-// followed by a blank in the same colours. `colour` says whether the cells carry the dump's
-// colours as 24-bit RGB, or no colour at all (a monochrome terminal).
-std::string text_difference(const PaneCells& cells, const TextDump& dump, bool colour) {
+// followed by a blank in the same colours, shown as `colours` says.
+std::string text_difference(const PaneCells& cells, const TextDump& dump, Colours colours) {
     if (dump.columns == 0) {
         return "no dump to compare with";
     }
@@ -190,7 +240,7 @@ std::string text_difference(const PaneCells& cells, const TextDump& dump, bool c
     if (cells.height() != 25 || cells.width != 80) {
         return "the pane is not 80 x 25";
     }
-    if (!colour && cells.any_colour_code) {
+    if (colours == Colours::None && cells.any_colour_code) {
         return "a colour code on a monochrome terminal";
     }
     for (int row = 0; row < 25; ++row) {
@@ -208,14 +258,8 @@ std::string text_difference(const PaneCells& cells, const TextDump& dump, bool c
                     return where.str() + "'" + utf8_of(cell.character) + "' instead of '" +
                            utf8_of(expected) + "'";
                 }
-                const CellColour background =
-                    colour ? CellColour::rgb(
-                                 kPcRgb[static_cast<std::size_t>(dump.background(row, column))])
-                           : CellColour{};
-                const CellColour foreground =
-                    colour ? CellColour::rgb(
-                                 kPcRgb[static_cast<std::size_t>(dump.foreground(row, column))])
-                           : CellColour{};
+                const CellColour background = shown_colour(colours, dump.background(row, column));
+                const CellColour foreground = shown_colour(colours, dump.foreground(row, column));
                 if (cell.background != background) {
                     return where.str() + "background " + describe(cell.background) +
                            " instead of " + describe(background);
@@ -240,12 +284,12 @@ bool garvok_ended(const std::string& capture) {
 
 // Waits until the pane shows the dump as text; the last difference if it never does, or what
 // the pane shows if garvok has ended instead.
-std::string wait_for_text(const TmuxPane& pane, const TextDump& dump, bool colour) {
+std::string wait_for_text(const TmuxPane& pane, const TextDump& dump, Colours colours) {
     std::string difference;
     std::string capture;
     const bool shown = pane.wait_for_capture(
         [&](const std::string& text) {
-            difference = text_difference(decode_capture(text, 80), dump, colour);
+            difference = text_difference(decode_capture(text, 80), dump, colours);
             return difference.empty() || garvok_ended(text);
         },
         kPatience, capture);
@@ -454,14 +498,25 @@ TEST_F(TerminalPlay, TitleInHalfBlocksIsTheReplayRunnersPicturePixelForPixel) {
     expect_terminal_given_back(pane, 0, {}, 320);
 }
 
+struct ColourTerminal {
+    std::string name;
+    std::vector<std::string> environment;
+    Colours colours;
+};
+
 TEST_F(TerminalPlay, TitleAtEightyByTwentyFiveIsTheReplayRunnersTextDump) {
-    // NO_COLOR set everywhere by a player does not make the machine monochrome.
-    for (const std::vector<std::string>& more :
-         std::vector<std::vector<std::string>>{{}, {"NO_COLOR=1"}}) {
-        SCOPED_TRACE(more.empty() ? "colour terminal" : "with NO_COLOR");
-        TmuxPane pane(80, 25, garvok_from_shell({}), colour_terminal(more));
+    const std::vector<ColourTerminal> terminals = {
+        {"24-bit colour", {}, Colours::Rgb},
+        // NO_COLOR set everywhere by a player does not make the machine monochrome.
+        {"24-bit colour with NO_COLOR", {"NO_COLOR=1"}, Colours::Rgb},
+        {"256 colours", {"COLORTERM"}, Colours::Palette256},
+        {"8 colours in terminfo", {"TERM=xterm", "COLORTERM"}, Colours::Sixteen},
+    };
+    for (const ColourTerminal& terminal : terminals) {
+        SCOPED_TRACE(terminal.name);
+        TmuxPane pane(80, 25, garvok_from_shell({}), colour_terminal(terminal.environment));
         ASSERT_EQ(pane.failure(), "");
-        EXPECT_EQ(wait_for_text(pane, title_dump(), true), "");
+        EXPECT_EQ(wait_for_text(pane, title_dump(), terminal.colours), "");
     }
 }
 
@@ -480,7 +535,7 @@ TEST_F(TerminalPlay, MonochromeTerminalShowsTheWarningWithoutColourAndSpaceEnds)
         SCOPED_TRACE(c.name);
         TmuxPane pane(80, 25, garvok_from_shell(c.arguments), c.environment);
         ASSERT_EQ(pane.failure(), "");
-        EXPECT_EQ(wait_for_text(pane, warning_dump(), false), "");
+        EXPECT_EQ(wait_for_text(pane, warning_dump(), Colours::None), "");
         pane.send_keys({"Space"});
         expect_terminal_given_back(pane, 0, {}, 80);
     }
@@ -533,7 +588,8 @@ TEST_F(TerminalPlay, TooSmallATerminalAsksForALargerOneUntilResized) {
             kPatience, capture))
             << problem;
         pane.resize(80, 25);
-        EXPECT_EQ(wait_for_text(pane, title_dump(), true), "") << "after the resize to 80 x 25";
+        EXPECT_EQ(wait_for_text(pane, title_dump(), Colours::Rgb), "")
+            << "after the resize to 80 x 25";
     }
 }
 
@@ -542,14 +598,15 @@ TEST_F(TerminalPlay, ResizedTerminalIsRedrawnWhole) {
     ASSERT_EQ(title.size(), 320u * 200u);
     TmuxPane pane(80, 25, garvok_from_shell({}), colour_terminal());
     ASSERT_EQ(pane.failure(), "");
-    ASSERT_EQ(wait_for_text(pane, title_dump(), true), "");
+    ASSERT_EQ(wait_for_text(pane, title_dump(), Colours::Rgb), "");
     pane.resize(320, 100);
     EXPECT_EQ(wait_for_picture(pane, 320,
                                [&](const auto& pixels) { return pixel_difference(pixels, title); }),
               "")
         << "after the resize to 320 x 100";
     pane.resize(80, 25);
-    EXPECT_EQ(wait_for_text(pane, title_dump(), true), "") << "after the resize back to 80 x 25";
+    EXPECT_EQ(wait_for_text(pane, title_dump(), Colours::Rgb), "")
+        << "after the resize back to 80 x 25";
 }
 
 struct WayOut {
@@ -573,7 +630,7 @@ TEST_F(TerminalPlay, EveryWayOutGivesTheTerminalBack) {
         SCOPED_TRACE(way.name);
         TmuxPane pane(80, 25, garvok_from_shell({}), colour_terminal());
         ASSERT_EQ(pane.failure(), "");
-        ASSERT_EQ(wait_for_text(pane, title_dump(), true), "");
+        ASSERT_EQ(wait_for_text(pane, title_dump(), Colours::Rgb), "");
         if (way.signal_number == 0) {
             pane.send_keys({"Escape"});
         } else {
@@ -594,7 +651,7 @@ TEST_F(TerminalPlay, StoppedFromOutsideGivesTheTerminalBackAndTakesItAgainOnCont
     // as garvok stops.
     pane.send_literal("'" + std::string(GARVOK_EXECUTABLE) + "' --terminal");
     pane.send_keys({"Enter"});
-    ASSERT_EQ(wait_for_text(pane, title_dump(), true), "");
+    ASSERT_EQ(wait_for_text(pane, title_dump(), Colours::Rgb), "");
     const pid_t garvok = garvok_pid(pane);
     ASSERT_GT(garvok, 0);
 
@@ -621,7 +678,7 @@ TEST_F(TerminalPlay, StoppedFromOutsideGivesTheTerminalBackAndTakesItAgainOnCont
 
     pane.send_literal("fg");
     pane.send_keys({"Enter"});
-    EXPECT_EQ(wait_for_text(pane, title_dump(), true), "") << "the title after fg";
+    EXPECT_EQ(wait_for_text(pane, title_dump(), Colours::Rgb), "") << "the title after fg";
     state = pane.state();
     EXPECT_TRUE(state.alternate_screen);
     EXPECT_FALSE(state.cursor_shown);
@@ -703,7 +760,7 @@ TEST_F(TerminalPlay, SoundPlaysHereButNotInARemoteSession) {
         std::filesystem::remove(samples);
         TmuxPane pane(80, 25, garvok_from_shell({}), colour_terminal(c.environment));
         ASSERT_EQ(pane.failure(), "");
-        ASSERT_EQ(wait_for_text(pane, title_dump(), true), "");
+        ASSERT_EQ(wait_for_text(pane, title_dump(), Colours::Rgb), "");
         pane.send_keys({"Space"});
         if (c.sounds) {
             const auto give_up = Clock::now() + kPatience;
@@ -735,7 +792,7 @@ TEST_F(TerminalPlay, RecordedSessionReplaysToTheSameLog) {
     const std::string log = (dir / "session.log").string();
     TmuxPane pane(80, 25, garvok_from_shell({"--record", script, "--log", log}), colour_terminal());
     ASSERT_EQ(pane.failure(), "");
-    ASSERT_EQ(wait_for_text(pane, title_dump(), true), "");
+    ASSERT_EQ(wait_for_text(pane, title_dump(), Colours::Rgb), "");
     pane.send_keys({"Space"});
     // Lane changes by keys of several kinds: letters, an arrow, a function key, a digit, the
     // space bar, some of them together in one write; and Ctrl+C, a keystroke like any other in
