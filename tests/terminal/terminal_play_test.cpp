@@ -593,6 +593,44 @@ TEST_F(TerminalPlay, TooSmallATerminalAsksForALargerOneUntilResized) {
     }
 }
 
+// The picture inside a larger pane's pixels at (left, top), every pixel around it `border`.
+std::string centred_difference(const std::vector<std::uint32_t>& pixels, int width, int left,
+                               int top, const std::vector<std::uint32_t>& picture,
+                               std::uint32_t border) {
+    const int height = static_cast<int>(pixels.size()) / width;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool inside = x >= left && x < left + 320 && y >= top && y < top + 200;
+            const std::uint32_t expected = inside
+                                               ? picture[static_cast<std::size_t>(y - top) * 320 +
+                                                         static_cast<std::size_t>(x - left)]
+                                               : border;
+            const std::uint32_t shown =
+                pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(x)];
+            if (shown != expected) {
+                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                       hex(shown) + " instead of " + hex(expected);
+            }
+        }
+    }
+    return {};
+}
+
+TEST_F(TerminalPlay, LargerTerminalShowsTheExactPictureCentred) {
+    const std::vector<std::uint32_t> title = replay_title_picture();
+    ASSERT_EQ(title.size(), 320u * 200u);
+    // 10 cells and 4 rows to spare: 5 columns either side, 2 rows (4 pixels) above and below,
+    // in the border's colour (black on the title).
+    TmuxPane pane(330, 104, garvok_from_shell({}), colour_terminal());
+    ASSERT_EQ(pane.failure(), "");
+    EXPECT_EQ(wait_for_picture(pane, 330,
+                               [&](const auto& pixels) {
+                                   return centred_difference(pixels, 330, 5, 4, title, 0x000000);
+                               }),
+              "");
+}
+
 TEST_F(TerminalPlay, ResizedTerminalIsRedrawnWhole) {
     const std::vector<std::uint32_t> title = replay_title_picture();
     ASSERT_EQ(title.size(), 320u * 200u);
