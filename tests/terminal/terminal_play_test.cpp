@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "tests/support/replay_runs.h"
+#include "tests/support/shell_text.h"
 #include "tests/terminal/pane_cells.h"
 #include "tests/terminal/tmux_pane.h"
 
@@ -824,13 +827,69 @@ TEST_F(TerminalPlay, SoundPlaysHereButNotInARemoteSession) {
     }
 }
 
-TEST_F(TerminalPlay, RecordedSessionReplaysToTheSameLog) {
+// The recorded script with a line that writes the screen as a PNG at `time` (milliseconds, as
+// the script writes them) put before the first key at or after it.
+std::string with_screen_at(const std::string& recorded, double time, const std::string& file) {
+    std::istringstream in(recorded);
+    std::string script;
+    bool placed = false;
+    char moment[32];
+    std::snprintf(moment, sizeof moment, "%.3f", time);
+    for (std::string line; std::getline(in, line);) {
+        if (!placed && line.rfind("at ", 0) == 0 && std::stod(line.substr(3)) >= time) {
+            script += "at " + std::string(moment) + " screen " + file + "\n";
+            placed = true;
+        }
+        script += line + "\n";
+    }
+    return script;
+}
+
+// The time of the last key in a recorded script.
+double last_key_time(const std::string& recorded) {
+    std::istringstream in(recorded);
+    double time = -1;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("at ", 0) == 0 && line.find(" key ") != std::string::npos) {
+            time = std::stod(line.substr(3));
+        }
+    }
+    return time;
+}
+
+std::vector<std::uint32_t> png_pixels(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<std::uint32_t> picture;
+    if (png_image_begin_read_from_file(&image, path.c_str()) != 0) {
+        image.format = PNG_FORMAT_RGB;
+        std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
+        if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) != 0) {
+            for (std::size_t at = 0; at + 2 < bytes.size(); at += 3) {
+                picture.push_back((std::uint32_t{bytes[at]} << 16) |
+                                  (std::uint32_t{bytes[at + 1]} << 8) | bytes[at + 2]);
+            }
+        }
+    }
+    return picture;
+}
+
+int run_command(const std::string& command) {
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+TEST_F(TerminalPlay, RecordedSessionReplaysToTheSameLogAndTheSameVerdict) {
     const Scratch dir("recording");
     const std::string script = (dir / "session.script").string();
     const std::string log = (dir / "session.log").string();
-    TmuxPane pane(80, 25, garvok_from_shell({"--record", script, "--log", log}), colour_terminal());
+    const std::vector<std::uint32_t> title = replay_title_picture();
+    TmuxPane pane(320, 100, garvok_from_shell({"--record", script, "--log", log}),
+                  colour_terminal());
     ASSERT_EQ(pane.failure(), "");
-    ASSERT_EQ(wait_for_text(pane, title_dump(), Colours::Rgb), "");
+    ASSERT_EQ(wait_for_picture(pane, 320,
+                               [&](const auto& pixels) { return pixel_difference(pixels, title); }),
+              "");
     pane.send_keys({"Space"});
     // Lane changes by keys of several kinds: letters, an arrow, a function key, a digit, the
     // space bar, some of them together in one write; and Ctrl+C, a keystroke like any other in
@@ -842,8 +901,22 @@ TEST_F(TerminalPlay, RecordedSessionReplaysToTheSameLog) {
     }
     std::this_thread::sleep_for(300ms);
     pane.send_keys({"Escape"});
+    // The verdict stays on the screen until a key: the picture of the match's end.
+    // A capture may catch a frame half written, so the picture counts once two captures in a
+    // row agree.
+    std::vector<std::uint32_t> verdict;
+    ASSERT_EQ(wait_for_picture(pane, 320,
+                               [&](const auto& pixels) {
+                                   const bool same = pixels == verdict;
+                                   verdict = pixels;
+                                   const std::string frame = verdict_frame(pixels);
+                                   return !frame.empty() ? frame
+                                          : same         ? std::string()
+                                                         : "not yet the same twice";
+                               }),
+              "");
     press_until_ended(pane, "x");
-    expect_terminal_given_back(pane, 0, {}, 80);
+    expect_terminal_given_back(pane, 0, {}, 320);
 
     const std::string recorded = read_file(script);
     const std::string live = read_file(log);
@@ -854,10 +927,20 @@ TEST_F(TerminalPlay, RecordedSessionReplaysToTheSameLog) {
             << recorded;
     }
     const auto out = dir / "replay.out";
-    const int raw = std::system(
-        ("'" + std::string(GARVOK_REPLAY) + "' '" + script + "' > '" + out.string() + "'").c_str());
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << recorded;
+    EXPECT_EQ(run_command(shell_quoted(GARVOK_REPLAY) + " " + shell_quoted(script) + " > " +
+                          shell_quoted(out.string())),
+              0)
+        << recorded;
     EXPECT_EQ(read_file(out), live) << "recording:\n" << recorded;
+
+    // The replay's screen just before the key that ended the verdict is what the pane showed.
+    const std::string shot = (dir / "verdict.png").string();
+    const std::string with_shot = (dir / "verdict.script").string();
+    std::ofstream(with_shot) << with_screen_at(recorded, last_key_time(recorded) - 1, shot);
+    EXPECT_EQ(
+        run_command(shell_quoted(GARVOK_REPLAY) + " " + shell_quoted(with_shot) + " > /dev/null"),
+        0);
+    EXPECT_EQ(pixel_difference(verdict, png_pixels(shot)), "") << "the verdict";
 }
 
 }  // namespace
