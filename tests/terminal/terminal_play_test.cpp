@@ -154,17 +154,12 @@ TextDump replay_dump(const std::string& lines_before) {
     return dump;
 }
 
-// The replay runner's picture of the title, 320 x 200 pixels of 0xRRGGBB.
-std::vector<std::uint32_t> replay_title_picture() {
-    const Scratch dir("png");
-    const auto file = dir / "title.png";
-    const CommandRun run =
-        run_replay_command("at 1000 screen " + file.string() + "\nstop 1500\n", dir.path());
-    EXPECT_EQ(run.status, 3) << run.err;
+// A PNG's pixels as 0xRRGGBB, row by row (none if it cannot be read).
+std::vector<std::uint32_t> png_pixels(const std::string& path) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     std::vector<std::uint32_t> picture;
-    if (png_image_begin_read_from_file(&image, file.string().c_str()) != 0) {
+    if (png_image_begin_read_from_file(&image, path.c_str()) != 0) {
         image.format = PNG_FORMAT_RGB;
         std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
         if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) != 0) {
@@ -174,7 +169,18 @@ std::vector<std::uint32_t> replay_title_picture() {
             }
         }
     }
-    EXPECT_EQ(image.width * image.height, 320u * 200u);
+    return picture;
+}
+
+// The replay runner's picture of the title, 320 x 200 pixels of 0xRRGGBB.
+std::vector<std::uint32_t> replay_title_picture() {
+    const Scratch dir("png");
+    const auto file = dir / "title.png";
+    const CommandRun run =
+        run_replay_command("at 1000 screen " + file.string() + "\nstop 1500\n", dir.path());
+    EXPECT_EQ(run.status, 3) << run.err;
+    std::vector<std::uint32_t> picture = png_pixels(file.string());
+    EXPECT_EQ(picture.size(), 320u * 200u);
     return picture;
 }
 
@@ -855,23 +861,6 @@ double last_key_time(const std::string& recorded) {
         }
     }
     return time;
-}
-
-std::vector<std::uint32_t> png_pixels(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<std::uint32_t> picture;
-    if (png_image_begin_read_from_file(&image, path.c_str()) != 0) {
-        image.format = PNG_FORMAT_RGB;
-        std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
-        if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) != 0) {
-            for (std::size_t at = 0; at + 2 < bytes.size(); at += 3) {
-                picture.push_back((std::uint32_t{bytes[at]} << 16) |
-                                  (std::uint32_t{bytes[at + 1]} << 8) | bytes[at + 2]);
-            }
-        }
-    }
-    return picture;
 }
 
 int run_command(const std::string& command) {
