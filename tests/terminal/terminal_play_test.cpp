@@ -833,6 +833,44 @@ TEST_F(TerminalPlay, SoundPlaysHereButNotInARemoteSession) {
     }
 }
 
+// Whether a picture of 80 x 50 pixels is the 320 x 200 one with one pixel taken from each block
+// of 4 x 4, the same pixel of every block; what differs at the best choice if it is not.
+std::string reduced_difference(const std::vector<std::uint32_t>& reduced,
+                               const std::vector<std::uint32_t>& full) {
+    if (reduced.size() != 80u * 50u || full.size() != 320u * 200u) {
+        return "pictures of " + std::to_string(reduced.size()) + " and " +
+               std::to_string(full.size()) + " pixels";
+    }
+    int fewest = -1;
+    std::string first;
+    for (int dy = 0; dy < 4; ++dy) {
+        for (int dx = 0; dx < 4; ++dx) {
+            int count = 0;
+            std::string here;
+            for (int y = 0; y < 50; ++y) {
+                for (int x = 0; x < 80; ++x) {
+                    const std::uint32_t shown = reduced[static_cast<std::size_t>(y * 80 + x)];
+                    const std::uint32_t taken =
+                        full[static_cast<std::size_t>((y * 4 + dy) * 320 + x * 4 + dx)];
+                    if (shown != taken && count++ == 0) {
+                        here = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                               hex(shown) + ", its block's pixel (" + std::to_string(dx) + ", " +
+                               std::to_string(dy) + ") " + hex(taken);
+                    }
+                }
+            }
+            if (count == 0) {
+                return {};
+            }
+            if (fewest < 0 || count < fewest) {
+                fewest = count;
+                first = here;
+            }
+        }
+    }
+    return std::to_string(fewest) + " pixels differ at best, first " + first;
+}
+
 // The recorded script with a line that writes the screen as a PNG at `time` (milliseconds, as
 // the script writes them) put before the first key at or after it.
 std::string with_screen_at(const std::string& recorded, double time, const std::string& file) {
@@ -904,6 +942,29 @@ TEST_F(TerminalPlay, RecordedSessionReplaysToTheSameLogAndTheSameVerdict) {
                                                          : "not yet the same twice";
                                }),
               "");
+    // While the verdict waits: at 80 x 25 the picture is reduced, one pixel of each block; too
+    // small, the request; and back at 320 x 100 the picture is drawn whole again.
+    pane.resize(80, 25);
+    EXPECT_EQ(
+        wait_for_picture(pane, 80,
+                         [&](const auto& pixels) { return reduced_difference(pixels, verdict); }),
+        "")
+        << "the verdict at 80 x 25";
+    pane.resize(60, 20);
+    std::string capture;
+    std::string problem;
+    EXPECT_TRUE(pane.wait_for_capture(
+        [&](const std::string& text) {
+            problem = request_problem(text, 60, 20);
+            return problem.empty();
+        },
+        kPatience, capture))
+        << problem;
+    pane.resize(320, 100);
+    EXPECT_EQ(wait_for_picture(
+                  pane, 320, [&](const auto& pixels) { return pixel_difference(pixels, verdict); }),
+              "")
+        << "the verdict again at 320 x 100";
     press_until_ended(pane, "x");
     expect_terminal_given_back(pane, 0, {}, 320);
 
