@@ -42,12 +42,13 @@ int run_game(Display& display, Console& console) {
 }
 
 int report_service_error(Display& display, const ServiceError& error) {
-    restore_text_screen(display);
-    std::fprintf(stderr, "%s\n", service_error_line(error).c_str());
-    return 1;
+    const std::string line = restore_after_service_error(display, error);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return kServiceErrorStatus;
 }
 
-std::string service_error_line(const ServiceError& error) {
+std::string restore_after_service_error(Display& display, const ServiceError& error) {
+    restore_text_screen(display);
     return "Error " + std::to_string(error.number()) + ": " + error.what();
 }
 

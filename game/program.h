@@ -12,12 +12,15 @@ namespace garvok {
 // the text screen and reports it (report_service_error).
 int run_game(Display& display, Console& console);
 
-// After a service error: puts the text screen back and writes its line (service_error_line) to
-// standard error. Returns the exit status for it, 1.
-class ServiceError;
-int report_service_error(Display& display, const ServiceError& error);
+// The program's exit status after a service error.
+inline constexpr int kServiceErrorStatus = 1;
 
-// "Error N: MESSAGE", the line that reports a service error.
-std::string service_error_line(const ServiceError& error);
+// After a service error: puts the text screen back and returns the line that reports the error,
+// "Error N: MESSAGE", for a host that can show it only later (a terminal, once given back).
+class ServiceError;
+std::string restore_after_service_error(Display& display, const ServiceError& error);
+
+// The same, writing the line to standard error at once. Returns kServiceErrorStatus.
+int report_service_error(Display& display, const ServiceError& error);
 
 }  // namespace garvok

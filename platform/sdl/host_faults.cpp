@@ -11,6 +11,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/hangup.h"
+
 namespace garvok {
 
 namespace {
@@ -81,9 +83,7 @@ bool video_driver_shows_a_window() {
 }
 
 void end_on_hangup() {
-    struct sigaction current {};
-    sigaction(SIGHUP, nullptr, &current);
-    if (current.sa_handler != SIG_DFL) {
+    if (!hangup_has_default_action()) {
         return;
     }
     struct sigaction hangup {};

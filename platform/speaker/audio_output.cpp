@@ -22,6 +22,10 @@ AudioOutput::AudioOutput(const HostClock& clock, bool muted, NoSoundLine line) :
     available_ = open_device();
     if (!available_) {
         say_no_sound(line);
+        // The game stays silent from here on: nothing of SDL's audio (its thread watching for
+        // devices plugged in) is kept running for it.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystem_ = false;
     }
 }
 
@@ -34,12 +38,16 @@ AudioOutput::~AudioOutput() {
 
 // Says why SDL found no device, which SDL_GetError still tells.
 void AudioOutput::say_no_sound(NoSoundLine line) {
-    std::string said = std::string("garvok: no sound: ") + SDL_GetError();
+    std::string said = no_sound_line(SDL_GetError());
     if (line == NoSoundLine::Printed) {
         std::fprintf(stderr, "%s\n", said.c_str());
     } else {
         notice_ = std::move(said);
     }
+}
+
+std::string no_sound_line(std::string_view reason) {
+    return "garvok: no sound: " + std::string(reason);
 }
 
 std::optional<std::string> AudioOutput::take_notice() {

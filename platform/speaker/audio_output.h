@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/host.h"
 #include "platform/host_clock.h"
@@ -18,6 +19,9 @@ enum class NoSoundLine {
     Printed,   // on stderr at once (the window, whose picture stderr cannot smear)
     HeldBack,  // kept for the host to print when it can (a terminal, once it is restored)
 };
+
+// The one line that says there is no sound, and why ("garvok: no sound: REASON").
+std::string no_sound_line(std::string_view reason);
 
 // The speaker on SDL's audio device: 48 kHz mono, rendered by the device's callback from the
 // tone timeline a fixed lag behind it. The game's pace never depends on the device; without one

@@ -32,13 +32,13 @@ int squared_distance(std::uint32_t a, std::uint32_t b) {
     return red * red + green * green + blue * blue;
 }
 
+}  // namespace
+
 void append_number(std::string& out, int value) {
     std::array<char, 12> digits{};
     const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
     out.append(digits.data(), end);
 }
-
-}  // namespace
 
 int ansi_colour_of_pc(int pc_colour) {
     const int red = (pc_colour & 4) >> 2;

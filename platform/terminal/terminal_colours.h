@@ -23,6 +23,10 @@ std::uint32_t xterm256_rgb(int index);
 // change them), so how near one of them is cannot be known, while 16 to 255 are fixed values.
 int nearest_xterm256(std::uint32_t rgb);
 
+// Appends a number of a control sequence (a parameter, a row or a column) in decimal, as the
+// terminal reads it.
+void append_number(std::string& out, int value);
+
 // Appends the SGR parameters that make a PC colour the foreground (or background) at a colour
 // depth, without the ESC [ before them and the m after: "38;2;R;G;B" / "48;2;R;G;B",
 // "38;5;N" / "48;5;N", "30"-"37" or "90"-"97" / "40"-"47" or "100"-"107"; nothing at all on a

@@ -50,7 +50,7 @@ TerminalHost::TerminalHost(const TerminalHostOptions& options)
       session_(STDIN_FILENO, STDOUT_FILENO),
       picture_(depth_) {
     if (!options.mute && remote_session()) {
-        notice_ = "garvok: no sound: a remote session, so the speaker here stays quiet";
+        notice_ = no_sound_line("a remote session, so the speaker here stays quiet");
     } else if (std::optional<std::string> line = audio_.take_notice()) {
         notice_ = std::move(*line);
     }
@@ -129,7 +129,8 @@ void TerminalHost::poll_input(InputSink& sink) {
 void TerminalHost::take_input(InputSink& sink) {
     ProgramTime::TakenKeys keys = time_.take_keys(sink);
     if (clock_.held()) {
-        read_terminal(ignored_keys_);  // typed where the game cannot be seen: dropped
+        read_terminal(ignored_keys_);  // typed where the game cannot be seen: dropped, all of it
+        keys_.discard();
     } else if (time_.may_take_keys()) {
         read_terminal(keys);
         keys_.flush(clock_.now(), keys);
@@ -143,11 +144,13 @@ void TerminalHost::take_input(InputSink& sink) {
 // Reads what the terminal has sent, without waiting. False once the terminal has gone.
 bool TerminalHost::read_terminal(InputSink& sink) {
     for (;;) {
+        const Nanoseconds looked_at = clock_.now();
         pollfd ready{session_.input(), POLLIN, 0};
         if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) {
             if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
                 quit_ = true;
             }
+            nothing_pending_at_ = looked_at;
             return !quit_;
         }
         const ssize_t count = read(session_.input(), input_.data(), input_.size());
@@ -159,8 +162,21 @@ bool TerminalHost::read_terminal(InputSink& sink) {
             return false;
         }
         keys_.read(std::span<const std::uint8_t>(input_.data(), static_cast<std::size_t>(count)),
-                   clock_.now(), sink);
+                   arrival_time(), sink);
     }
+}
+
+// When bytes read now came: now, as far as the host knows. But where they were already waiting
+// when a lone ESC's time ran out (the host was busy writing a large frame, say), they may have
+// come within it, and are read as what follows that ESC: an arrow key split over two packets
+// does not become ESC, [ and A.
+Nanoseconds TerminalHost::arrival_time() const {
+    const Nanoseconds now = clock_.now();
+    const std::optional<Nanoseconds> esc_deadline = keys_.deadline();
+    if (esc_deadline && now >= *esc_deadline && nothing_pending_at_ < *esc_deadline) {
+        return nothing_pending_at_;
+    }
+    return now;
 }
 
 void TerminalHost::sound_queued(const Sound& sound) {
@@ -251,7 +267,9 @@ void TerminalHost::sleep_until_event(std::optional<Nanoseconds> until) {
     }
     std::array<pollfd, 2> watched = {pollfd{session_.input(), POLLIN, 0},
                                      pollfd{signals_.wake_fd(), POLLIN, 0}};
-    ppoll(watched.data(), watched.size(), until ? &timeout : nullptr, nullptr);
+    if (ppoll(watched.data(), watched.size(), until ? &timeout : nullptr, nullptr) == 0) {
+        nothing_pending_at_ = clock_.now();  // the whole sleep passed without a byte
+    }
 }
 
 }  // namespace garvok

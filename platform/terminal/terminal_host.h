@@ -76,6 +76,7 @@ private:
     void update_hold();
     void take_input(InputSink& sink);
     bool read_terminal(InputSink& sink);
+    Nanoseconds arrival_time() const;
     void sleep(std::optional<Nanoseconds> deadline);
     void sleep_until_event(std::optional<Nanoseconds> until);
     void present_if_due();
@@ -93,6 +94,7 @@ private:
     PresentSchedule schedule_{kFrameInterval};
     const Display* display_ = nullptr;
     std::array<std::uint8_t, 4096> input_{};
+    Nanoseconds nothing_pending_at_ = 0;  // when the terminal was last seen to have sent nothing
     bool quit_ = false;
     bool too_small_ = false;
     std::string notice_;

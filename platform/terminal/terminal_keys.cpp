@@ -194,6 +194,13 @@ void TerminalKeys::flush(Nanoseconds now, InputSink& sink) {
     }
 }
 
+void TerminalKeys::discard() {
+    state_ = State::Text;
+    utf8_length_ = 0;
+    parameters_ = Parameters{};
+    mouse_bytes_left_ = 0;
+}
+
 void TerminalKeys::read_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
     switch (state_) {
         case State::Text: read_text(byte, now, sink); return;

@@ -35,6 +35,9 @@ public:
 
     // Time has passed: at or after the deadline, the lone ESC is delivered as the Esc key.
     void flush(Nanoseconds now, InputSink& sink);
+    // Forgets a key begun and not finished (a lone ESC, part of a sequence or of a character):
+    // for bytes read while the game cannot take keys, whose tail must not become one later.
+    void discard();
 
 private:
     enum class State : std::uint8_t {

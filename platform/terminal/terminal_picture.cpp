@@ -44,12 +44,6 @@ constexpr bool every_pc_colour_has_its_own_key() {
 }
 static_assert(every_pc_colour_has_its_own_key());
 
-void append_number(std::string& out, int value) {
-    std::array<char, 12> digits{};
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    out.append(digits.data(), end);
-}
-
 int cells(TerminalSize size) {
     return size.columns * size.rows;
 }

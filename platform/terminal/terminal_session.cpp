@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_session.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -36,12 +37,19 @@ termios raw_settings(termios settings) {
     return settings;
 }
 
-// write(2) until everything is out, through interruptions by signals.
+// write(2) until everything is out, through interruptions by signals. The terminal's open file
+// is shared with the shell, and another program may have left it non-blocking: a full output
+// then waits until it can take more.
 bool write_everything(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = write(fd, bytes.data(), bytes.size());
         if (written < 0) {
-            if (errno == EINTR || errno == EAGAIN) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd writable{fd, POLLOUT, 0};
+                poll(&writable, 1, -1);
+                continue;
+            }
+            if (errno == EINTR) {
                 continue;
             }
             return false;

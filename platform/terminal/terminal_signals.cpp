@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
-#include <stdexcept>
+#include <cstring>
+#include <string>
 
+#include "platform/hangup.h"
+#include "platform/terminal/terminal_capabilities.h"
 #include "platform/terminal/terminal_session.h"
 
 namespace garvok {
@@ -14,13 +18,17 @@ namespace garvok {
 namespace {
 
 // What the handlers share with the host: flags and the pipe, which is all a handler may touch.
-volatile std::sig_atomic_t quit_requested = 0;
-volatile std::sig_atomic_t resize_requested = 0;
-volatile std::sig_atomic_t stop_requested = 0;
-volatile std::sig_atomic_t continue_noted = 0;
+// Lock-free atomics, so that a flag set between the host's reading and its clearing is never lost.
+std::atomic<int> quit_requested{0};
+std::atomic<int> resize_requested{0};
+std::atomic<int> stop_requested{0};
+std::atomic<int> continue_noted{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 int wake_pipe[2] = {-1, -1};
 
-constexpr std::array kFaults = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process with a core dump.
+constexpr std::array kFaults = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,  SIGABRT,
+                                SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
 constexpr std::array kRequests = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
 
 struct sigaction earlier_fault_actions[kFaults.size()];
@@ -36,10 +44,10 @@ void wake_host() {
 
 void on_request(int signal_number) {
     switch (signal_number) {
-        case SIGWINCH: resize_requested = 1; break;
-        case SIGTSTP: stop_requested = 1; break;
-        case SIGCONT: continue_noted = 1; break;
-        default: quit_requested = 1; break;
+        case SIGWINCH: resize_requested.store(1); break;
+        case SIGTSTP: stop_requested.store(1); break;
+        case SIGCONT: continue_noted.store(1); break;
+        default: quit_requested.store(1); break;
     }
     wake_host();
 }
@@ -74,27 +82,22 @@ void set_close_on_exec(int fd) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
-bool ignored_at_start(int signal_number) {
-    struct sigaction current {};
-    sigaction(signal_number, nullptr, &current);
-    return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
-}
-
 }  // namespace
 
 TerminalSignals::TerminalSignals() {
     if (pipe(wake_pipe) != 0) {
-        throw std::runtime_error("cannot make a pipe for the signals");
+        throw TerminalError(std::string("cannot make a pipe for the signals: ") +
+                            std::strerror(errno));
     }
     set_close_on_exec(wake_pipe[0]);
     set_close_on_exec(wake_pipe[1]);
-    quit_requested = 0;
-    resize_requested = 0;
-    stop_requested = 0;
-    continue_noted = 0;
+    quit_requested.store(0);
+    resize_requested.store(0);
+    stop_requested.store(0);
+    continue_noted.store(0);
     for (std::size_t i = 0; i < kRequests.size(); ++i) {
         const int signal_number = kRequests[i];
-        handling[i] = !(signal_number == SIGHUP && ignored_at_start(SIGHUP));
+        handling[i] = signal_number != SIGHUP || hangup_has_default_action();
         if (!handling[i]) {
             continue;
         }
@@ -136,14 +139,10 @@ SignalRequests TerminalSignals::take() {
     while (read(wake_pipe[0], drained.data(), drained.size()) > 0) {
     }
     SignalRequests requests;
-    requests.quit = quit_requested != 0;
-    requests.resized = resize_requested != 0;
-    requests.stop = stop_requested != 0;
-    requests.continued = continue_noted != 0;
-    // A quit stays asked for.
-    resize_requested = 0;
-    stop_requested = 0;
-    continue_noted = 0;
+    requests.quit = quit_requested.load() != 0;  // a quit stays asked for
+    requests.resized = resize_requested.exchange(0) != 0;
+    requests.stop = stop_requested.exchange(0) != 0;
+    requests.continued = continue_noted.exchange(0) != 0;
     return requests;
 }
 

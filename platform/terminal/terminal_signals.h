@@ -13,10 +13,11 @@ struct SignalRequests {
 };
 
 // The signals a game in a terminal meets. Handlers only note the signal and wake the host
-// through a pipe; the host acts on them in its own time (take()). SIGHUP is left alone when it
-// was ignored at the start (as under nohup). A fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT)
-// first gives the terminal back, with the bytes and settings registered by set_fault_restore,
-// then goes on as it would have (the earlier handler, or the default action).
+// through a pipe; the host acts on them in its own time (take()). SIGHUP is left alone unless it
+// had its default action at the start (ignored under nohup, say). A signal whose default
+// action dumps core (a fault such as SIGSEGV or SIGABRT, or SIGQUIT from outside) first gives
+// the terminal back (restore_terminal_after_fault), then goes on as it would have: the earlier
+// handler (a sanitizer's report), or the default action.
 // One at a time: the signal handlers are the process's own.
 class TerminalSignals {
 public:

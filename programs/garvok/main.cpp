@@ -10,7 +10,6 @@
 #include <string>
 
 #include "game/program.h"
-#include "game/steps.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/error.h"
@@ -101,9 +100,8 @@ int play_in_terminal(const GarvokOptions& options, SessionRecorder* recorder) {
             if (recorder != nullptr) {
                 recorder->program_failed(host.now(), error.number(), error.what());
             }
-            restore_text_screen(display);
-            error_line = service_error_line(error);
-            status = kPlatformFailed;
+            error_line = restore_after_service_error(display, error);
+            status = kServiceErrorStatus;
         }
         notice = host.notice();
     } catch (const TerminalError& error) {
@@ -155,8 +153,16 @@ int main(int argc, char** argv) {
         recorder.emplace(&script, &log);
     }
     SessionRecorder* const observer = recorder ? &*recorder : nullptr;
-    const int status =
-        options.terminal ? play_in_terminal(options, observer) : play(options, observer);
+    int status = 0;
+    if (options.terminal) {
+        script.hold_message();
+        log.hold_message();
+        status = play_in_terminal(options, observer);
+        script.say_held_message();
+        log.say_held_message();
+    } else {
+        status = play(options, observer);
+    }
     const bool script_written = script.close();
     const bool log_written = log.close();
     return script_written && log_written ? status : kOutputNotWritten;

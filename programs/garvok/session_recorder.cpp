@@ -128,8 +128,19 @@ void SessionFile::fail(int error) {
         return;
     }
     error_ = error != 0 ? error : EIO;
-    std::fprintf(stderr, "garvok: cannot write '%s': %s\n", quoted_script_text(name_).c_str(),
-                 std::strerror(error_));
+    std::string message =
+        "garvok: cannot write '" + quoted_script_text(name_) + "': " + std::strerror(error_) + "\n";
+    if (holding_message_) {
+        held_message_ = std::move(message);
+    } else {
+        std::fputs(message.c_str(), stderr);
+    }
+}
+
+void SessionFile::say_held_message() {
+    holding_message_ = false;
+    std::fputs(held_message_.c_str(), stderr);
+    held_message_.clear();
 }
 
 bool SessionFile::close() {

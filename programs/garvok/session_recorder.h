@@ -50,11 +50,18 @@ public:
     // Writes out what is left and closes the file: whether all the session wrote reached it.
     bool close();
     bool failed() const { return error_ != 0; }
+    // While the game's picture is up in the terminal, a line on standard error would be drawn
+    // over (and wiped by) it: the line saying that a write failed then waits for
+    // say_held_message(), once the terminal is given back.
+    void hold_message() { holding_message_ = true; }
+    void say_held_message();
 
 private:
     std::string name_;
     std::FILE* file_ = nullptr;
     int error_ = 0;
+    bool holding_message_ = false;
+    std::string held_message_;
 };
 
 // The event log in a session file, which stops at the first line it cannot write.

@@ -265,6 +265,21 @@ TEST(TerminalKeys, LoneEscapeWaitsForWhatFollows) {
     EXPECT_EQ(recorder.keys.size(), 1u);
 }
 
+// Bytes read while the game could not take keys leave nothing begun behind them.
+TEST(TerminalKeys, DiscardForgetsWhatWasBegun) {
+    for (const std::string_view begun : {"\033"sv, "\033["sv, "\033[1;"sv, "\xc3"sv, "\033[M!"sv}) {
+        TerminalKeys keys;
+        Recorder recorder;
+        keys.read(bytes_of(begun), 0, recorder);
+        keys.discard();
+        EXPECT_EQ(keys.deadline(), std::nullopt);
+        keys.read(bytes_of("A"), ms(100), recorder);
+        keys.flush(ms(200), recorder);
+        EXPECT_EQ(describe(recorder.keys), describe({character('A')}))
+            << testing::PrintToString(begun);
+    }
+}
+
 TEST(TerminalKeys, SecondEscapeWaitsFromItsOwnTime) {
     TerminalKeys keys;
     Recorder recorder;
