@@ -1,14 +1,16 @@
 // garvok --terminal for real, in panes of tmux servers of their own: the picture read back cell
 // by cell and compared with what the replay runner shows of the same screen (the title in half
-// blocks pixel for pixel at 320 x 100 cells, as text at 80 x 25, the monochrome warning), the
-// terminal too small, every way out with the terminal given back as the shell left it, job
+// blocks pixel for pixel at 320 x 100 cells and centred in a larger pane, as text at 80 x 25 in
+// 24-bit, 256 and 16 colours, the monochrome warning, a recorded match's verdict), the terminal
+// too small or resized, every way out with the terminal given back as the shell left it, job
 // control, the terminals that are refused, the sound here and over ssh, and a recorded session
 // replayed.
 //
 // Each pane runs garvok from a small shell script that prints a line first and, once garvok
 // has ended, a line with its exit status, then waits for a line before it exits with that
 // status: so the test reads the normal screen as the shell has it back (the line before, what
-// garvok said on leaving, the status) and the cursor while the pane is still alive.
+// garvok said on leaving, the status) and the cursor while the pane is still alive (tmux hides
+// the cursor of a pane whose program has ended).
 
 #include <gtest/gtest.h>
 #include <png.h>
