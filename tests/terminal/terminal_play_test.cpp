@@ -674,6 +674,8 @@ TEST_F(TerminalPlay, EveryWayOutGivesTheTerminalBack) {
         {"SIGHUP", SIGHUP, 0, {}},
         {"SIGINT", SIGINT, 0, {}},
         {"SIGABRT", SIGABRT, 128 + SIGABRT, {"Aborted"}},
+        // Sent from outside, a signal that dumps core gives the terminal back just the same.
+        {"SIGQUIT", SIGQUIT, 128 + SIGQUIT, {"Quit"}},
     };
     for (const WayOut& way : ways) {
         SCOPED_TRACE(way.name);
