@@ -36,6 +36,15 @@ constexpr Cycles ns_to_cycles_floor(Nanoseconds ns) {
     return whole * kTimerInputHz + part * kTimerInputHz / kNanosecondsPerSecond;
 }
 
+// The earlier of two moments to wake at; none stands for never.
+constexpr std::optional<Nanoseconds> earlier_of(std::optional<Nanoseconds> a,
+                                                std::optional<Nanoseconds> b) {
+    if (!a || (b && *b < *a)) {
+        return b;
+    }
+    return a;
+}
+
 // The program's time after a wait: the program's clock moves only in waits, and a wait ends at
 // its deadline even when the host woke a little late. It never goes back.
 constexpr Nanoseconds time_after_wait(Nanoseconds before, std::optional<Nanoseconds> deadline,

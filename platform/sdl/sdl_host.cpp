@@ -233,28 +233,16 @@ void SdlHost::sleep(std::optional<Nanoseconds> deadline) {
         return;
     }
     present_if_due();
-    std::optional<Nanoseconds> until = deadline;
-    const auto earliest = [&until](std::optional<Nanoseconds> at) {
-        if (at && (!until || *at < *until)) {
-            until = at;
-        }
-    };
     // Wake for a change still waiting for the next refresh, and for the held key's repeat.
+    std::optional<Nanoseconds> until = deadline;
     if (display_ != nullptr && presenter_.visible()) {
-        earliest(schedule_.next_present());
+        until = earlier_of(until, schedule_.next_present());
     }
-    earliest(keyboard_.next_repeat());
+    until = earlier_of(until, keyboard_.next_repeat());
     if (!deadline) {
         // Waiting for a key: once nothing is left to play, the audio device is closed until
         // the next sound, so that the wait costs nothing.
-        if (const std::optional<Cycles> idle = audio_.idle_from()) {
-            const Cycles now_cycles = ns_to_cycles_floor(clock_.now());
-            if (now_cycles >= *idle) {
-                audio_.close_if_idle(now_cycles);
-            } else {
-                earliest(cycles_to_ns_ceil(*idle));
-            }
-        }
+        until = earlier_of(until, audio_.close_when_idle(clock_.now()));
     }
     if (!until) {
         SDL_WaitEvent(nullptr);

@@ -46,6 +46,19 @@ void AudioOutput::say_no_sound(NoSoundLine line) {
     }
 }
 
+std::optional<Nanoseconds> AudioOutput::close_when_idle(Nanoseconds now) {
+    const std::optional<Cycles> idle = idle_from();
+    if (!idle) {
+        return std::nullopt;
+    }
+    const Cycles now_cycles = ns_to_cycles_floor(now);
+    if (now_cycles >= *idle) {
+        close_if_idle(now_cycles);
+        return std::nullopt;
+    }
+    return cycles_to_ns_ceil(*idle);
+}
+
 std::string no_sound_line(std::string_view reason) {
     return "garvok: no sound: " + std::string(reason);
 }

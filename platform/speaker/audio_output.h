@@ -60,6 +60,9 @@ public:
     std::optional<Cycles> idle_from() const;
     // Closes the device if it has been idle since before `now`.
     void close_if_idle(Cycles now);
+    // For a host waiting for a key: closes the device once nothing is left to play, or says when
+    // to wake to close it (none: nothing to wake for).
+    std::optional<Nanoseconds> close_when_idle(Nanoseconds now);
     // While the game's time stands still the device plays nothing; it goes on where it stopped.
     void set_held(bool held);
 

@@ -230,25 +230,13 @@ void TerminalHost::sleep(std::optional<Nanoseconds> deadline) {
         return;
     }
     present_if_due();
-    std::optional<Nanoseconds> until = deadline;
-    const auto earliest = [&until](std::optional<Nanoseconds> at) {
-        if (at && (!until || *at < *until)) {
-            until = at;
-        }
-    };
-    earliest(schedule_.next_present());
-    earliest(keys_.deadline());
+    // Wake for a change still waiting for its frame and for a lone ESC's time running out.
+    std::optional<Nanoseconds> until = earlier_of(deadline, schedule_.next_present());
+    until = earlier_of(until, keys_.deadline());
     if (!deadline) {
-        // Waiting for a key with nothing left to play: the audio device is closed until the
+        // Waiting for a key: once nothing is left to play, the audio device is closed until the
         // next sound, so that the wait costs nothing.
-        if (const std::optional<Cycles> idle = audio_.idle_from()) {
-            const Cycles now_cycles = ns_to_cycles_floor(clock_.now());
-            if (now_cycles >= *idle) {
-                audio_.close_if_idle(now_cycles);
-            } else {
-                earliest(cycles_to_ns_ceil(*idle));
-            }
-        }
+        until = earlier_of(until, audio_.close_when_idle(clock_.now()));
     }
     sleep_until_event(until);
     handle_signals();
