@@ -9,24 +9,31 @@
 
 namespace garvok {
 
-AudioOutput::AudioOutput(const HostClock& clock, bool muted, NoSoundLine line) : clock_(clock) {
+AudioOutput::AudioOutput(const HostClock& clock, bool muted, NoSoundLine line)
+    : clock_(clock), line_(line) {
     if (muted) {
         return;
     }
     quiet_sound_library();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        say_no_sound(line);
+        say_no_sound();
         return;
     }
     subsystem_ = true;
-    available_ = open_device();
-    if (!available_) {
-        say_no_sound(line);
-        // The game stays silent from here on: nothing of SDL's audio (its thread watching for
-        // devices plugged in) is kept running for it.
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        subsystem_ = false;
+    if (!open_device()) {
+        give_up_on_sound();
+        return;
     }
+    available_ = true;
+}
+
+// No device opens: the game stays silent from here on, and nothing of SDL's audio (its thread
+// watching for devices plugged in) is kept running for it.
+void AudioOutput::give_up_on_sound() {
+    available_ = false;
+    say_no_sound();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystem_ = false;
 }
 
 AudioOutput::~AudioOutput() {
@@ -37,9 +44,9 @@ AudioOutput::~AudioOutput() {
 }
 
 // Says why SDL found no device, which SDL_GetError still tells.
-void AudioOutput::say_no_sound(NoSoundLine line) {
+void AudioOutput::say_no_sound() {
     std::string said = no_sound_line(SDL_GetError());
-    if (line == NoSoundLine::Printed) {
+    if (line_ == NoSoundLine::Printed) {
         std::fprintf(stderr, "%s\n", said.c_str());
     } else {
         notice_ = std::move(said);
@@ -100,8 +107,8 @@ void AudioOutput::queue(const Sound& sound) {
         return;
     }
     if (device_ == 0 && !open_device()) {
-        // The device went away since it last played: stay silent from now on.
-        available_ = false;
+        // The device went away since it last played: stay silent from now on, and say so.
+        give_up_on_sound();
         return;
     }
     last_end_ = sound.end;

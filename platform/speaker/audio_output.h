@@ -71,9 +71,11 @@ private:
     void render(float* samples, int count);
     bool open_device();
     void close_device();
-    void say_no_sound(NoSoundLine line);
+    void say_no_sound();
+    void give_up_on_sound();
 
     const HostClock& clock_;
+    NoSoundLine line_;
     bool subsystem_ = false;
     bool available_ = false;  // whether a device could be opened at all
     SDL_AudioDeviceID device_ = 0;

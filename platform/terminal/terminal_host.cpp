@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/timing.h"
@@ -51,8 +52,6 @@ TerminalHost::TerminalHost(const TerminalHostOptions& options)
       picture_(depth_) {
     if (!options.mute && remote_session()) {
         notice_ = no_sound_line("a remote session, so the speaker here stays quiet");
-    } else if (std::optional<std::string> line = audio_.take_notice()) {
-        notice_ = std::move(*line);
     }
     fit_to_terminal();
     // The program's time starts once the terminal and the speaker are ready.
@@ -60,6 +59,13 @@ TerminalHost::TerminalHost(const TerminalHostOptions& options)
 }
 
 TerminalHost::~TerminalHost() = default;
+
+std::string TerminalHost::take_notice() {
+    if (std::optional<std::string> line = audio_.take_notice()) {
+        notice_ = std::move(*line);
+    }
+    return std::exchange(notice_, std::string());
+}
 
 void TerminalHost::attach(const Display& display) {
     display_ = &display;
@@ -71,6 +77,10 @@ void TerminalHost::attach(const Display& display) {
 void TerminalHost::handle_signals() {
     const SignalRequests requests = signals_.take();
     quit_ = quit_ || requests.quit;
+    if (clock_.held() && (requests.resized || requests.continued || requests.stop)) {
+        // What was typed while the game could not be seen goes before the size may free it.
+        drop_typed_keys();
+    }
     if (requests.stop) {
         stop_for_the_shell();
     }
@@ -129,8 +139,7 @@ void TerminalHost::poll_input(InputSink& sink) {
 void TerminalHost::take_input(InputSink& sink) {
     ProgramTime::TakenKeys keys = time_.take_keys(sink);
     if (clock_.held()) {
-        read_terminal(ignored_keys_);  // typed where the game cannot be seen: dropped, all of it
-        keys_.discard();
+        drop_typed_keys();
     } else if (time_.may_take_keys()) {
         read_terminal(keys);
         keys_.flush(clock_.now(), keys);
@@ -139,6 +148,12 @@ void TerminalHost::take_input(InputSink& sink) {
         time_.stop();  // the keys of this poll are never acted on
     }
     keys.poll_ended();
+}
+
+// Typed where the game cannot be seen: dropped, all of it, a key begun included.
+void TerminalHost::drop_typed_keys() {
+    read_terminal(ignored_keys_);
+    keys_.discard();
 }
 
 // Reads what the terminal has sent, without waiting. False once the terminal has gone.
@@ -162,15 +177,15 @@ bool TerminalHost::read_terminal(InputSink& sink) {
             return false;
         }
         keys_.read(std::span<const std::uint8_t>(input_.data(), static_cast<std::size_t>(count)),
-                   arrival_time(), sink);
+                   earliest_arrival(), clock_.now(), sink);
     }
 }
 
-// When bytes read now came: now, as far as the host knows. But where they were already waiting
-// when a lone ESC's time ran out (the host was busy writing a large frame, say), they may have
-// come within it, and are read as what follows that ESC: an arrow key split over two packets
-// does not become ESC, [ and A.
-Nanoseconds TerminalHost::arrival_time() const {
+// The earliest that bytes read now may have come: now, as far as the host knows. But where they
+// were already waiting when a lone ESC's time ran out (the host was busy writing a large frame,
+// say), they may have come within it, and are read as what follows that ESC: an arrow key split
+// over two packets does not become ESC, [ and A.
+Nanoseconds TerminalHost::earliest_arrival() const {
     const Nanoseconds now = clock_.now();
     const std::optional<Nanoseconds> esc_deadline = keys_.deadline();
     if (esc_deadline && now >= *esc_deadline && nothing_pending_at_ < *esc_deadline) {

@@ -49,9 +49,9 @@ public:
 
     void attach(const Display& display);
 
-    // What to tell the player once the terminal is given back (why there is no sound); empty
-    // when nothing.
-    const std::string& notice() const { return notice_; }
+    // What to tell the player once the terminal is given back (why there was no sound, or none
+    // from some point on); empty when nothing. Handed over once.
+    std::string take_notice();
 
     Nanoseconds now() override { return time_.now(); }
     void poll_input(InputSink& sink) override;
@@ -75,8 +75,9 @@ private:
     void fit_to_terminal();
     void update_hold();
     void take_input(InputSink& sink);
+    void drop_typed_keys();
     bool read_terminal(InputSink& sink);
-    Nanoseconds arrival_time() const;
+    Nanoseconds earliest_arrival() const;
     void sleep(std::optional<Nanoseconds> deadline);
     void sleep_until_event(std::optional<Nanoseconds> until);
     void present_if_due();

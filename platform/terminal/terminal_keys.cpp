@@ -171,10 +171,11 @@ std::optional<PcShifts> shifts_of_modifier(int modifier) {
 
 }  // namespace
 
-void TerminalKeys::read(std::span<const std::uint8_t> bytes, Nanoseconds now, InputSink& sink) {
+void TerminalKeys::read(std::span<const std::uint8_t> bytes, Nanoseconds arrived, Nanoseconds now,
+                        InputSink& sink) {
     // Bytes that come after the wait count after the lone ESC, even when the host reads them
     // before it flushes.
-    flush(now, sink);
+    flush(arrived, sink);
     for (const std::uint8_t byte : bytes) {
         read_byte(byte, now, sink);
     }

@@ -28,7 +28,14 @@ public:
     // Bytes the terminal sent, read at `now`: delivers every keystroke they complete to `sink`,
     // in order. A lone ESC whose deadline `now` has reached counts as Esc first, whichever of
     // read() and flush() the host calls first.
-    void read(std::span<const std::uint8_t> bytes, Nanoseconds now, InputSink& sink);
+    void read(std::span<const std::uint8_t> bytes, Nanoseconds now, InputSink& sink) {
+        read(bytes, now, now, sink);
+    }
+    // The same for bytes that may have come as early as `arrived`, though read only at `now`
+    // (they were waiting while the host was busy): a lone ESC held back counts first only if
+    // its time ran out before they came; an ESC among them waits from `now`.
+    void read(std::span<const std::uint8_t> bytes, Nanoseconds arrived, Nanoseconds now,
+              InputSink& sink);
 
     // When a lone ESC held back will count as the Esc key, if one is held back.
     std::optional<Nanoseconds> deadline() const;

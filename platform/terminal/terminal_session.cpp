@@ -4,8 +4,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <csignal>
 
 #include "platform/terminal/terminal_capabilities.h"
 
@@ -20,7 +20,9 @@ constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m";
 constexpr std::string_view kLeave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 // What a fault handler needs to give the terminal back; set while a session has it.
-volatile std::sig_atomic_t fault_restore_armed = 0;
+// Armed with a release store after the rest is set, so that a handler that sees it armed sees
+// the rest too.
+std::atomic<int> fault_restore_armed{0};
 int fault_restore_input = -1;
 int fault_restore_output = -1;
 termios fault_restore_settings{};
@@ -84,7 +86,7 @@ void TerminalSession::take() {
     fault_restore_input = input_;
     fault_restore_output = output_;
     fault_restore_settings = saved_;
-    fault_restore_armed = 1;
+    fault_restore_armed.store(1, std::memory_order_release);
     taken_ = true;
     write_all(kEnter);
 }
@@ -100,7 +102,7 @@ void TerminalSession::give_back() {
     }
     write_all(kLeave);
     tcsetattr(input_, TCSADRAIN, &saved_);
-    fault_restore_armed = 0;
+    fault_restore_armed.store(0);
     taken_ = false;
 }
 
@@ -121,10 +123,9 @@ bool TerminalSession::write_all(std::string_view bytes) {
 }
 
 void restore_terminal_after_fault() {
-    if (fault_restore_armed == 0) {
+    if (fault_restore_armed.exchange(0, std::memory_order_acquire) == 0) {
         return;
     }
-    fault_restore_armed = 0;
     write_everything(fault_restore_output, kLeave);
     tcsetattr(fault_restore_input, TCSANOW, &fault_restore_settings);
 }

@@ -33,7 +33,34 @@ constexpr std::array kRequests = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SI
 
 struct sigaction earlier_fault_actions[kFaults.size()];
 struct sigaction earlier_request_actions[kRequests.size()];
+bool handling_fault[kFaults.size()] = {};
 bool handling[kRequests.size()] = {};
+
+// A signal ignored by whatever started the program stays ignored, as a program is expected to
+// leave it (a background job's SIGINT and SIGQUIT, say); SIGHUP is left alone unless it has its
+// default action; the resize and the continuing are the host's to meet in every case.
+bool ignored_at_start(int signal_number) {
+    struct sigaction current {};
+    sigaction(signal_number, nullptr, &current);
+    return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
+}
+
+bool takes_over(int signal_number) {
+    switch (signal_number) {
+        case SIGHUP: return hangup_has_default_action();
+        case SIGWINCH:
+        case SIGCONT: return true;
+        default: return !ignored_at_start(signal_number);
+    }
+}
+
+// Whether the signal comes from an instruction that faulted, which runs again (and faults again,
+// to the default action) once the handler returns; any other signal must be raised again.
+bool from_a_faulting_instruction(int signal_number, const siginfo_t* info) {
+    const bool instruction_fault = signal_number == SIGSEGV || signal_number == SIGBUS ||
+                                   signal_number == SIGFPE || signal_number == SIGILL;
+    return instruction_fault && info != nullptr && info->si_code > 0;
+}
 
 void wake_host() {
     const int saved_errno = errno;
@@ -65,15 +92,15 @@ void on_fault(int signal_number, siginfo_t* info, void* context) {
     restore_terminal_after_fault();
     const struct sigaction& earlier = earlier_fault_actions[fault_index(signal_number)];
     // The earlier handler (a sanitizer's report) runs as it would have; without one, the
-    // default action ends the process with this signal once the handler returns and the
-    // faulting instruction runs again, or at once for a raised one.
+    // default action ends the process with this signal: once the handler returns and the
+    // faulting instruction runs again, or at once for any other.
     sigaction(signal_number, &earlier, nullptr);
     if ((earlier.sa_flags & SA_SIGINFO) != 0 && earlier.sa_sigaction != nullptr) {
         earlier.sa_sigaction(signal_number, info, context);
     } else if (earlier.sa_handler != SIG_DFL && earlier.sa_handler != SIG_IGN) {
         earlier.sa_handler(signal_number);
-    } else if (info == nullptr || info->si_code <= 0) {
-        raise(signal_number);  // sent, not caused by an instruction: act on it now
+    } else if (!from_a_faulting_instruction(signal_number, info)) {
+        raise(signal_number);
     }
 }
 
@@ -97,7 +124,7 @@ TerminalSignals::TerminalSignals() {
     continue_noted.store(0);
     for (std::size_t i = 0; i < kRequests.size(); ++i) {
         const int signal_number = kRequests[i];
-        handling[i] = signal_number != SIGHUP || hangup_has_default_action();
+        handling[i] = takes_over(signal_number);
         if (!handling[i]) {
             continue;
         }
@@ -108,6 +135,10 @@ TerminalSignals::TerminalSignals() {
         sigaction(signal_number, &action, &earlier_request_actions[i]);
     }
     for (std::size_t i = 0; i < kFaults.size(); ++i) {
+        handling_fault[i] = takes_over(kFaults[i]);
+        if (!handling_fault[i]) {
+            continue;
+        }
         struct sigaction action {};
         action.sa_sigaction = &on_fault;
         sigemptyset(&action.sa_mask);
@@ -118,7 +149,9 @@ TerminalSignals::TerminalSignals() {
 
 TerminalSignals::~TerminalSignals() {
     for (std::size_t i = 0; i < kFaults.size(); ++i) {
-        sigaction(kFaults[i], &earlier_fault_actions[i], nullptr);
+        if (handling_fault[i]) {
+            sigaction(kFaults[i], &earlier_fault_actions[i], nullptr);
+        }
     }
     for (std::size_t i = 0; i < kRequests.size(); ++i) {
         if (handling[i]) {

@@ -13,12 +13,12 @@ struct SignalRequests {
 };
 
 // The signals a game in a terminal meets. Handlers only note the signal and wake the host
-// through a pipe; the host acts on them in its own time (take()). SIGHUP is left alone unless it
-// had its default action at the start (ignored under nohup, say). A signal whose default
-// action dumps core (a fault such as SIGSEGV or SIGABRT, or SIGQUIT from outside) first gives
-// the terminal back (restore_terminal_after_fault), then goes on as it would have: the earlier
-// handler (a sanitizer's report), or the default action.
-// One at a time: the signal handlers are the process's own.
+// through a pipe; the host acts on them in its own time (take()). A signal ignored at the start
+// stays ignored, and SIGHUP is left alone unless it had its default action (not under nohup). A
+// signal whose default action dumps core (a fault such as SIGSEGV or SIGABRT, or SIGQUIT from
+// outside) first gives the terminal back (restore_terminal_after_fault), then goes on as it would
+// have: the earlier handler (a sanitizer's report), or the default action. One at a time: the
+// signal handlers are the process's own.
 class TerminalSignals {
 public:
     TerminalSignals();

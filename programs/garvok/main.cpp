@@ -103,7 +103,7 @@ int play_in_terminal(const GarvokOptions& options, SessionRecorder* recorder) {
             error_line = restore_after_service_error(display, error);
             status = kServiceErrorStatus;
         }
-        notice = host.notice();
+        notice = host.take_notice();
     } catch (const TerminalError& error) {
         std::fprintf(stderr, "garvok: %s\n", error.what());
         return kPlatformFailed;

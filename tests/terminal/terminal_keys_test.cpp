@@ -265,6 +265,24 @@ TEST(TerminalKeys, LoneEscapeWaitsForWhatFollows) {
     EXPECT_EQ(recorder.keys.size(), 1u);
 }
 
+// Bytes that were waiting while the host was busy count from the earliest they may have come:
+// a held arrow's repeats split as ESC | [A ESC | [B stay arrows, even read late.
+TEST(TerminalKeys, BytesWaitingSinceBeforeTheDeadlineFollowTheLoneEscape) {
+    TerminalKeys keys;
+    Recorder recorder;
+    keys.read(bytes_of("\033"), ms(0), recorder);
+    keys.read(bytes_of("[A\033"), ms(10), ms(200), recorder);
+    EXPECT_EQ(describe(recorder.keys), describe({key(PcKey::Up)}));
+    EXPECT_EQ(keys.deadline(), ms(250)) << "the new ESC waits from its read";
+    keys.read(bytes_of("[B"), ms(220), recorder);
+    EXPECT_EQ(describe(recorder.keys), describe({key(PcKey::Up), key(PcKey::Down)}));
+    // Bytes that came only after the time had run out follow an Esc.
+    keys.read(bytes_of("\033"), ms(300), recorder);
+    keys.read(bytes_of("a"), ms(360), ms(400), recorder);
+    EXPECT_EQ(describe(recorder.keys),
+              describe({key(PcKey::Up), key(PcKey::Down), kEsc, character('a')}));
+}
+
 // Bytes read while the game could not take keys leave nothing begun behind them.
 TEST(TerminalKeys, DiscardForgetsWhatWasBegun) {
     for (const std::string_view begun : {"\033"sv, "\033["sv, "\033[1;"sv, "\xc3"sv, "\033[M!"sv}) {

@@ -604,6 +604,35 @@ TEST_F(TerminalPlay, TooSmallATerminalAsksForALargerOneUntilResized) {
     }
 }
 
+TEST_F(TerminalPlay, KeysTypedWhileTooSmallAreDropped) {
+    // A lone ESC typed while only the request shows must not end the title once the terminal
+    // is large again: the space bar then starts the match.
+    const std::vector<std::uint32_t> title = replay_title_picture();
+    TmuxPane pane(320, 100, garvok_from_shell({}), colour_terminal());
+    ASSERT_EQ(pane.failure(), "");
+    const auto is_title = [&](const auto& pixels) { return pixel_difference(pixels, title); };
+    ASSERT_EQ(wait_for_picture(pane, 320, is_title), "");
+    pane.resize(80, 24);
+    std::string problem;
+    std::string capture;
+    ASSERT_TRUE(pane.wait_for_capture(
+        [&](const std::string& text) {
+            problem = request_problem(text, 80, 24);
+            return problem.empty();
+        },
+        kPatience, capture))
+        << problem;
+    pane.send_keys({"Escape"});
+    pane.resize(320, 100);
+    ASSERT_EQ(wait_for_picture(pane, 320, is_title), "") << "after the resize back";
+    pane.send_keys({"Space"});
+    EXPECT_EQ(wait_for_picture(pane, 320, playfield_colours), "") << "the playfield";
+    pane.send_keys({"Escape"});
+    EXPECT_EQ(wait_for_picture(pane, 320, verdict_frame), "") << "the verdict";
+    press_until_ended(pane, "x");
+    expect_terminal_given_back(pane, 0, {}, 320);
+}
+
 // The picture inside a larger pane's pixels at (left, top), every pixel around it `border`.
 std::string centred_difference(const std::vector<std::uint32_t>& pixels, int width, int left,
                                int top, const std::vector<std::uint32_t>& picture,
@@ -691,6 +720,25 @@ TEST_F(TerminalPlay, EveryWayOutGivesTheTerminalBack) {
         }
         expect_terminal_given_back(pane, way.status, way.said, 80);
     }
+}
+
+TEST_F(TerminalPlay, ASignalIgnoredAtTheStartStaysIgnored) {
+    // Started with SIGQUIT ignored (as a background job is), garvok leaves it so: the signal
+    // neither ends the game nor gives the terminal back under it.
+    std::vector<std::string> command = garvok_from_shell({});
+    command[2] = "trap '' QUIT; " + command[2];
+    TmuxPane pane(80, 25, command, colour_terminal());
+    ASSERT_EQ(pane.failure(), "");
+    ASSERT_EQ(wait_for_text(pane, title_dump(), Colours::Rgb), "");
+    const pid_t garvok = garvok_pid(pane);
+    ASSERT_GT(garvok, 0);
+    kill(garvok, SIGQUIT);
+    pane.send_keys({"Space"});
+    EXPECT_EQ(wait_for_picture(pane, 80, playfield_colours), "") << "the match, reduced";
+    EXPECT_TRUE(pane.state().alternate_screen);
+    pane.send_keys({"Escape"});
+    press_until_ended(pane, "x");
+    expect_terminal_given_back(pane, 0, {}, 80);
 }
 
 TEST_F(TerminalPlay, StoppedFromOutsideGivesTheTerminalBackAndTakesItAgainOnContinue) {
