@@ -578,6 +578,19 @@ std::string request_problem(const std::string& capture, int columns, int rows) {
     return {};
 }
 
+// Waits until the pane shows only the request for a larger terminal; what is wrong if never.
+std::string wait_for_request(const TmuxPane& pane, int columns, int rows) {
+    std::string problem;
+    std::string capture;
+    const bool shown = pane.wait_for_capture(
+        [&](const std::string& text) {
+            problem = request_problem(text, columns, rows);
+            return problem.empty();
+        },
+        kPatience, capture);
+    return shown ? std::string() : problem + "\nlast capture:\n" + capture;
+}
+
 struct PaneSize {
     int columns;
     int rows;
@@ -589,15 +602,7 @@ TEST_F(TerminalPlay, TooSmallATerminalAsksForALargerOneUntilResized) {
         SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
         TmuxPane pane(size.columns, size.rows, garvok_from_shell({}), colour_terminal());
         ASSERT_EQ(pane.failure(), "");
-        std::string problem;
-        std::string capture;
-        EXPECT_TRUE(pane.wait_for_capture(
-            [&](const std::string& text) {
-                problem = request_problem(text, size.columns, size.rows);
-                return problem.empty();
-            },
-            kPatience, capture))
-            << problem;
+        EXPECT_EQ(wait_for_request(pane, size.columns, size.rows), "");
         pane.resize(80, 25);
         EXPECT_EQ(wait_for_text(pane, title_dump(), Colours::Rgb), "")
             << "after the resize to 80 x 25";
@@ -613,15 +618,7 @@ TEST_F(TerminalPlay, KeysTypedWhileTooSmallAreDropped) {
     const auto is_title = [&](const auto& pixels) { return pixel_difference(pixels, title); };
     ASSERT_EQ(wait_for_picture(pane, 320, is_title), "");
     pane.resize(80, 24);
-    std::string problem;
-    std::string capture;
-    ASSERT_TRUE(pane.wait_for_capture(
-        [&](const std::string& text) {
-            problem = request_problem(text, 80, 24);
-            return problem.empty();
-        },
-        kPatience, capture))
-        << problem;
+    ASSERT_EQ(wait_for_request(pane, 80, 24), "");
     pane.send_keys({"Escape"});
     pane.resize(320, 100);
     ASSERT_EQ(wait_for_picture(pane, 320, is_title), "") << "after the resize back";
@@ -1003,15 +1000,7 @@ TEST_F(TerminalPlay, RecordedSessionReplaysToTheSameLogAndTheSameVerdict) {
         "")
         << "the verdict at 80 x 25";
     pane.resize(60, 20);
-    std::string capture;
-    std::string problem;
-    EXPECT_TRUE(pane.wait_for_capture(
-        [&](const std::string& text) {
-            problem = request_problem(text, 60, 20);
-            return problem.empty();
-        },
-        kPatience, capture))
-        << problem;
+    EXPECT_EQ(wait_for_request(pane, 60, 20), "");
     pane.resize(320, 100);
     EXPECT_EQ(wait_for_picture(
                   pane, 320, [&](const auto& pixels) { return pixel_difference(pixels, verdict); }),
