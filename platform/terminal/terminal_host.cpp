@@ -30,11 +30,11 @@ bool remote_session() {
 
 // SDL's audio brings up its event loop, which would take SIGINT and SIGTERM for itself; here
 // the terminal host meets every signal.
-bool leave_signals_to_the_host() {
+void leave_signals_to_the_host() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    return true;
 }
 
+// Before anything else: a terminal the game cannot play in is refused before the speaker opens.
 ColourDepth probe_before_anything(bool monochrome) {
     leave_signals_to_the_host();
     const ColourDepth depth = probe_terminal(STDOUT_FILENO);

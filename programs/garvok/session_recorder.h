@@ -75,9 +75,9 @@ private:
     StreamReplayLog log_;
 };
 
-// Writes a session in the window as it happens: a replay script that garvok-replay reproduces
-// exactly (--record) and the event log in the replay runner's format (--log), so that the
-// replay's log can be compared with the live one. Both are flushed at every key, so a session
+// Writes a session in the window or the terminal as it happens: a replay script that garvok-replay
+// reproduces exactly (--record) and the event log in the replay runner's format (--log), so that
+// the replay's log can be compared with the live one. Both are flushed at every key, so a session
 // that ends badly still leaves them.
 class SessionRecorder final : public SessionObserver {
 public:
