@@ -476,6 +476,17 @@ std::string playfield_colours(const std::vector<std::uint32_t>& pixels) {
     return shown.size() >= 3 ? std::string() : "fewer than three colours shown";
 }
 
+// From the title at 320 x 100: the space bar shows the playfield, ESC the verdict, a key ends
+// the program, and the terminal is given back as the shell had it.
+void play_a_match_to_its_end(const TmuxPane& pane) {
+    pane.send_keys({"Space"});
+    EXPECT_EQ(wait_for_picture(pane, 320, playfield_colours), "") << "the playfield";
+    pane.send_keys({"Escape"});
+    EXPECT_EQ(wait_for_picture(pane, 320, verdict_frame), "") << "the verdict";
+    press_until_ended(pane, "x");
+    expect_terminal_given_back(pane, 0, {}, 320);
+}
+
 class TerminalPlay : public ::testing::Test {
 protected:
     static const TextDump& title_dump() {
@@ -500,13 +511,7 @@ TEST_F(TerminalPlay, TitleInHalfBlocksIsTheReplayRunnersPicturePixelForPixel) {
     EXPECT_TRUE(state.alternate_screen);
     EXPECT_FALSE(state.cursor_shown);
 
-    pane.send_keys({"Space"});
-    EXPECT_EQ(wait_for_picture(pane, 320, playfield_colours), "") << "the playfield";
-
-    pane.send_keys({"Escape"});
-    EXPECT_EQ(wait_for_picture(pane, 320, verdict_frame), "") << "the verdict";
-    press_until_ended(pane, "x");
-    expect_terminal_given_back(pane, 0, {}, 320);
+    play_a_match_to_its_end(pane);
 }
 
 struct ColourTerminal {
@@ -622,12 +627,7 @@ TEST_F(TerminalPlay, KeysTypedWhileTooSmallAreDropped) {
     pane.send_keys({"Escape"});
     pane.resize(320, 100);
     ASSERT_EQ(wait_for_picture(pane, 320, is_title), "") << "after the resize back";
-    pane.send_keys({"Space"});
-    EXPECT_EQ(wait_for_picture(pane, 320, playfield_colours), "") << "the playfield";
-    pane.send_keys({"Escape"});
-    EXPECT_EQ(wait_for_picture(pane, 320, verdict_frame), "") << "the verdict";
-    press_until_ended(pane, "x");
-    expect_terminal_given_back(pane, 0, {}, 320);
+    play_a_match_to_its_end(pane);
 }
 
 // The picture inside a larger pane's pixels at (left, top), every pixel around it `border`.
