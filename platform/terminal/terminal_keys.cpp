@@ -53,45 +53,58 @@ bool begins_character(std::uint8_t byte) {
     return decode_utf8(std::string_view(padded.data(), padded.size())).value.has_value();
 }
 
-// The key a control byte stands for. DEL is what terminals send for Backspace, BS what some
-// send for it and Ctrl+H: both give the PC's Backspace, as Ctrl+H does there. LF comes from
-// Ctrl+J (and Ctrl+Enter where a terminal tells it apart), which both type a line feed on the
-// PC. NUL comes from Ctrl+Space, which types a blank on the PC.
-std::optional<KeyDown> control_byte_key(std::uint8_t byte) {
-    switch (byte) {
-        case kCarriageReturn: return control_key_down(PcControlKey::Enter, {});
-        case kTabByte: return control_key_down(PcControlKey::Tab, {});
-        case kBackspaceByte:
-        case kDeleteByte: return control_key_down(PcControlKey::Backspace, {});
-        case kLineFeed: return control_key_down(PcControlKey::Enter, {.ctrl = true});
-        case kNul: return control_key_down(PcControlKey::Space, {.ctrl = true});
-        default: break;
+// Alt with a character key: a letter (Alt+Shift gives the capital, the same code) or a key of
+// the top row gives the PC's Alt code; other characters have none.
+std::optional<KeyDown> alt_character_key(char key) {
+    if (key >= 'A' && key <= 'Z') {
+        key = static_cast<char>(key - 'A' + 'a');
     }
-    std::optional<std::uint8_t> code;
-    if (byte >= kControlA && byte <= kControlZ) {
-        code = control_code_of(static_cast<char>('a' + (byte - kControlA)));
-    } else if (byte >= kControlBackslash && byte < ' ') {
-        // The keys of the US layout that send them: Ctrl+\, Ctrl+], Ctrl+6 (^), Ctrl+- (_).
-        constexpr std::string_view kKeys = "\\]6-";
-        code = control_code_of(kKeys[static_cast<std::size_t>(byte - kControlBackslash)]);
+    if (key >= 'a' && key <= 'z') {
+        return extended(alt_letter_scan_code(key));
     }
-    if (code) {
-        return KeyDown::character(*code);
+    if (const std::optional<std::uint8_t> code = alt_top_row_scan_code(key)) {
+        return extended(*code);
     }
     return std::nullopt;
 }
 
-// Terminals send Alt with a key as ESC and the key's character: a letter (Alt+Shift gives
-// the capital) or a key of the top row gives the PC's Alt code for that key.
-std::optional<KeyDown> alt_key(std::uint8_t byte) {
-    if (byte >= 'a' && byte <= 'z') {
-        return extended(alt_letter_scan_code(static_cast<char>(byte)));
+// The key a control byte stands for, with Alt held if `alt`. DEL is what terminals send for
+// Backspace, BS what some send for it and Ctrl+H: both give the PC's Backspace, as Ctrl+H does
+// there. LF comes from Ctrl+J (and Ctrl+Enter where a terminal tells it apart), which both type
+// a line feed on the PC. NUL comes from Ctrl+Space, which types a blank on the PC. The other
+// control bytes are Ctrl with a key, and with Alt too the PC gives Alt's code where the key has
+// one (Alt wins over Ctrl).
+std::optional<KeyDown> control_byte_key(std::uint8_t byte, bool alt) {
+    const PcShifts plain{.alt = alt};
+    const PcShifts with_ctrl{.ctrl = true, .alt = alt};
+    switch (byte) {
+        case kCarriageReturn: return control_key_down(PcControlKey::Enter, plain);
+        case kTabByte: return control_key_down(PcControlKey::Tab, plain);
+        case kBackspaceByte:
+        case kDeleteByte: return control_key_down(PcControlKey::Backspace, plain);
+        case kLineFeed: return control_key_down(PcControlKey::Enter, with_ctrl);
+        case kNul: return control_key_down(PcControlKey::Space, with_ctrl);
+        case kEscapeByte: return control_key_down(PcControlKey::Esc, plain);
+        default: break;
     }
-    if (byte >= 'A' && byte <= 'Z') {
-        return extended(alt_letter_scan_code(static_cast<char>(byte - 'A' + 'a')));
+    std::optional<char> key;
+    if (byte >= kControlA && byte <= kControlZ) {
+        key = static_cast<char>('a' + (byte - kControlA));
+    } else if (byte >= kControlBackslash && byte < ' ') {
+        // The keys of the US layout that send them: Ctrl+\, Ctrl+], Ctrl+6 (^), Ctrl+- (_).
+        constexpr std::string_view kKeys = "\\]6-";
+        key = kKeys[static_cast<std::size_t>(byte - kControlBackslash)];
     }
-    if (const std::optional<std::uint8_t> code = alt_top_row_scan_code(static_cast<char>(byte))) {
-        return extended(*code);
+    if (!key) {
+        return std::nullopt;
+    }
+    if (alt) {
+        if (const std::optional<KeyDown> alt_code = alt_character_key(*key)) {
+            return alt_code;
+        }
+    }
+    if (const std::optional<std::uint8_t> code = control_code_of(*key)) {
+        return KeyDown::character(*code);
     }
     return std::nullopt;
 }
@@ -182,16 +195,22 @@ void TerminalKeys::read(std::span<const std::uint8_t> bytes, Nanoseconds arrived
 }
 
 std::optional<Nanoseconds> TerminalKeys::deadline() const {
-    if (state_ != State::Escape) {
-        return std::nullopt;
+    switch (state_) {
+        case State::Escape:
+        case State::SecondEscape:
+        case State::ControlSequence:
+        case State::SingleShift:
+        case State::ConsoleFunction: return escape_at_ + kLoneEscWait;
+        case State::Text:
+        case State::MouseReport: break;
     }
-    return escape_at_ + kLoneEscWait;
+    return std::nullopt;
 }
 
 void TerminalKeys::flush(Nanoseconds now, InputSink& sink) {
-    if (state_ == State::Escape && now >= escape_at_ + kLoneEscWait) {
-        state_ = State::Text;
-        sink.key_down(control_key_down(PcControlKey::Esc, {}));
+    const std::optional<Nanoseconds> due = deadline();
+    if (due && now >= *due) {
+        stop_waiting(now, sink);
     }
 }
 
@@ -199,6 +218,8 @@ void TerminalKeys::discard() {
     state_ = State::Text;
     utf8_length_ = 0;
     parameters_ = Parameters{};
+    held_length_ = 0;
+    sequence_with_alt_ = false;
     mouse_bytes_left_ = 0;
 }
 
@@ -206,6 +227,7 @@ void TerminalKeys::read_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink
     switch (state_) {
         case State::Text: read_text(byte, now, sink); return;
         case State::Escape: read_after_escape(byte, now, sink); return;
+        case State::SecondEscape: read_after_second_escape(byte, now, sink); return;
         case State::ControlSequence:
         case State::SingleShift:
         case State::ConsoleFunction:
@@ -224,7 +246,7 @@ void TerminalKeys::read_text(std::uint8_t byte, Nanoseconds now, InputSink& sink
         return;
     }
     if (is_control_byte(byte)) {
-        if (const std::optional<KeyDown> key = control_byte_key(byte)) {
+        if (const std::optional<KeyDown> key = control_byte_key(byte, false)) {
             sink.key_down(*key);
         }
         return;
@@ -261,25 +283,83 @@ void TerminalKeys::read_character_byte(std::uint8_t byte, Nanoseconds now, Input
 void TerminalKeys::read_after_escape(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
     state_ = State::Text;
     if (byte == '[') {
-        begin_sequence(State::ControlSequence);
+        begin_sequence(State::ControlSequence, false);
+    } else if (byte == 'O') {
+        begin_sequence(State::SingleShift, false);
+    } else if (byte == kEscapeByte) {
+        // Alt with Esc, or Alt with a key whose sequence follows (ESC ESC [ A, as rxvt sends
+        // Alt+Up): the wait begins again for what the second ESC may begin.
+        state_ = State::SecondEscape;
+        escape_at_ = now;
+    } else {
+        read_alt_byte(byte, now, sink);
+    }
+}
+
+void TerminalKeys::read_after_second_escape(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+    state_ = State::Text;
+    if (byte == '[') {
+        begin_sequence(State::ControlSequence, true);
+    } else if (byte == 'O') {
+        begin_sequence(State::SingleShift, true);
+    } else {
+        // Alt with Esc, and then a key of its own (a third ESC waits in its turn).
+        read_alt_byte(kEscapeByte, now, sink);
+        read_text(byte, now, sink);
+    }
+}
+
+void TerminalKeys::read_alt_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+    if (byte >= kFirstNonAscii) {
+        read_text(byte, now, sink);  // a character beyond ASCII: Alt gives it no code of its own
         return;
     }
-    if (byte == 'O') {
-        begin_sequence(State::SingleShift);
+    if (is_control_byte(byte)) {
+        if (const std::optional<KeyDown> key = control_byte_key(byte, true)) {
+            sink.key_down(*key);
+        }
         return;
     }
-    if (const std::optional<KeyDown> key = alt_key(byte)) {
+    if (const std::optional<KeyDown> key = alt_character_key(static_cast<char>(byte))) {
         sink.key_down(*key);
         return;
     }
-    // Esc was pressed on its own, and then this key (a second ESC waits in its turn).
-    sink.key_down(control_key_down(PcControlKey::Esc, {}));
-    read_text(byte, now, sink);
+    read_text(byte, now, sink);  // the space bar and punctuation: the PC types them as they are
 }
 
-void TerminalKeys::begin_sequence(State state) {
+void TerminalKeys::begin_sequence(State state, bool after_second_escape) {
     state_ = state;
     parameters_ = {};
+    held_length_ = 0;
+    sequence_with_alt_ = after_second_escape;
+}
+
+void TerminalKeys::stop_waiting(Nanoseconds now, InputSink& sink) {
+    const State waited = state_;
+    state_ = State::Text;
+    switch (waited) {
+        case State::Escape: sink.key_down(control_key_down(PcControlKey::Esc, {})); return;
+        case State::SecondEscape: read_alt_byte(kEscapeByte, now, sink); return;
+        case State::ControlSequence:
+        case State::SingleShift:
+        case State::ConsoleFunction: break;
+        case State::Text:
+        case State::MouseReport: return;
+    }
+    // No sequence: Alt with the byte after the ESC (Alt with Esc where that was a second ESC,
+    // and then its byte as typed), and the bytes after it as typed.
+    const std::uint8_t introducer = waited == State::SingleShift ? 'O' : '[';
+    if (sequence_with_alt_) {
+        read_alt_byte(kEscapeByte, now, sink);
+        read_text(introducer, now, sink);
+    } else {
+        read_alt_byte(introducer, now, sink);
+    }
+    for (std::size_t i = 0; i < held_length_; ++i) {
+        read_text(held_[i], now, sink);
+    }
+    held_length_ = 0;
+    sequence_with_alt_ = false;
 }
 
 void TerminalKeys::read_sequence_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
@@ -291,16 +371,19 @@ void TerminalKeys::read_sequence_byte(std::uint8_t byte, Nanoseconds now, InputS
         return;
     }
     if (is_control_byte(byte) || byte >= kFirstNonAscii) {
-        // No sequence holds these bytes: the sequence was cut off, and the byte is a key.
-        state_ = State::Text;
+        // No sequence holds these bytes: what came before them was typed, and so is this byte.
+        stop_waiting(now, sink);
         read_text(byte, now, sink);
         return;
+    }
+    if (held_length_ < held_.size()) {
+        held_[held_length_++] = byte;
     }
     if (state_ == State::ConsoleFunction) {
         state_ = State::Text;
         if (byte >= 'A' && byte - 'A' < static_cast<int>(kConsoleFunctionKeys.size())) {
             const PcKey key = kConsoleFunctionKeys[static_cast<std::size_t>(byte - 'A')];
-            sink.key_down(extended(scan_code_of(key, {})));
+            sink.key_down(extended(scan_code_of(key, {.alt = sequence_with_alt_})));
         }
         return;
     }
@@ -349,7 +432,9 @@ void TerminalKeys::finish_sequence(bool control_sequence, std::uint8_t final_byt
         return;
     }
     if (control_sequence && final_byte == 'Z' && p.count == 0) {
-        sink.key_down(control_key_down(PcControlKey::Tab, {.shift = true}));  // back-tab
+        // Back-tab.
+        sink.key_down(
+            control_key_down(PcControlKey::Tab, {.shift = true, .alt = sequence_with_alt_}));
         return;
     }
     // ESC [ 1 ; modifier letter, or ESC [ number ; modifier ~.
@@ -360,8 +445,9 @@ void TerminalKeys::finish_sequence(bool control_sequence, std::uint8_t final_byt
     } else if (p.values[0] <= 1) {
         key = final_letter_key(final_byte);
     }
-    const std::optional<PcShifts> shifts = shifts_of_modifier(modifier);
+    std::optional<PcShifts> shifts = shifts_of_modifier(modifier);
     if (key && shifts) {
+        shifts->alt = shifts->alt || sequence_with_alt_;
         sink.key_down(extended(scan_code_of(*key, *shifts)));
     }
 }

@@ -223,14 +223,23 @@ TEST(TerminalKeys, UnknownSequencesGiveNothing) {
     });
 }
 
-TEST(TerminalKeys, ByteThatNoSequenceHoldsCancelsIt) {
+TEST(TerminalKeys, ByteThatNoSequenceHoldsEndsItAsTyped) {
+    // Alt with [ or O, then what followed it, then the byte: nothing typed is lost.
     expect_keys({
-        {"Ctrl+C", "\033[1;\x03", {character(pc_key::kCtrlA + 2)}},
-        {"Enter, then what followed", "\033[1\rA", {character(pc_key::kEnter), character('A')}},
-        {"Backspace after ESC O", "\033O\x7F", {character(pc_key::kBackspace)}},
-        {"ESC begins the next sequence", "\033[1;5\033[B", {key(PcKey::Down)}},
-        {"ESC in the Linux console's sequence", "\033[[\033[A", {key(PcKey::Up)}},
-        {"a character", "\033[2\xC3\xA9", {character(0x82)}},
+        {"Ctrl+C",
+         "\033[1;\x03",
+         {character('['), character('1'), character(';'), character(pc_key::kCtrlA + 2)}},
+        {"Enter, then what followed",
+         "\033[1\rA",
+         {character('['), character('1'), character(pc_key::kEnter), character('A')}},
+        {"Backspace after ESC O", "\033O\x7F", {alt_letter('o'), character(pc_key::kBackspace)}},
+        {"ESC begins the next sequence",
+         "\033[1;5\033[B",
+         {character('['), character('1'), character(';'), character('5'), key(PcKey::Down)}},
+        {"ESC in the Linux console's sequence",
+         "\033[[\033[A",
+         {character('['), character('['), key(PcKey::Up)}},
+        {"a character", "\033[2\xC3\xA9", {character('['), character('2'), character(0x82)}},
     });
 }
 
@@ -241,12 +250,51 @@ TEST(TerminalKeys, EscapeWithAKeyIsAltWithIt) {
         {"Alt+top row",
          "\0331\0330\033-\033=",
          {alt_top_row('1'), alt_top_row('0'), alt_top_row('-'), alt_top_row('=')}},
-        {"Esc, then the space bar", "\033 ", {kEsc, character(pc_key::kSpace)}},
-        {"Esc, then Enter", "\033\r", {kEsc, character(pc_key::kEnter)}},
-        {"Esc, then a character", "\033\xC3\xA9", {kEsc, character(0x82)}},
-        {"Esc, then Esc", "\033\033", {kEsc, kEsc}},
-        {"Esc, then a sequence", "\033\033[D", {kEsc, key(PcKey::Left)}},
         {"Esc at the end, once it has waited", "ab\033", {character('a'), character('b'), kEsc}},
+    });
+}
+
+// Alt with keys as xterm, tmux (send-keys M-...), rxvt and the Linux console send them, and the
+// keystrokes a PC gives for them: 0 and the Alt code where the PC keyboard has one, else the key
+// as without Alt. Never Esc and then the key.
+TEST(TerminalKeys, AltAsRealTerminalsSendIt) {
+    expect_keys({
+        {"Alt+Enter: xterm, tmux M-Enter, the Linux console", "\033\r", {character(13)}},
+        {"Alt+Space: tmux M-Space", "\033 ", {character(32)}},
+        {"Alt+Tab: tmux M-Tab", "\033\t", {character(9)}},
+        {"Alt+Backspace: xterm, tmux M-BSpace, the Linux console", "\033\x7F", {character(8)}},
+        {"Alt+Backspace where Backspace sends BS", "\033\b", {character(8)}},
+        {"Alt+Esc: xterm, tmux M-Escape", "\033\033", {character(27)}},
+        {"Ctrl+Alt+A, C, Z: tmux C-M-a ...",
+         "\033\x01\033\x03\033\x1A",
+         {extended(30), extended(46), extended(44)}},
+        {"Ctrl+Alt+Space", "\033\0"sv, {character(32)}},
+        {"Ctrl+Alt+J", "\033\n", {character(10)}},
+        {"Ctrl+Alt+- and Ctrl+Alt+\\", "\033\x1F\033\x1C", {extended(130), character(28)}},
+        {"Alt with punctuation",
+         "\033;\033,\033.\033/\033'\033`\033\\\033]\033!",
+         {character(';'), character(','), character('.'), character('/'), character('\''),
+          character('`'), character('\\'), character(']'), character('!')}},
+        {"Alt with a letter and the top row",
+         "\033a\033A\033m\0331\0330\033-\033=",
+         {extended(30), extended(30), extended(50), extended(120), extended(129), extended(130),
+          extended(131)}},
+        {"Alt with a character beyond ASCII", "\033\xC3\xA9", {character(0x82)}},
+        {"Alt+[, nothing after it", "\033[", {character('[')}},
+        {"Alt+Shift+O, nothing after it", "\033O", {extended(24)}},
+        {"xterm, tmux: Alt+Up, Alt+F1, Alt+F5",
+         "\033[1;3A\033[1;3P\033[15;3~",
+         {extended(72), extended(104), extended(108)}},
+        {"rxvt: Alt+Up, Alt+F1, Alt+Shift+Tab",
+         "\033\033[A\033\033[11~\033\033[Z",
+         {extended(72), extended(104), extended(15)}},
+        {"Alt with the cursor keys' application mode",
+         "\033\033OA\033\033OP",
+         {extended(72), extended(104)}},
+        {"Alt with the Linux console's F2", "\033\033[[B", {extended(105)}},
+        {"Alt+Esc twice", "\033\033\033\033", {character(27), character(27)}},
+        {"Alt+Esc, then a key", "\033\033a", {character(27), character('a')}},
+        {"Alt+Esc, then [ at the end", "\033\033[", {character(27), character('[')}},
     });
 }
 
@@ -298,13 +346,19 @@ TEST(TerminalKeys, DiscardForgetsWhatWasBegun) {
     }
 }
 
+// Two ESCs within the wait are Alt with Esc, one keystroke, once the second has waited.
 TEST(TerminalKeys, SecondEscapeWaitsFromItsOwnTime) {
     TerminalKeys keys;
     Recorder recorder;
     keys.read(bytes_of("\033"), 0, recorder);
     keys.read(bytes_of("\033"), ms(30), recorder);
-    EXPECT_EQ(describe(recorder.keys), describe({kEsc}));
+    EXPECT_EQ(describe(recorder.keys), "nothing");
     EXPECT_EQ(keys.deadline(), ms(80));
+    keys.flush(ms(80) - 1, recorder);
+    EXPECT_EQ(describe(recorder.keys), "nothing");
+    keys.flush(ms(80), recorder);
+    EXPECT_EQ(describe(recorder.keys), describe({character(27)}));
+    EXPECT_EQ(keys.deadline(), std::nullopt);
 }
 
 // Reads at given times, a flush where a step has no bytes.
@@ -321,12 +375,13 @@ struct TimedCase {
 
 TEST(TerminalKeys, SplitOverReadsWithPausesBetween) {
     const TimedCase cases[] = {
-        {"sequence split after ESC [", {{0, "\033["}, {ms(200), "A"}}, {key(PcKey::Up)}},
+        {"sequence split after ESC [", {{0, "\033["}, {ms(30), "A"}}, {key(PcKey::Up)}},
         {"sequence split in its parameters",
-         {{0, "\033[1;"}, {ms(120), "5C"}},
+         {{0, "\033[1;"}, {ms(49), "5C"}},
          {key(PcKey::Right, kCtrl)}},
-        {"sequence split after ESC O", {{0, "\033O"}, {ms(90), "P"}}, {key(PcKey::F1)}},
-        {"Linux console's sequence split", {{0, "\033[["}, {ms(70), "E"}}, {key(PcKey::F5)}},
+        {"sequence split after ESC O", {{0, "\033O"}, {ms(40), "P"}}, {key(PcKey::F1)}},
+        {"Linux console's sequence split", {{0, "\033[["}, {ms(45), "E"}}, {key(PcKey::F5)}},
+        {"rxvt's Alt+Left split", {{0, "\033\033["}, {ms(30), "D"}}, {extended(75)}},
         {"character split", {{0, "\xE2\x94"}, {ms(500), "\x80"}}, {character(0xC4)}},
         {"Alt within the wait", {{0, "\033"}, {ms(49), "a"}}, {alt_letter('a')}},
         {"key after the wait, read before a flush",
@@ -336,9 +391,24 @@ TEST(TerminalKeys, SplitOverReadsWithPausesBetween) {
          {{0, "\033"}, {ms(80), "[A"}},
          {kEsc, character('['), character('A')}},
         {"flush before the wait is over",
-         {{0, "\033"}, {ms(20), ""}, {ms(40), "["}, {ms(60), "B"}},
+         {{0, "\033"}, {ms(20), ""}, {ms(40), "["}, {ms(45), "B"}},
          {key(PcKey::Down)}},
         {"flushed, then a key", {{0, "\033"}, {ms(60), ""}, {ms(70), "a"}}, {kEsc, character('a')}},
+        // Alt+[ and Alt+Shift+O do not take the keys typed after them.
+        {"Alt+[, then a key", {{0, "\033["}, {ms(200), "A"}}, {character('['), character('A')}},
+        {"Alt+[, flushed, then a key",
+         {{0, "\033["}, {ms(50), ""}, {ms(300), "x"}},
+         {character('['), character('x')}},
+        {"Alt+[ and digits, the wait over before the sequence's end",
+         {{0, "\033[1;"}, {ms(120), "5C"}},
+         {character('['), character('1'), character(';'), character('5'), character('C')}},
+        {"Alt+Shift+O, then a key", {{0, "\033O"}, {ms(90), "P"}}, {extended(24), character('P')}},
+        {"Alt+[ and [, then a key",
+         {{0, "\033[["}, {ms(70), "E"}},
+         {character('['), character('['), character('E')}},
+        {"Alt+Esc, then keys",
+         {{0, "\033\033"}, {ms(80), "[A"}},
+         {character(27), character('['), character('A')}},
     };
     for (const TimedCase& c : cases) {
         TerminalKeys keys;
