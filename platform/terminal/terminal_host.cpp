@@ -11,11 +11,15 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/pc_keyboard.h"
 #include "platform/timing.h"
 
 namespace garvok {
 
 namespace {
+
+// Ctrl+C's keystroke: its control code, 3.
+constexpr std::uint8_t kCtrlC = pc_key::kCtrlA + 2;
 
 // A session over ssh: the audio device, if any, is the server's, not the player's.
 bool remote_session() {
@@ -150,10 +154,36 @@ void TerminalHost::take_input(InputSink& sink) {
     keys.poll_ended();
 }
 
-// Typed where the game cannot be seen: dropped, all of it, a key begun included.
+void TerminalHost::KeysWhileHeld::key_down(const KeyDown& key) {
+    const bool esc = key.kind == KeyDown::Kind::Character && key.code == pc_key::kEsc;
+    const bool ctrl_c = key.kind == KeyDown::Kind::Character && key.code == kCtrlC;
+    quit = quit || esc || ctrl_c;
+}
+
+// Typed where the game cannot be seen: ESC and Ctrl+C end the program at once, so that nobody
+// is kept in a terminal too small to play; every other key is dropped, a key begun included.
+// The game's clock stands still meanwhile, so the wait for what may follow an ESC is timed on
+// the terminal's input itself.
 void TerminalHost::drop_typed_keys() {
-    read_terminal(ignored_keys_);
+    KeysWhileHeld keys;
+    read_terminal(keys);
+    while (!keys.quit && !quit_ && keys_.deadline()) {
+        if (!input_within(TerminalKeys::kLoneEscWait)) {
+            keys_.flush(*keys_.deadline(), keys);
+            break;
+        }
+        read_terminal(keys);
+    }
     keys_.discard();
+    quit_ = quit_ || keys.quit;
+}
+
+// Whether the terminal sends something (or hangs up) within `wait`; a signal ends it sooner.
+bool TerminalHost::input_within(Nanoseconds wait) const {
+    pollfd ready{session_.input(), POLLIN, 0};
+    const auto milliseconds =
+        static_cast<int>((wait + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
+    return poll(&ready, 1, milliseconds) != 0;
 }
 
 // Reads what the terminal has sent, without waiting. False once the terminal has gone.

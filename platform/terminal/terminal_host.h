@@ -30,7 +30,8 @@ struct TerminalHostOptions {
 // The machine in the terminal it was started from: the emulated screen drawn in the terminal's
 // cells, the keys read from its bytes, the speaker on the local audio device (none in a remote
 // session, so that a server's speaker stays quiet), and the host's clocks. SIGINT, SIGTERM and
-// SIGHUP, and the terminal going away, ask the program to end (QuitRequest from poll_input).
+// SIGHUP, and the terminal going away, ask the program to end (QuitRequest from poll_input);
+// so do ESC and Ctrl+C while the terminal is too small, when no other key counts.
 //
 // The program's time moves as in the window: only while the program waits, a wait ending at its
 // deadline, keys taken once after a wait and stamped with a whole microsecond. It stands still
@@ -64,10 +65,12 @@ public:
     void screen_changed() override;
 
 private:
-    // Keys that go nowhere: typed while the game's time stands still.
-    class IgnoredKeys final : public InputSink {
+    // Keys typed while the game's time stands still: Esc and Ctrl+C ask the program to end, the
+    // others go nowhere.
+    class KeysWhileHeld final : public InputSink {
     public:
-        void key_down(const KeyDown&) override {}
+        void key_down(const KeyDown& key) override;
+        bool quit = false;
     };
 
     void handle_signals();
@@ -76,6 +79,7 @@ private:
     void update_hold();
     void take_input(InputSink& sink);
     void drop_typed_keys();
+    bool input_within(Nanoseconds wait) const;
     bool read_terminal(InputSink& sink);
     Nanoseconds earliest_arrival() const;
     void sleep(std::optional<Nanoseconds> deadline);
@@ -99,7 +103,6 @@ private:
     bool quit_ = false;
     bool too_small_ = false;
     std::string notice_;
-    IgnoredKeys ignored_keys_;
 };
 
 }  // namespace garvok

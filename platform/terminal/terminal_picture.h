@@ -37,7 +37,8 @@ public:
     static constexpr TerminalSize kSmallest{80, 25};
     // A larger terminal is drawn as this size, in its middle.
     static constexpr TerminalSize kLargest{1000, 500};
-    static constexpr std::string_view kTooSmallLine = "Make the terminal at least 80 x 25 to play";
+    static constexpr std::string_view kTooSmallLine =
+        "Make the terminal at least 80 x 25 to play, or press ESC to quit";
 
     explicit TerminalPicture(ColourDepth depth);
 

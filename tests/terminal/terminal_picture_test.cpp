@@ -509,10 +509,14 @@ TEST(TerminalPicture, BelowTheSmallestSizeOneCentredLineAsksForMore) {
         int column;
         std::u32string line;
     };
-    const std::u32string whole = U"Make the terminal at least 80 x 25 to play";
+    const std::u32string whole =
+        U"Make the terminal at least 80 x 25 to play, or press ESC to quit";
     const Case cases[] = {
-        {{80, 24}, 11, 19, whole}, {{79, 25}, 12, 18, whole},
-        {{51, 10}, 4, 4, whole},   {{20, 3}, 1, 0, U"Make the terminal at"},
+        {{80, 24}, 11, 8, whole},
+        {{79, 25}, 12, 7, whole},
+        {{64, 10}, 4, 0, whole},
+        {{51, 10}, 4, 0, U"Make the terminal at least 80 x 25 to play, or pres"},
+        {{20, 3}, 1, 0, U"Make the terminal at"},
         {{1, 1}, 0, 0, U"M"},
     };
     const Display display = title_screen();

@@ -558,9 +558,11 @@ TEST_F(TerminalPlay, MonochromeTerminalShowsTheWarningWithoutColourAndSpaceEnds)
 }
 
 // What is wrong with the pane's screen as the one centred line asking for a larger terminal
-// (empty if nothing).
+// (empty if nothing), cut at the pane's width.
 std::string request_problem(const std::string& capture, int columns, int rows) {
-    const std::string request = "Make the terminal at least 80 x 25 to play";
+    std::string request = "Make the terminal at least 80 x 25 to play, or press ESC to quit";
+    request.resize(std::min(request.size(), static_cast<std::size_t>(columns)));
+    request.erase(request.find_last_not_of(' ') + 1);
     const std::vector<std::string> lines = screen_lines(capture, columns);
     std::vector<int> written;
     for (int row = 0; row < static_cast<int>(lines.size()); ++row) {
@@ -614,20 +616,82 @@ TEST_F(TerminalPlay, TooSmallATerminalAsksForALargerOneUntilResized) {
     }
 }
 
+// The keys of a recorded script, by the names it gives them, in order.
+std::vector<std::string> recorded_keys(const std::string& recorded) {
+    std::istringstream in(recorded);
+    std::vector<std::string> keys;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t key = line.find(" key ");
+        if (line.rfind("at ", 0) == 0 && key != std::string::npos) {
+            keys.push_back(line.substr(key + 5));
+        }
+    }
+    return keys;
+}
+
+std::string listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "" : ", ") + name;
+    }
+    return "[" + text + "]";
+}
+
+// Keys other than ESC and Ctrl+C typed while only the request shows: `q`, the space bar (which
+// would start the match), Alt with a letter, an arrow, an ESC [ begun.
+void type_keys_that_are_dropped(const TmuxPane& pane) {
+    for (const std::string key : {"q", "Space", "M-a", "Up", "M-["}) {
+        pane.send_keys({key});
+    }
+}
+
 TEST_F(TerminalPlay, KeysTypedWhileTooSmallAreDropped) {
-    // A lone ESC typed while only the request shows must not end the title once the terminal
-    // is large again: the space bar then starts the match.
+    // None of them is taken once the terminal is large again: the space bar pressed then is the
+    // first key the match's recording has, and its only space bar.
+    const Scratch dir("dropped");
+    const std::string script = (dir / "session.script").string();
     const std::vector<std::uint32_t> title = replay_title_picture();
-    TmuxPane pane(320, 100, garvok_from_shell({}), colour_terminal());
+    TmuxPane pane(320, 100, garvok_from_shell({"--record", script}), colour_terminal());
     ASSERT_EQ(pane.failure(), "");
     const auto is_title = [&](const auto& pixels) { return pixel_difference(pixels, title); };
     ASSERT_EQ(wait_for_picture(pane, 320, is_title), "");
     pane.resize(80, 24);
     ASSERT_EQ(wait_for_request(pane, 80, 24), "");
-    pane.send_keys({"Escape"});
+    type_keys_that_are_dropped(pane);
     pane.resize(320, 100);
     ASSERT_EQ(wait_for_picture(pane, 320, is_title), "") << "after the resize back";
     play_a_match_to_its_end(pane);
+    const std::vector<std::string> keys = recorded_keys(read_file(script));
+    ASSERT_GE(keys.size(), 3u) << listed(keys);
+    EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 2),
+              (std::vector<std::string>{"space", "esc"}))
+        << listed(keys);
+}
+
+TEST_F(TerminalPlay, TooSmallATerminalIsLeftByEscOrCtrlCAndNoOtherKey) {
+    // In the common 80 x 24 the request says how to leave, and ESC or Ctrl+C leave at once with
+    // status 0 and the terminal given back; the keys before them are dropped. The game's time
+    // stood still all along: the recording ends where it began, with no key.
+    const Scratch dir("leave");
+    for (const std::string leaving_key : {"Escape", "C-c"}) {
+        SCOPED_TRACE(leaving_key);
+        const std::string script = (dir / (leaving_key + ".script")).string();
+        TmuxPane pane(80, 24, garvok_from_shell({"--record", script}), colour_terminal());
+        ASSERT_EQ(pane.failure(), "");
+        ASSERT_EQ(wait_for_request(pane, 80, 24), "");
+        type_keys_that_are_dropped(pane);
+        // The other keys have been read once the game shows at 80 x 25 (what was typed goes
+        // before a resize may free the game): they did not end it.
+        pane.resize(80, 25);
+        ASSERT_EQ(wait_for_text(pane, title_dump(), Colours::Rgb), "") << "after q and the rest";
+        pane.resize(80, 24);
+        ASSERT_EQ(wait_for_request(pane, 80, 24), "");
+        pane.send_keys({leaving_key});
+        expect_terminal_given_back(pane, 0, {}, 80);
+        const std::string recorded = read_file(script);
+        EXPECT_EQ(recorded_keys(recorded), std::vector<std::string>{}) << recorded;
+        EXPECT_NE(recorded.find("\nstop "), std::string::npos) << recorded;
+    }
 }
 
 // The picture inside a larger pane's pixels at (left, top), every pixel around it `border`.
