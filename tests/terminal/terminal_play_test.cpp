@@ -1098,5 +1098,56 @@ TEST_F(TerminalPlay, RecordedSessionReplaysToTheSameLogAndTheSameVerdict) {
     EXPECT_EQ(pixel_difference(verdict, png_pixels(shot)), "") << "the verdict";
 }
 
+TEST_F(TerminalPlay, AltWithAKeyDuringAMatchIsThatKeyAndNotEsc) {
+    // Alt with keys as tmux sends them (ESC and the key's bytes; raw bytes where tmux has no
+    // name): each is one lane change, with the PC's Alt code where it has one, and only Alt+Esc,
+    // which is Esc, ends the match. The recording shows the keys the game took.
+    const Scratch dir("alt");
+    const std::string script = (dir / "session.script").string();
+    const std::vector<std::uint32_t> title = replay_title_picture();
+    TmuxPane pane(320, 100, garvok_from_shell({"--record", script}), colour_terminal());
+    ASSERT_EQ(pane.failure(), "");
+    ASSERT_EQ(wait_for_picture(pane, 320,
+                               [&](const auto& pixels) { return pixel_difference(pixels, title); }),
+              "");
+    pane.send_keys({"Space"});
+    ASSERT_EQ(wait_for_picture(pane, 320, playfield_colours), "") << "the playfield";
+    const std::vector<std::vector<std::string>> alt_keys = {
+        {"M-Enter"},
+        {"M-Space"},
+        {"M-Tab"},
+        {"M-BSpace"},
+        {"C-M-a"},
+        {"M-["},
+        {"M-O"},
+        {"M-a"},
+        {"M-1"},
+        {"-H", "1b", "3b"},              // Alt+;
+        {"-H", "1b", "2c"},              // Alt+,
+        {"M-Up"},                        // as xterm sends it, ESC [ 1 ; 3 A
+        {"-H", "1b", "1b", "5b", "41"},  // as rxvt sends it, ESC ESC [ A
+        {"M-Escape"}};
+    for (const std::vector<std::string>& keys : alt_keys) {
+        std::this_thread::sleep_for(300ms);
+        pane.send_keys(keys);
+    }
+    EXPECT_EQ(wait_for_picture(pane, 320, verdict_frame), "") << "the verdict";
+    press_until_ended(pane, "x");
+    expect_terminal_given_back(pane, 0, {}, 320);
+
+    const std::vector<std::string> expected = {
+        "space",   "enter",    "space", "tab", "backspace", "scan 30", "[",  "scan 24",
+        "scan 30", "scan 120", ";",     ",",   "up",        "up",      "esc"};
+    const std::vector<std::string> keys = recorded_keys(read_file(script));
+    ASSERT_GT(keys.size(), expected.size()) << listed(keys);
+    EXPECT_EQ(std::vector<std::string>(keys.begin(),
+                                       keys.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+              expected)
+        << listed(keys);
+    for (std::size_t at = expected.size(); at < keys.size(); ++at) {
+        EXPECT_EQ(keys[at], "x") << "after the verdict, " << listed(keys);
+    }
+}
+
 }  // namespace
 }  // namespace garvok::test
