@@ -432,7 +432,7 @@ void TerminalKeys::finish_sequence(bool control_sequence, std::uint8_t final_byt
         return;
     }
     if (control_sequence && final_byte == 'Z' && p.count == 0) {
-        // Back-tab.
+        // Shift+Tab's back-tab, Alt held or not.
         sink.key_down(
             control_key_down(PcControlKey::Tab, {.shift = true, .alt = sequence_with_alt_}));
         return;
