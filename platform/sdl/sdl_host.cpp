@@ -56,7 +56,7 @@ WindowError SdlHost::Video::no_window() {
 }
 
 SdlHost::SdlHost(const SdlHostOptions& options)
-    : presenter_(options.scale, options.fullscreen),
+    : presenter_(options.largest_scale, options.fullscreen),
       audio_(clock_, options.mute),
       schedule_(presenter_.refresh_interval()),
       pixels_(kMaxScreenPixels),

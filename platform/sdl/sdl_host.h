@@ -23,11 +23,12 @@ namespace garvok {
 
 // How the machine in the window is set up; none of it changes what the game does.
 struct SdlHostOptions {
-    int scale = WindowPresenter::kDefaultScale;  // the window starts scale x 320 x 240
-    bool fullscreen = false;                     // desktop fullscreen from the start
-    bool mute = false;                           // no audio device at all; the same pace
-    bool monochrome = false;                     // the machine starts on a monochrome display
-    SessionObserver* observer = nullptr;         // told the session as the program sees it
+    // The window starts at the largest whole factor of 320 x 240 up to this that fits the screen.
+    int largest_scale = WindowPresenter::kLargestScale;
+    bool fullscreen = false;              // fullscreen from the start
+    bool mute = false;                    // no audio device at all; the same pace
+    bool monochrome = false;              // the machine starts on a monochrome display
+    SessionObserver* observer = nullptr;  // told the session as the program sees it
 };
 
 // The real machine: a window showing the emulated screen, the audio device as its speaker, the
@@ -67,6 +68,9 @@ public:
     // The time of day at the start, to the microsecond, and the program's time since.
     Nanoseconds time_of_day() override { return time_.time_of_day(); }
     bool started_monochrome() override { return monochrome_; }
+
+    // The whole factor of 320 x 240 the window started at.
+    int window_scale() const { return presenter_.scale(); }
 
     // Whether the game's time stands still because the window is minimised.
     bool held() const { return clock_.held(); }

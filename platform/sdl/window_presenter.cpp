@@ -44,7 +44,7 @@ void grow_to_cover(PixelRect& rect, const PixelRect& other) {
 
 }  // namespace
 
-WindowPresenter::WindowPresenter(int scale, bool fullscreen) : shown_(kMaxScreenPixels) {
+WindowPresenter::WindowPresenter(int largest_scale, bool fullscreen) : shown_(kMaxScreenPixels) {
     // The window's pixels are the X server's own shared image: a texture in between would only
     // add a copy, and finding out whether it would be quicker opens an OpenGL context.
     if (const char* driver = SDL_GetCurrentVideoDriver();
@@ -58,12 +58,16 @@ WindowPresenter::WindowPresenter(int scale, bool fullscreen) : shown_(kMaxScreen
     }
     // Where SDL draws the window through a renderer, presenting must not wait for the refresh.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    scale = std::clamp(scale, 1, kLargestScale);
-    // Hidden until its surface is made, so that only a window ready to draw is ever shown.
-    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                         (fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
+    // Hidden until it has its size, its place and its surface, so that only a window ready to
+    // draw is ever shown.
+    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     window_ = SDL_CreateWindow("Garvok", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               Display::kWidth * scale, Display::kWidth * scale * 3 / 4, flags);
+                               kWindowUnitWidth, kWindowUnitHeight, flags);
+    if (window_ != nullptr) {
+        // Before it is placed: SDL moves the window again when it sets the minimum.
+        SDL_SetWindowMinimumSize(window_, kWindowUnitWidth, kWindowUnitHeight);
+        placement_.place(window_, std::clamp(largest_scale, 1, kLargestScale), fullscreen);
+    }
     if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
         const WindowError error(SDL_GetError());
         if (window_ != nullptr) {
@@ -75,7 +79,6 @@ WindowPresenter::WindowPresenter(int scale, bool fullscreen) : shown_(kMaxScreen
         throw error;
     }
     window_id_ = SDL_GetWindowID(window_);
-    SDL_SetWindowMinimumSize(window_, Display::kWidth, Display::kWidth * 3 / 4);
     SDL_ShowWindow(window_);
     update_refresh_interval();
 }
@@ -282,8 +285,7 @@ void WindowPresenter::show(std::span<const std::uint32_t> rgb, ScreenSize size,
 }
 
 void WindowPresenter::toggle_fullscreen() {
-    const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    placement_.toggle_fullscreen();
     everything_ = true;
 }
 

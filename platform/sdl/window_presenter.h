@@ -11,6 +11,7 @@
 
 #include "platform/screen_image.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/window_placement.h"
 #include "platform/timing.h"
 
 namespace garvok {
@@ -22,13 +23,12 @@ namespace garvok {
 // never waits for the display's refresh.
 class WindowPresenter {
 public:
-    static constexpr int kDefaultScale = 3;  // 960 x 720
-
     static constexpr int kLargestScale = 8;
 
-    // Opens the window, `scale` times 320 x 240 (or filling the desktop when `fullscreen`);
-    // throws WindowError when it cannot.
-    explicit WindowPresenter(int scale = kDefaultScale, bool fullscreen = false);
+    // Opens the window at the largest whole factor of 320 x 240 up to `largest_scale` that fits
+    // the screen (WindowPlacement), or covering the screen when `fullscreen`; throws WindowError
+    // when it cannot.
+    explicit WindowPresenter(int largest_scale = kLargestScale, bool fullscreen = false);
     ~WindowPresenter();
     WindowPresenter(const WindowPresenter&) = delete;
     WindowPresenter& operator=(const WindowPresenter&) = delete;
@@ -39,6 +39,9 @@ public:
     // Shows the picture (size.width x size.height pixels of 0xRRGGBB) with the border around it:
     // what changed since the last showing, or everything after a change of the window.
     void show(std::span<const std::uint32_t> rgb, ScreenSize size, std::uint32_t border_rgb);
+
+    // The whole factor of 320 x 240 the window started at.
+    int scale() const { return placement_.scale(); }
 
     void toggle_fullscreen();
     // The window's contents may be lost (exposed again, or its pixels made anew): the next
@@ -79,6 +82,7 @@ private:
     Nanoseconds refresh_interval_ = 0;
     void* x11_library_ = nullptr;       // libX11 as SDL loaded it, when SDL drives X11
     void* x11_get_geometry_ = nullptr;  // its XGetGeometry
+    WindowPlacement placement_;
 
     Canvas shown_canvas_;
     SDL_Surface* staging_ = nullptr;  // 0xRRGGBB pixels, when the window's differ

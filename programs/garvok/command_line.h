@@ -11,7 +11,7 @@ namespace garvok {
 struct GarvokOptions {
     bool terminal = false;  // play in this terminal instead of a window
     bool fullscreen = false;
-    int scale = WindowPresenter::kDefaultScale;
+    int scale = 0;  // the window's whole factor asked for; 0: the largest that fits the screen
     bool mute = false;
     bool monochrome = false;
     std::string record;  // the replay script to write, if any

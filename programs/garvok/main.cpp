@@ -40,7 +40,7 @@ bool same_file(std::FILE* a, std::FILE* b) {
 
 int play(const GarvokOptions& options, SessionRecorder* recorder) {
     SdlHostOptions host_options;
-    host_options.scale = options.scale;
+    host_options.largest_scale = options.scale > 0 ? options.scale : WindowPresenter::kLargestScale;
     host_options.fullscreen = options.fullscreen;
     host_options.mute = options.mute;
     host_options.monochrome = options.monochrome;
@@ -48,6 +48,10 @@ int play(const GarvokOptions& options, SessionRecorder* recorder) {
     try {
         set_desktop_id(GARVOK_APP_ID);
         SdlHost host(host_options);
+        if (options.scale > host.window_scale()) {
+            std::fprintf(stderr, "garvok: --scale %d does not fit this screen; using --scale %d\n",
+                         options.scale, host.window_scale());
+        }
         const IconImage icon = render_car_icon(kWindowIconSize);
         host.set_icon(icon.rgba, icon.size);
         Display display(&host);

@@ -1,6 +1,6 @@
 // garvok's options that set up the machine, for real in a virtual X server: the window's size
-// (--scale), desktop fullscreen (under a window manager, which fullscreen needs), and a
-// machine started on a monochrome display, whose warning the space bar leaves.
+// (--scale), fullscreen (with and without a window manager), and a machine started on a
+// monochrome display, whose warning the space bar leaves.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/sdl/screen_layout.h"
 #include "tests/sdl/x_session.h"
 
 namespace garvok {
@@ -108,24 +110,61 @@ TEST_F(WindowOptions, MuteOpensNoAudioDevice) {
     }
 }
 
-TEST_F(WindowOptions, FullscreenFillsTheScreen) {
-    ChildProcess openbox("/usr/bin/openbox", {"DISPLAY=" + x_.display()});
-    const auto ready = std::chrono::steady_clock::now() + 15s;
-    while (!x_.has_window_manager() && std::chrono::steady_clock::now() < ready) {
-        std::this_thread::sleep_for(50ms);
+// Fullscreen covers the screen under a window manager, without one (an X server started bare),
+// and after one has ended (its word left behind on the root window); Alt+Enter switches it on
+// and off, back to the window's own size and place. On this 1280 x 1024 screen the window
+// starts four times 320 x 240, or three in openbox's frame, which is wider than the screen.
+TEST_F(WindowOptions, FullscreenCoversTheScreenWithOrWithoutAWindowManager) {
+    enum class Manager { None, Openbox, Ended };
+    const struct {
+        Manager manager;
+        const char* name;
+        int scale;
+    } managers[] = {
+        {Manager::None, "bare", 4},
+        {Manager::Openbox, "under openbox", 3},
+        {Manager::Ended, "after openbox ended", 4},
+    };
+    const WindowPlace screen{0, 0, 1280, 1024};
+    for (const auto& m : managers) {
+        std::unique_ptr<ChildProcess> openbox;
+        if (m.manager != Manager::None) {
+            openbox = start_openbox(x_);
+            ASSERT_TRUE(openbox) << "openbox did not start";
+        }
+        if (m.manager == Manager::Ended) {
+            openbox.reset();  // killed, as a window manager that crashed
+        }
+        for (const bool fullscreen : {false, true}) {
+            const std::string what = std::string(m.name) + (fullscreen ? " --fullscreen" : "");
+            const auto garvok =
+                start(fullscreen ? std::vector<std::string>{"--mute", "--fullscreen"}
+                                 : std::vector<std::string>{"--mute"});
+            const std::optional<std::uint64_t> window = x_.find_window("Garvok", 15s);
+            ASSERT_TRUE(window.has_value()) << what << ": " << garvok->standard_error();
+            const auto windowed = [&](const WindowPlace& p) {
+                return p.width == 320 * m.scale && p.height == 240 * m.scale &&
+                       off_centre(p, screen.width, screen.height).empty();
+            };
+            const auto covering = [&](const WindowPlace& p) { return p == screen; };
+            bool covers = fullscreen;
+            for (int press = 0; press < 3; ++press) {
+                if (press > 0) {
+                    x_.run("xdotool windowfocus " + std::to_string(*window) + " key alt+Return");
+                    covers = !covers;
+                }
+                const auto settled = covers ? std::function<bool(const WindowPlace&)>(covering)
+                                            : std::function<bool(const WindowPlace&)>(windowed);
+                const std::optional<WindowPlace> place = place_once(x_, *window, settled, 10s);
+                ASSERT_TRUE(place.has_value()) << what;
+                EXPECT_TRUE(settled(*place))
+                    << what << ", after " << press << " Alt+Enter: " << to_string(*place)
+                    << (covers ? ", not covering the screen" : ", not the window");
+            }
+            garvok->signal(SIGTERM);
+            EXPECT_EQ(garvok->wait_exit(5s), 0) << what << ": " << garvok->standard_error();
+        }
     }
-    ASSERT_TRUE(x_.has_window_manager())
-        << "openbox did not start (" << (openbox.running() ? "running" : "ended")
-        << "): " << openbox.standard_error();
-    const auto garvok = start({"--mute", "--fullscreen"});
-    const std::optional<std::uint64_t> window = x_.find_window("Garvok", 15s);
-    ASSERT_TRUE(window.has_value()) << garvok->standard_error();
-    EXPECT_EQ(size_of(*window, {1280, 1024}), std::make_pair(1280, 1024))
-        << (garvok->running() ? "running" : "ended")
-        << "; windows: " << x_.run("xdotool search --name '^Garvok$'")
-        << "; stderr: " << garvok->standard_error();
-    garvok->signal(SIGTERM);
-    EXPECT_EQ(garvok->wait_exit(5s), 0) << garvok->standard_error();
 }
 
 // The first event of the log that is neither the start nor a key, if any yet.

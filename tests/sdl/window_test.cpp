@@ -36,6 +36,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// On the tests' 1280 x 1024 screen, without a window manager, the window starts four times
+// 320 x 240: the largest whole factor that fits.
+constexpr int kStartWidth = 1280;
+constexpr int kStartHeight = 960;
+
 // The garvok executable, its environment changed as `environment` says (ChildProcess).
 std::unique_ptr<ChildProcess> start_garvok(std::vector<std::string> environment) {
 #ifdef GARVOK_KEEP_LIBRARIES_LOADED
@@ -97,7 +102,7 @@ protected:
         const auto garvok = start(environment);
         const std::uint64_t window = window_of(*garvok);
         ASSERT_NE(window, 0u);
-        expect_title(window, 960, 720);
+        expect_title(window, kStartWidth, kStartHeight);
         const std::string said = garvok->standard_error();
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         EXPECT_EQ(said.rfind("garvok: no sound: ", 0), 0u) << said;
@@ -113,12 +118,12 @@ protected:
     XServer x_;
 };
 
-TEST_F(GarvokWindow, ShowsTheTitleAtFourToThreeThreeTimesOver) {
+TEST_F(GarvokWindow, ShowsTheTitleAtFourToThreeFourTimesOver) {
     const auto garvok = start();
     const std::uint64_t window = window_of(*garvok);
     ASSERT_NE(window, 0u);
-    EXPECT_EQ(x_.window_size(window), std::make_pair(960, 720));
-    expect_title(window, 960, 720);
+    EXPECT_EQ(x_.window_size(window), std::make_pair(kStartWidth, kStartHeight));
+    expect_title(window, kStartWidth, kStartHeight);
 }
 
 TEST_F(GarvokWindow, KeepsThePictureFourToThreeAndCentredWhenResized) {
@@ -126,7 +131,7 @@ TEST_F(GarvokWindow, KeepsThePictureFourToThreeAndCentredWhenResized) {
     const std::uint64_t window = window_of(*garvok);
     ASSERT_NE(window, 0u);
     // Once the program is up, so that its own placing of the window is over.
-    expect_title(window, 960, 720);
+    expect_title(window, kStartWidth, kStartHeight);
     for (const auto& [width, height] :
          {std::make_pair(1100, 600), std::make_pair(700, 900), std::make_pair(1001, 751)}) {
         // At the screen's corner, so that the whole window can be photographed.
@@ -140,7 +145,7 @@ TEST_F(GarvokWindow, EscapeOnTheTitleEndsTheProgramWithStatusZero) {
     const auto garvok = start();
     const std::uint64_t window = window_of(*garvok);
     ASSERT_NE(window, 0u);
-    expect_title(window, 960, 720);
+    expect_title(window, kStartWidth, kStartHeight);
     press_escape(window);
     EXPECT_EQ(garvok->wait_exit(1s), 0) << garvok->standard_error();
     EXPECT_FALSE(x_.find_window("Garvok", 0ms).has_value());
@@ -150,7 +155,7 @@ TEST_F(GarvokWindow, ClosingTheWindowEndsTheProgramWithStatusZero) {
     const auto garvok = start();
     const std::uint64_t window = window_of(*garvok);
     ASSERT_NE(window, 0u);
-    expect_title(window, 960, 720);
+    expect_title(window, kStartWidth, kStartHeight);
     ASSERT_TRUE(x_.request_close(window));
     EXPECT_EQ(garvok->wait_exit(5s), 0) << garvok->standard_error();
     EXPECT_FALSE(x_.find_window("Garvok", 0ms).has_value());
@@ -160,7 +165,7 @@ TEST_F(GarvokWindow, DestroyedByAnotherClientTheWindowIsClosedWithStatusZero) {
     const auto garvok = start();
     const std::uint64_t window = window_of(*garvok);
     ASSERT_NE(window, 0u);
-    expect_title(window, 960, 720);
+    expect_title(window, kStartWidth, kStartHeight);
     x_.run("xdotool windowclose " + std::to_string(window));
     EXPECT_EQ(garvok->wait_exit(5s), 0) << garvok->standard_error();
     EXPECT_EQ(garvok->standard_error(), "");
@@ -170,7 +175,7 @@ TEST_F(GarvokWindow, LosingTheDisplayItSaysSoAndExitsWithStatusOne) {
     const auto garvok = start();
     const std::uint64_t window = window_of(*garvok);
     ASSERT_NE(window, 0u);
-    expect_title(window, 960, 720);
+    expect_title(window, kStartWidth, kStartHeight);
     x_.stop();
     EXPECT_EQ(garvok->wait_exit(5s), 1) << garvok->standard_error();
     EXPECT_EQ(garvok->standard_error(), "garvok: lost the display\n");
@@ -181,7 +186,7 @@ TEST_F(GarvokWindow, InterruptTerminateAndHangUpEndTheProgramWithStatusZero) {
         const auto garvok = start();
         const std::uint64_t window = window_of(*garvok);
         ASSERT_NE(window, 0u);
-        expect_title(window, 960, 720);
+        expect_title(window, kStartWidth, kStartHeight);
         garvok->signal(signal_number);
         EXPECT_EQ(garvok->wait_exit(5s), 0) << signal_number << ": " << garvok->standard_error();
     }
