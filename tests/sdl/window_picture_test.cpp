@@ -108,9 +108,9 @@ TEST_F(GarvokWindowPicture, IsExactAtWholeAndFractionalScales) {
     }
 }
 
-// Without a window manager nobody carries out Alt+Enter's change of mode: the window keeps its
-// size, and the picture must still fill it, neither cropped nor scaled for another size. Back
-// out of it, and after a resize, likewise.
+// Without a window manager the window itself covers the screen on Alt+Enter, and the picture
+// must fill it exactly at that size, neither cropped nor scaled for the window's earlier one.
+// Back out of it, and after a resize, likewise.
 TEST_F(GarvokWindowPicture, AltEnterWithoutAWindowManagerLeavesThePictureWhole) {
     const std::vector<std::uint32_t> title = emulated_title();
     EXPECT_EQ(photograph_until_it_shows(title), "") << "at the start";
