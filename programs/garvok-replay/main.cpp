@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -187,6 +188,10 @@ int replay(const std::string& script_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that leaves early (garvok-replay SCRIPT | head -1) is output that cannot be
+    // written: the write fails with EPIPE and is said in one line with status 2, instead of the
+    // signal ending the program without a word.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string script_path;
     if (const auto status = read_command_line(argc, argv, script_path)) {
         return *status;
