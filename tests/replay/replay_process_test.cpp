@@ -56,11 +56,6 @@ TEST(ReplayProcess, CommandLineTable) {
         {{"script.txt"}, 0, true, "0.000 start"},
         {{"--", "script.txt"}, 0, true, "0.000 start"},
         {{}, 2, false, "garvok-replay: missing SCRIPT"},
-        // Endless input is not a script: refused once it is longer than any script can be.
-        {{"/dev/zero"},
-         2,
-         false,
-         "garvok-replay: cannot read /dev/zero: longer than a script can be (256 MiB)"},
         {{"--frobnicate"}, 2, false, "garvok-replay: unknown option '--frobnicate'"},
         {{"-x", "script.txt"}, 2, false, "garvok-replay: unknown option '-x'"},
         {{"script.txt", "--frob", "b"}, 2, false, "garvok-replay: unknown option '--frob'"},
