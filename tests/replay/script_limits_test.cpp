@@ -1,7 +1,7 @@
 // garvok-replay's limits as a process: a script is held in less memory than its text, and input
 // that is no script (an endless line, an endless pipe) is refused early, in one line, without
-// being held. Memory is the child's own peak resident size, as the kernel counts it; the bounds
-// are generous, the measures themselves belong to the benchmarks.
+// being held. Memory is the child's own peak resident size, as the kernel counts it, beyond that
+// of a tiny run; the bounds are generous, the measures themselves belong to the benchmarks.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -19,6 +19,16 @@
 #include <vector>
 
 #include "tests/support/replay_runs.h"
+
+// The address sanitizer's allocator pads every block and keeps shadow memory besides, so that
+// a resident size says nothing of what the program itself holds.
+#if defined(__SANITIZE_ADDRESS__)
+#define GARVOK_MEMORY_PADDED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GARVOK_MEMORY_PADDED 1
+#endif
+#endif
 
 extern char** environ;
 
@@ -126,27 +136,36 @@ std::string long_key_script(std::size_t bytes) {
 
 constexpr long kKiB = 1024;
 
-TEST(ScriptLimits, ALongScriptOfKeysIsHeldInLessThanTwiceItsSize) {
-    const auto dir = scratch_directory("long-script");
+// The peak of a run that holds next to nothing, to measure the others from.
+long tiny_run_peak_kib(const std::filesystem::path& dir) {
     std::ofstream(dir / "tiny.txt") << "stop 1000\nat 100 key space\n";
     const MeasuredRun tiny = measure_replay(dir / "tiny.txt", dir);
-    ASSERT_EQ(tiny.status, 3) << tiny.err;
+    EXPECT_EQ(tiny.status, 3) << tiny.err;
+    return tiny.peak_kib;
+}
 
+TEST(ScriptLimits, ALongScriptOfKeysIsHeldInLessThanTwiceItsSize) {
+    const auto dir = scratch_directory("long-script");
+    const long tiny_kib = tiny_run_peak_kib(dir);
     constexpr std::size_t kScriptBytes = std::size_t{4} << 20;
     const std::string script = long_key_script(kScriptBytes);
     std::ofstream(dir / "long.txt") << script;
     const MeasuredRun run = measure_replay(dir / "long.txt", dir);
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_EQ(run.err, "");
-    const long held_kib = run.peak_kib - tiny.peak_kib;
+    const long held_kib = run.peak_kib - tiny_kib;
+    std::filesystem::remove_all(dir);
+#ifdef GARVOK_MEMORY_PADDED
+    GTEST_SKIP() << "held " << held_kib << " KiB, padded by the sanitizer";
+#endif
     EXPECT_LT(held_kib, 2 * static_cast<long>(script.size()) / kKiB)
         << "a script of " << script.size() / kKiB << " KiB took " << held_kib
         << " KiB more than a tiny one";
-    std::filesystem::remove_all(dir);
 }
 
 TEST(ScriptLimits, AnEndlessLineIsRefusedInOneLineWithoutBeingHeld) {
     const auto dir = scratch_directory("endless-line");
+    const long tiny_kib = tiny_run_peak_kib(dir);
     const MeasuredRun run = measure_replay("/dev/zero", dir);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.rfind("garvok-replay: /dev/zero:1: longer than a script line can be (16384 "
@@ -155,17 +174,18 @@ TEST(ScriptLimits, AnEndlessLineIsRefusedInOneLineWithoutBeingHeld) {
               0u)
         << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
-    EXPECT_LT(run.peak_kib, 64 * kKiB);
+    EXPECT_LT(run.peak_kib - tiny_kib, 16 * kKiB);
     std::filesystem::remove_all(dir);
 }
 
-// Comment lines take no room, so only the length of the whole text can end this.
+// Comment lines take no room, so only the length of the whole text can end this one.
 TEST(ScriptLimits, AnEndlessPipeOfLinesIsRefusedOnceLongerThanAScript) {
     const auto dir = scratch_directory("endless-pipe");
+    const long tiny_kib = tiny_run_peak_kib(dir);
     const MeasuredRun run = measure_replay_of_endless("# more", dir);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "garvok-replay: standard input: longer than a script can be (256 MiB)\n");
-    EXPECT_LT(run.peak_kib, 64 * kKiB);
+    EXPECT_LT(run.peak_kib - tiny_kib, 16 * kKiB);
     std::filesystem::remove_all(dir);
 }
 
