@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/error.h"
+#include "platform/rounding.h"
 
 namespace garvok {
 
@@ -134,14 +135,13 @@ KeyText Console::read_key() {
 float Console::seconds_since_midnight() {
     constexpr Nanoseconds kHundredth = 10'000'000;  // the machine's clock counts hundredths
     const std::int64_t hundredths = host_.time_of_day() / kHundredth;
-    const std::int64_t whole_seconds = hundredths / 100;
-    const std::int64_t hours = whole_seconds / 3600;
-    const std::int64_t minutes = whole_seconds / 60 % 60;
-    const std::int64_t seconds = whole_seconds % 60;
-    // The sum is carried with a 64-bit mantissa and stored as a single-precision real.
-    const long double sum = static_cast<long double>(hours * 3600 + minutes * 60 + seconds) +
-                            static_cast<long double>(hundredths % 100) / 100.0L;
-    return static_cast<float>(sum);
+    // The machine carries hours * 3600 + minutes * 60 + seconds + hundredths / 100 with a 64-bit
+    // mantissa and stores the sum as a single-precision real, each step rounded to nearest. That
+    // is the single nearest to the exact value: the sum is off it by a few units of the 64-bit
+    // mantissa, while every hundredth lies far further from any half-way point between two
+    // singles. Worked out in integers, so a rounding mode that a library left behind cannot
+    // change the seed.
+    return nearest_single(hundredths, 100);
 }
 
 }  // namespace garvok

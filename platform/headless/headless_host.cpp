@@ -39,9 +39,10 @@ void HeadlessHost::write_picture(const ReplayEvent& event) {
     if (display_ == nullptr) {
         return;
     }
+    const std::string path(event.name);
     const std::error_code error = event.kind == ReplayEvent::Kind::Screen
-                                      ? write_screen_png(*display_, event.name)
-                                      : write_screen_dump(*display_, event.name);
+                                      ? write_screen_png(*display_, path)
+                                      : write_screen_dump(*display_, path);
     if (error) {
         throw ReplayScriptError{script_.source + ":" + std::to_string(event.line) +
                                 ": cannot write " + escaped_text(event.name) + ": " +

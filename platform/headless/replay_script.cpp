@@ -3,66 +3,42 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <deque>
 
-#include "platform/pc_keyboard.h"
+#include "platform/headless/script_keys.h"
 
 namespace garvok {
 
 namespace {
 
-// Keys that have a name of their own: their character code, their PC scan code, or none.
-constexpr std::array<ScriptKeyName, 32> kNamedKeys = {{
-    {"space", KeyDown::character(pc_key::kSpace)},
-    {"esc", KeyDown::character(pc_key::kEsc)},
-    {"enter", KeyDown::character(pc_key::kEnter)},
-    {"tab", KeyDown::character(pc_key::kTab)},
-    {"backspace", KeyDown::character(pc_key::kBackspace)},
-    {"f1", KeyDown::extended(pc_key::kF1)},
-    {"f2", KeyDown::extended(pc_key::kF1 + 1)},
-    {"f3", KeyDown::extended(pc_key::kF1 + 2)},
-    {"f4", KeyDown::extended(pc_key::kF1 + 3)},
-    {"f5", KeyDown::extended(pc_key::kF1 + 4)},
-    {"f6", KeyDown::extended(pc_key::kF1 + 5)},
-    {"f7", KeyDown::extended(pc_key::kF1 + 6)},
-    {"f8", KeyDown::extended(pc_key::kF1 + 7)},
-    {"f9", KeyDown::extended(pc_key::kF1 + 8)},
-    {"f10", KeyDown::extended(pc_key::kF10)},
-    {"up", KeyDown::extended(pc_key::kUp)},
-    {"down", KeyDown::extended(pc_key::kDown)},
-    {"left", KeyDown::extended(pc_key::kLeft)},
-    {"right", KeyDown::extended(pc_key::kRight)},
-    {"home", KeyDown::extended(pc_key::kHome)},
-    {"end", KeyDown::extended(pc_key::kEnd)},
-    {"pgup", KeyDown::extended(pc_key::kPgUp)},
-    {"pgdn", KeyDown::extended(pc_key::kPgDn)},
-    {"ins", KeyDown::extended(pc_key::kIns)},
-    {"del", KeyDown::extended(pc_key::kDel)},
-    {"shift", KeyDown::modifier()},
-    {"ctrl", KeyDown::modifier()},
-    {"alt", KeyDown::modifier()},
-    {"capslock", KeyDown::modifier()},
-    {"numlock", KeyDown::modifier()},
-    {"scrolllock", KeyDown::modifier()},
-    {"ctrl-break", KeyDown::break_key()},
-}};
+// A line's fields, blank- or tab-separated. No script line has more than five; a sixth is kept
+// only to tell that there were more.
+class Fields {
+public:
+    static constexpr std::size_t kMost = 6;
 
-std::vector<std::string_view> split_fields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
-            ++i;
-        }
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
-            ++i;
-        }
-        if (i > start) {
-            fields.push_back(line.substr(start, i - start));
+    explicit Fields(std::string_view line) {
+        std::size_t i = 0;
+        while (i < line.size() && count_ < kMost) {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+                ++i;
+            }
+            const std::size_t start = i;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+                ++i;
+            }
+            if (i > start) {
+                fields_[count_++] = line.substr(start, i - start);
+            }
         }
     }
-    return fields;
-}
+    std::size_t size() const { return count_; }
+    std::string_view operator[](std::size_t index) const { return fields_[index]; }
+
+private:
+    std::array<std::string_view, kMost> fields_{};
+    std::size_t count_ = 0;
+};
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -147,6 +123,11 @@ std::optional<KeyDown> parse_raw_key(std::string_view form, std::string_view num
     return std::nullopt;
 }
 
+bool is_whole_line_ignored(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    return first == std::string_view::npos || line[first] == '#';
+}
+
 std::string line_message(std::string_view source, std::size_t line_number, std::string_view what,
                          std::string_view line) {
     return std::string(source) + ":" + std::to_string(line_number) + ": " + std::string(what) +
@@ -157,47 +138,179 @@ std::string line_message(std::string_view source, std::size_t line_number, std::
 struct ScriptLine {
     std::string_view text;
     std::size_t number = 0;
-    std::vector<std::string_view> fields;
+    Fields fields;
 };
 
-// Reads the script line by line, remembering where it said what it may say only once and
-// which lines write pictures, so that lines that never take effect are warned of.
-class ScriptReader {
-public:
-    explicit ScriptReader(std::string_view source) { script_.source = std::string(source); }
+// A stored line's kind and key or picture in 32 bits: the kind in the top two, then for a key
+// its word (bits 8 to 15) and code (bits 0 to 7), for a screen or dump its number among them.
+constexpr int kKindShift = 30;
+constexpr std::uint32_t kPictureMask = (std::uint32_t{1} << kKindShift) - 1;
 
-    void read(const ScriptLine& line);
+std::uint32_t stored_what(ReplayEvent::Kind kind, std::uint32_t detail) {
+    return static_cast<std::uint32_t>(kind) << kKindShift | detail;
+}
+
+ReplayEvent::Kind kind_of(std::uint32_t what) {
+    return static_cast<ReplayEvent::Kind>(what >> kKindShift);
+}
+
+std::uint32_t key_detail(ScriptKey key) {
+    return static_cast<std::uint32_t>(key.word) << 8 | key.code;
+}
+
+ScriptKey key_of(std::uint32_t what) {
+    return {static_cast<KeyWord>((what >> 8) & 0xFF), static_cast<std::uint8_t>(what & 0xFF)};
+}
+
+}  // namespace
+
+struct ReplayEvents::Stored {
+    struct Event {
+        Nanoseconds at = 0;
+        std::uint32_t line = 0;  // a script of at most 256 MiB has fewer lines than this holds
+        std::uint32_t what = 0;
+    };
+    // A screen or dump line, kept whole for the warning it may earn; the file name lies in it.
+    struct Picture {
+        std::size_t text_start = 0;  // in picture_text
+        std::uint32_t text_length = 0;
+        std::uint32_t name_start = 0;  // in the line
+        std::uint32_t name_length = 0;
+    };
+    // A deque grows without moving what it holds, so reading never needs room for two copies.
+    std::deque<Event> events;
+    std::vector<Picture> pictures;  // in script order
+    std::string picture_text;       // their lines, one after another
+
+    std::string_view picture_line(const Picture& picture) const {
+        return std::string_view(picture_text).substr(picture.text_start, picture.text_length);
+    }
+    std::string_view picture_name(const Picture& picture) const {
+        return picture_line(picture).substr(picture.name_start, picture.name_length);
+    }
+};
+
+std::size_t ReplayEvents::size() const {
+    return stored_ == nullptr ? 0 : stored_->events.size();
+}
+
+ReplayEvent ReplayEvents::operator[](std::size_t index) const {
+    const Stored::Event& stored = stored_->events[index];
+    ReplayEvent event;
+    event.at = stored.at;
+    event.line = stored.line;
+    event.kind = kind_of(stored.what);
+    if (event.kind == ReplayEvent::Kind::Key) {
+        const ScriptKey key = key_of(stored.what);
+        event.name = name_of(key);
+        event.keys = keys_of(key);
+    } else {
+        const Stored::Picture& picture = stored_->pictures[stored.what & kPictureMask];
+        event.name = stored_->picture_name(picture);
+    }
+    return event;
+}
+
+// Reads the script line by line, remembering where it said what it may say only once, so that
+// lines that never take effect are warned of.
+class ReplayScriptParser::Reader {
+public:
+    Reader(std::string_view source, WarningSink warn)
+        : warn_(std::move(warn)), stored_(std::make_shared<ReplayEvents::Stored>()) {
+        script_.source = std::string(source);
+    }
+
+    void add_text(std::string_view piece);
     ReplayScript finish();
 
 private:
     [[noreturn]] void fail(const ScriptLine& line, std::string_view what) const {
         throw ReplayScriptError{line_message(script_.source, line.number, what, line.text)};
     }
-    void warn(const ScriptLine& line, std::string_view what) {
-        script_.warnings.push_back(
-            line_message(script_.source, line.number, "warning: " + std::string(what), line.text));
-    }
+    [[noreturn]] void fail_too_long(std::size_t number, std::string_view start) const;
+    void warn(std::size_t number, std::string_view what, std::string_view text);
+    void take_line(std::string_view line);
+    void read(const ScriptLine& line);
     void warn_if_said_before(const ScriptLine& line, std::size_t& said_on);
     void read_clock(const ScriptLine& line);
     void read_stop(const ScriptLine& line);
     void read_at(const ScriptLine& line);
-    std::vector<KeyDown> read_keys(const ScriptLine& line);
+    ScriptKey read_key(const ScriptLine& line);
+    void keep_picture(const ScriptLine& line, ReplayEvent::Kind kind, Nanoseconds at);
     void warn_of_pictures_after_the_stop();
 
+    WarningSink warn_;
     ReplayScript script_;
+    std::shared_ptr<ReplayEvents::Stored> stored_;
+    std::string partial_line_;  // the start of a line whose end has not come yet
+    std::size_t text_length_ = 0;
+    std::size_t line_number_ = 0;  // of the last line taken
     std::size_t clock_line_ = 0;
     std::size_t stop_line_ = 0;
-    struct PictureLine {
-        Nanoseconds at = 0;
-        std::size_t number = 0;
-        std::string text;
-    };
-    std::vector<PictureLine> picture_lines_;  // the screen and dump lines
 };
 
 constexpr std::string_view kBadTime = "bad time (want milliseconds, at most 999999999999)";
 
-void ScriptReader::read(const ScriptLine& line) {
+void ReplayScriptParser::Reader::add_text(std::string_view piece) {
+    text_length_ += piece.size();
+    if (text_length_ > kLongestScript) {
+        throw ReplayScriptError{script_.source + ": longer than a script can be (" +
+                                std::to_string(kLongestScript >> 20) + " MiB)"};
+    }
+    while (!piece.empty()) {
+        const std::size_t end = piece.find('\n');
+        const std::string_view part = piece.substr(0, end);
+        // One byte more may be the carriage return of a CR LF line end.
+        if (partial_line_.size() + part.size() > kLongestLine + 1) {
+            fail_too_long(line_number_ + 1,
+                          partial_line_ + std::string(part.substr(0, kLongestLine)));
+        }
+        if (end == std::string_view::npos) {
+            partial_line_ += part;
+            return;
+        }
+        piece.remove_prefix(end + 1);
+        if (partial_line_.empty()) {
+            take_line(part);
+        } else {
+            partial_line_ += part;
+            take_line(partial_line_);
+            partial_line_.clear();
+        }
+    }
+}
+
+void ReplayScriptParser::Reader::fail_too_long(std::size_t number, std::string_view start) const {
+    throw ReplayScriptError{line_message(
+        script_.source, number,
+        "longer than a script line can be (" + std::to_string(kLongestLine) + " bytes)", start)};
+}
+
+void ReplayScriptParser::Reader::warn(std::size_t number, std::string_view what,
+                                      std::string_view text) {
+    std::string warning =
+        line_message(script_.source, number, "warning: " + std::string(what), text);
+    if (warn_) {
+        warn_(warning);
+    } else {
+        script_.warnings.push_back(std::move(warning));
+    }
+}
+
+void ReplayScriptParser::Reader::take_line(std::string_view line) {
+    ++line_number_;
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    if (line.size() > kLongestLine) {
+        fail_too_long(line_number_, line);
+    }
+    if (!is_whole_line_ignored(line)) {
+        read({line, line_number_, Fields(line)});
+    }
+}
+
+void ReplayScriptParser::Reader::read(const ScriptLine& line) {
     const std::string_view command = line.fields[0];
     const std::size_t count = line.fields.size();
     if (command == "clock" && count == 2) {
@@ -214,15 +327,17 @@ void ScriptReader::read(const ScriptLine& line) {
 }
 
 // A second clock or stop line replaces the first, which can then never take effect.
-void ScriptReader::warn_if_said_before(const ScriptLine& line, std::size_t& said_on) {
+void ReplayScriptParser::Reader::warn_if_said_before(const ScriptLine& line, std::size_t& said_on) {
     if (said_on != 0) {
-        warn(line, "replaces the " + std::string(line.fields[0]) + " line " +
-                       std::to_string(said_on) + ", which never takes effect");
+        warn(line.number,
+             "replaces the " + std::string(line.fields[0]) + " line " + std::to_string(said_on) +
+                 ", which never takes effect",
+             line.text);
     }
     said_on = line.number;
 }
 
-void ScriptReader::read_clock(const ScriptLine& line) {
+void ReplayScriptParser::Reader::read_clock(const ScriptLine& line) {
     const auto clock = parse_clock(line.fields[1]);
     if (!clock) {
         fail(line, "bad time of day (want HH:MM:SS.ffffff, one to six decimals)");
@@ -231,7 +346,7 @@ void ScriptReader::read_clock(const ScriptLine& line) {
     script_.clock = *clock;
 }
 
-void ScriptReader::read_stop(const ScriptLine& line) {
+void ReplayScriptParser::Reader::read_stop(const ScriptLine& line) {
     const auto stop = parse_milliseconds(line.fields[1]);
     if (!stop) {
         fail(line, kBadTime);
@@ -240,186 +355,111 @@ void ScriptReader::read_stop(const ScriptLine& line) {
     script_.stop = *stop;
 }
 
-void ScriptReader::read_at(const ScriptLine& line) {
+void ReplayScriptParser::Reader::read_at(const ScriptLine& line) {
     const auto at = parse_milliseconds(line.fields[1]);
     if (!at) {
         fail(line, kBadTime);
     }
-    ReplayEvent event;
-    event.at = *at;
-    event.line = line.number;
     const std::string_view what = line.fields[2];
     if (what == "key") {
-        event.keys = read_keys(line);
-        event.name = std::string(line.fields[3]);
-        if (line.fields.size() == 5) {
-            event.name += " " + std::to_string(event.keys[0].code);
-        }
+        const ScriptKey key = read_key(line);
+        stored_->events.push_back({*at, static_cast<std::uint32_t>(line.number),
+                                   stored_what(ReplayEvent::Kind::Key, key_detail(key))});
     } else if (what == "screen" || what == "dump") {
-        event.kind = what == "screen" ? ReplayEvent::Kind::Screen : ReplayEvent::Kind::Dump;
         // The name goes to the system as a C string, which a NUL would cut short.
         if (line.fields[3].find('\0') != std::string_view::npos) {
             fail(line, "bad file name (a NUL in it)");
         }
-        event.name = std::string(line.fields[3]);
-        picture_lines_.push_back({event.at, line.number, std::string(line.text)});
+        keep_picture(line, what == "screen" ? ReplayEvent::Kind::Screen : ReplayEvent::Kind::Dump,
+                     *at);
     } else {
         fail(line, "unknown event (want key, screen or dump)");
     }
-    script_.events.push_back(std::move(event));
 }
 
-std::vector<KeyDown> ScriptReader::read_keys(const ScriptLine& line) {
+ScriptKey ReplayScriptParser::Reader::read_key(const ScriptLine& line) {
     if (line.fields.size() == 5) {
         const auto key = parse_raw_key(line.fields[3], line.fields[4]);
         if (!key) {
             fail(line, "bad raw key (want code 0-255 or scan 1-255)");
         }
-        return {*key};
+        return raw_script_key(*key);
     }
-    auto keys = keys_for_name(line.fields[3]);
-    if (!keys) {
+    const auto key = script_key_for_name(line.fields[3]);
+    if (!key) {
         fail(line, "unknown key name");
     }
-    return std::move(*keys);
+    return *key;
+}
+
+void ReplayScriptParser::Reader::keep_picture(const ScriptLine& line, ReplayEvent::Kind kind,
+                                              Nanoseconds at) {
+    ReplayEvents::Stored& stored = *stored_;
+    const std::string_view name = line.fields[3];
+    stored.events.push_back(
+        {at, static_cast<std::uint32_t>(line.number),
+         stored_what(kind, static_cast<std::uint32_t>(stored.pictures.size()))});
+    stored.pictures.push_back({stored.picture_text.size(),
+                               static_cast<std::uint32_t>(line.text.size()),
+                               static_cast<std::uint32_t>(name.data() - line.text.data()),
+                               static_cast<std::uint32_t>(name.size())});
+    stored.picture_text += line.text;
 }
 
 // A screen or dump after the stop time is never written: the run ends first.
-void ScriptReader::warn_of_pictures_after_the_stop() {
+void ReplayScriptParser::Reader::warn_of_pictures_after_the_stop() {
     const std::string stop = stop_line_ != 0 ? "the stop on line " + std::to_string(stop_line_)
                                              : "the default stop at one hour";
-    for (const PictureLine& picture : picture_lines_) {
-        if (picture.at > script_.stop) {
-            warn({picture.text, picture.number, {}}, "after " + stop + ", never written");
+    const ReplayEvents::Stored& stored = *stored_;
+    for (const ReplayEvents::Stored::Event& event : stored.events) {
+        if (kind_of(event.what) != ReplayEvent::Kind::Key && event.at > script_.stop) {
+            warn(event.line, "after " + stop + ", never written",
+                 stored.picture_line(stored.pictures[event.what & kPictureMask]));
         }
     }
 }
 
-ReplayScript ScriptReader::finish() {
+ReplayScript ReplayScriptParser::Reader::finish() {
+    if (!partial_line_.empty()) {
+        take_line(partial_line_);
+        partial_line_.clear();
+    }
     warn_of_pictures_after_the_stop();
-    // At any one time keys come first, then screens and dumps; otherwise script order.
-    std::stable_sort(script_.events.begin(), script_.events.end(),
-                     [](const ReplayEvent& a, const ReplayEvent& b) {
-                         const bool a_key = a.kind == ReplayEvent::Kind::Key;
-                         const bool b_key = b.kind == ReplayEvent::Kind::Key;
-                         return a.at < b.at || (a.at == b.at && a_key && !b_key);
-                     });
+    // At any one time keys come first, then screens and dumps; otherwise script order, which the
+    // line numbers keep, so that a sort in place, with no room for a second copy, is enough.
+    std::sort(stored_->events.begin(), stored_->events.end(),
+              [](const ReplayEvents::Stored::Event& a, const ReplayEvents::Stored::Event& b) {
+                  if (a.at != b.at) {
+                      return a.at < b.at;
+                  }
+                  const bool a_picture = kind_of(a.what) != ReplayEvent::Kind::Key;
+                  const bool b_picture = kind_of(b.what) != ReplayEvent::Kind::Key;
+                  if (a_picture != b_picture) {
+                      return b_picture;
+                  }
+                  return a.line < b.line;
+              });
+    script_.events = ReplayEvents(std::move(stored_));
     return std::move(script_);
 }
 
-// Takes the next line off the text, without its line end.
-std::string_view next_line(std::string_view& text) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') {
-        line.remove_suffix(1);
-    }
-    return line;
+ReplayScriptParser::ReplayScriptParser(std::string_view source, WarningSink warn)
+    : reader_(std::make_unique<Reader>(source, std::move(warn))) {}
+
+ReplayScriptParser::~ReplayScriptParser() = default;
+
+void ReplayScriptParser::add_text(std::string_view piece) {
+    reader_->add_text(piece);
 }
 
-bool is_whole_line_ignored(std::string_view line) {
-    const std::size_t first = line.find_first_not_of(" \t\r");
-    return first == std::string_view::npos || line[first] == '#';
-}
-
-// The length of the UTF-8 sequence at the start of `text` for a printable character (not a C1
-// control), or 0.
-std::size_t printable_utf8_length(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const std::size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
-                               : lead >= 0xE0                 ? 3
-                               : lead >= 0xC2 && lead <= 0xDF ? 2
-                                                              : 0;
-    if (length == 0 || text.size() < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            return 0;
-        }
-    }
-    // U+0080 to U+009F are the C1 controls, which some terminals obey.
-    const bool c1_control = lead == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0;
-    return c1_control ? 0 : length;
-}
-
-void append_escaped(std::string& out, unsigned char byte) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    if (byte == '\t') {
-        out += "\\t";
-    } else if (byte == '\\') {
-        out += "\\\\";
-    } else {
-        out += "\\x";
-        out += kHex[byte >> 4];
-        out += kHex[byte & 15];
-    }
-}
-
-}  // namespace
-
-std::string escaped_text(std::string_view text, std::size_t longest) {
-    std::string out;
-    std::size_t characters = 0;
-    while (!text.empty() && characters < longest) {
-        const auto byte = static_cast<unsigned char>(text[0]);
-        std::size_t length = 1;
-        if (byte >= 0x80) {
-            length = printable_utf8_length(text);
-        }
-        if (length == 0 || byte < 0x20 || byte == 0x7F || byte == '\\') {
-            append_escaped(out, byte);
-            length = 1;
-        } else {
-            out += text.substr(0, length);
-        }
-        text.remove_prefix(length);
-        ++characters;
-    }
-    if (!text.empty()) {
-        out += "...";
-    }
-    return out;
-}
-
-std::string quoted_script_text(std::string_view line) {
-    constexpr std::size_t kLongestQuote = 80;  // characters
-    return escaped_text(line, kLongestQuote);
-}
-
-std::span<const ScriptKeyName> script_key_names() {
-    return kNamedKeys;
-}
-
-std::optional<std::vector<KeyDown>> keys_for_name(std::string_view name) {
-    for (const ScriptKeyName& named : kNamedKeys) {
-        if (named.name == name) {
-            return std::vector<KeyDown>{named.key};
-        }
-    }
-    if (name.size() == 1 && name[0] > ' ' && name[0] < 127) {
-        const auto code = static_cast<std::uint8_t>(name[0]);
-        // A capital letter is typed as Shift with the letter.
-        if (name[0] >= 'A' && name[0] <= 'Z') {
-            return std::vector<KeyDown>{KeyDown::modifier(), KeyDown::character(code)};
-        }
-        return std::vector<KeyDown>{KeyDown::character(code)};
-    }
-    return std::nullopt;
+ReplayScript ReplayScriptParser::finish() {
+    return reader_->finish();
 }
 
 ReplayScript parse_replay_script(std::string_view text, std::string_view source) {
-    ScriptReader reader(source);
-    std::size_t number = 0;
-    while (!text.empty()) {
-        const std::string_view line = next_line(text);
-        ++number;
-        if (!is_whole_line_ignored(line)) {
-            reader.read({line, number, split_fields(line)});
-        }
-    }
-    return reader.finish();
+    ReplayScriptParser parser(source);
+    parser.add_text(text);
+    return parser.finish();
 }
 
 }  // namespace garvok

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -125,50 +126,62 @@ std::optional<int> read_command_line(int argc, char** argv, std::string& script_
     return std::nullopt;
 }
 
-// A recording of a whole day's play is a few tens of megabytes; anything far beyond that (an
-// endless pipe, /dev/zero) is not a script, and reading it all would exhaust the memory.
-constexpr std::size_t kLongestScript = std::size_t{256} << 20;
+// The script's file, closed however reading it ends; standard input is left open.
+class ScriptFile {
+public:
+    explicit ScriptFile(const std::string& path)
+        : owned_(path != "-"), file_(owned_ ? std::fopen(path.c_str(), "rb") : stdin) {}
+    ~ScriptFile() {
+        if (owned_ && file_ != nullptr) {
+            std::fclose(file_);
+        }
+    }
+    ScriptFile(const ScriptFile&) = delete;
+    ScriptFile& operator=(const ScriptFile&) = delete;
 
-// The whole script file, or standard input for "-"; the system's reason when it cannot be read.
-std::optional<std::string> read_script(const std::string& path, std::string& text) {
-    const bool from_standard_input = path == "-";
-    std::FILE* file = from_standard_input ? stdin : std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    std::FILE* get() const { return file_; }
+
+private:
+    bool owned_;
+    std::FILE* file_;
+};
+
+// Reads the script file, or standard input for "-", a piece at a time into the parser, which
+// takes each line as it is complete and refuses a text or a line longer than a script has: an
+// endless input (/dev/zero) is refused early, and a long script is never held as text. Returns
+// the system's reason when the file cannot be read.
+std::optional<std::string> read_script(const std::string& path, ReplayScriptParser& parser) {
+    const ScriptFile file(path);
+    if (file.get() == nullptr) {
         return std::strerror(errno);
     }
-    std::array<char, 4096> buffer{};
+    std::array<char, 65536> buffer{};
     std::size_t length = 0;
-    bool too_long = false;
-    while (!too_long && (length = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
-        text.append(buffer.data(), length);
-        too_long = text.size() > kLongestScript;
+    while ((length = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
+        parser.add_text(std::string_view(buffer.data(), length));
     }
-    const int read_error = std::ferror(file) ? errno : 0;
-    if (!from_standard_input) {
-        std::fclose(file);
-    }
-    if (read_error != 0) {
-        return std::strerror(read_error);
-    }
-    if (too_long) {
-        return "longer than a script can be (" + std::to_string(kLongestScript >> 20) + " MiB)";
+    if (std::ferror(file.get())) {
+        return std::strerror(errno);
     }
     return std::nullopt;
 }
 
+void print_warning(const std::string& warning) {
+    std::fprintf(stderr, "garvok-replay: %s\n", warning.c_str());
+}
+
 int replay(const std::string& script_path) {
     const std::string source = script_path == "-" ? "standard input" : script_path;
-    std::string text;
-    if (const auto reason = read_script(script_path, text)) {
-        std::fprintf(stderr, "garvok-replay: cannot read %s: %s\n", escaped_text(source).c_str(),
-                     reason->c_str());
-        return kReplayScriptError;
-    }
     try {
-        const ReplayScript script = parse_replay_script(text, escaped_text(source));
-        for (const std::string& warning : script.warnings) {
-            std::fprintf(stderr, "garvok-replay: %s\n", warning.c_str());
+        // Warnings are said as their lines are read, so that a script of many takes no memory
+        // for them.
+        ReplayScriptParser parser(escaped_text(source), print_warning);
+        if (const auto reason = read_script(script_path, parser)) {
+            std::fprintf(stderr, "garvok-replay: cannot read %s: %s\n",
+                         escaped_text(source).c_str(), reason->c_str());
+            return kReplayScriptError;
         }
+        const ReplayScript script = parser.finish();
         // Without a standard output, the first file the run opened would take its place.
         if (fcntl(STDOUT_FILENO, F_GETFD) == -1) {
             return cannot_write("the log", errno);
@@ -187,6 +200,10 @@ int replay(const std::string& script_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that leaves early (garvok-replay SCRIPT | head -1) is output that cannot be
+    // written: the write fails with EPIPE and is said in one line with status 2, instead of the
+    // signal ending the program without a word.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string script_path;
     if (const auto status = read_command_line(argc, argv, script_path)) {
         return *status;

@@ -1,5 +1,5 @@
-// garvok-replay as a process: its command line, output that cannot be written, and the
-// warnings for script lines that can never take effect.
+// garvok-replay as a process: its command line, output that cannot be written (a reader that
+// left early among it), and the warnings for script lines that can never take effect.
 
 #include <gtest/gtest.h>
 
@@ -56,11 +56,6 @@ TEST(ReplayProcess, CommandLineTable) {
         {{"script.txt"}, 0, true, "0.000 start"},
         {{"--", "script.txt"}, 0, true, "0.000 start"},
         {{}, 2, false, "garvok-replay: missing SCRIPT"},
-        // Endless input is not a script: refused once it is longer than any script can be.
-        {{"/dev/zero"},
-         2,
-         false,
-         "garvok-replay: cannot read /dev/zero: longer than a script can be (256 MiB)"},
         {{"--frobnicate"}, 2, false, "garvok-replay: unknown option '--frobnicate'"},
         {{"-x", "script.txt"}, 2, false, "garvok-replay: unknown option '-x'"},
         {{"script.txt", "--frob", "b"}, 2, false, "garvok-replay: unknown option '--frob'"},
@@ -175,6 +170,21 @@ TEST(ReplayProcess, OutputThatCannotBeWrittenIsOneLineWithTheReasonAndStatusTwo)
     const auto help = run_process({"--help"}, dir, "", ">/dev/full");
     EXPECT_EQ(help.status, 2);
     EXPECT_EQ(help.err, "garvok-replay: cannot write standard output: No space left on device\n");
+}
+
+// A reader that takes the first line and leaves: the log is longer than the pipe holds, so
+// garvok-replay is still writing when the reader has gone.
+TEST(ReplayProcess, AReaderThatLeavesEarlyIsOutputThatCannotBeWritten) {
+    const auto dir = scratch_directory("reader-left");
+    std::ofstream(dir / "script.txt") << "at 100 key space\nstop 1200000\n";
+    const std::string command = "cd " + shell_quoted(dir.string()) + " && { " +
+                                shell_quoted(GARVOK_REPLAY) +
+                                " script.txt 2>stderr.txt; echo $? >status.txt; } | head -1 "
+                                ">stdout.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read_file(dir / "stdout.txt"), "0.000 start\n");
+    EXPECT_EQ(read_file(dir / "status.txt"), "2\n");
+    EXPECT_EQ(read_file(dir / "stderr.txt"), "garvok-replay: cannot write the log: Broken pipe\n");
 }
 
 TEST(ReplayProcess, LinesThatCanNeverTakeEffectAreWarnedOfAndTheRunIsUnchanged) {

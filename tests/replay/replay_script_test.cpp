@@ -1,5 +1,6 @@
 // The replay script's own forms: the clock to the microsecond, raw keystrokes, lines that can
-// never take effect, and how faulty lines are quoted.
+// never take effect, how faulty lines are quoted, the order of the timed lines, and reading a
+// script a piece at a time up to the longest line.
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,113 @@ TEST(ReplayScript, ARawKeyPlaysLikeItsNamedKeyAndIsLoggedInItsRawForm) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.log.written(),
               (std::vector<std::string>{"0.000 start", "500.000 key code 27", "500.000 exit 0"}));
+}
+
+// Every timed line as the run sees it, one text a line.
+std::vector<std::string> described_events(const ReplayScript& script) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < script.events.size(); ++i) {
+        const ReplayEvent event = script.events[i];
+        std::string line = std::to_string(event.at) + " line " + std::to_string(event.line) +
+                           " kind " + std::to_string(static_cast<int>(event.kind)) + " " +
+                           std::string(event.name) + " types";
+        for (const KeyDown& key : event.keys) {
+            line +=
+                " " + std::to_string(static_cast<int>(key.kind)) + "/" + std::to_string(key.code);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(ReplayScript, AtOneTimeKeysComeFirstThenPicturesEachInScriptOrder) {
+    const ReplayScript script = parse_replay_script(
+        "at 500 dump a.txt\n"
+        "at 500 key x\n"
+        "at 100 screen b.png\n"
+        "at 500 key Z\n"
+        "at 100 key code 7\n"
+        "at 500 screen c.png\n");
+    EXPECT_EQ(described_events(script), (std::vector<std::string>{
+                                            "100000000 line 5 kind 0 code 7 types 0/7",
+                                            "100000000 line 3 kind 1 b.png types",
+                                            "500000000 line 2 kind 0 x types 0/120",
+                                            "500000000 line 4 kind 0 Z types 2/0 0/90",
+                                            "500000000 line 1 kind 2 a.txt types",
+                                            "500000000 line 6 kind 1 c.png types",
+                                        }));
+}
+
+// A script that uses every form: line ends with and without a carriage return, comments, blank
+// lines, warnings, and a last line without its end.
+const std::string kEveryForm =
+    "# made by hand\r\n"
+    "clock 10:00:00.25\n"
+    "\n"
+    "  \tmonochrome\n"
+    "at 100 key space\r\n"
+    "at 100.5 dump board.txt\n"
+    "at 90 key scan 59\n"
+    "clock 11:00:00.00\n"
+    "at 7000 screen late.png\n"
+    "stop 5000\n"
+    "at 4000 key A";
+
+TEST(ReplayScript, AScriptReadInPiecesCutAnywhereIsTheWholeScript) {
+    const ReplayScript whole = parse_replay_script(kEveryForm, "s");
+    ASSERT_EQ(whole.events.size(), 5u);
+    ASSERT_EQ(whole.warnings.size(), 2u);
+    for (const std::size_t piece_length : {std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
+        ReplayScriptParser parser("s");
+        for (std::size_t at = 0; at < kEveryForm.size(); at += piece_length) {
+            parser.add_text(std::string_view(kEveryForm).substr(at, piece_length));
+        }
+        const ReplayScript pieces = parser.finish();
+        EXPECT_EQ(described_events(pieces), described_events(whole)) << piece_length;
+        EXPECT_EQ(pieces.warnings, whole.warnings) << piece_length;
+        EXPECT_EQ(pieces.clock, whole.clock);
+        EXPECT_EQ(pieces.stop, whole.stop);
+        EXPECT_TRUE(pieces.monochrome);
+    }
+}
+
+TEST(ReplayScript, WarningsGoWhereTheReaderIsToldAsSoonAsTheyAreKnown) {
+    std::vector<std::string> told;
+    ReplayScriptParser parser("s",
+                              [&told](const std::string& warning) { told.push_back(warning); });
+    parser.add_text("stop 10\nat 20 dump late.txt\nstop 15\n");
+    EXPECT_EQ(told, (std::vector<std::string>{"s:3: warning: replaces the stop line 1, which "
+                                              "never takes effect: stop 15"}));
+    const ReplayScript script = parser.finish();
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(told.back(),
+              "s:2: warning: after the stop on line 3, never written: at 20 dump late.txt");
+    EXPECT_TRUE(script.warnings.empty());
+}
+
+TEST(ReplayScript, ALineLongerThanAnyScriptLineIsRefusedBeforeItEnds) {
+    constexpr std::size_t kLongest = ReplayScriptParser::kLongestLine;
+    const std::string longest = "#" + std::string(kLongest - 1, 'x');
+    EXPECT_NO_THROW(parse_replay_script("at 1 key a\n" + longest + "\r\nat 2 key b\n"));
+    EXPECT_NO_THROW(parse_replay_script(longest));
+    EXPECT_THROW(parse_replay_script(longest + "x\n"), ReplayScriptError);
+    EXPECT_THROW(parse_replay_script(longest + "x\r\n"), ReplayScriptError);
+    const std::string expected =
+        "s:2: longer than a script line can be (16384 bytes): #" + std::string(79, 'x') + "...";
+    for (const std::size_t piece_length : {std::size_t{1}, std::size_t{1000}, kLongest * 2}) {
+        ReplayScriptParser parser("s");
+        parser.add_text("at 1 key a\n");
+        try {
+            // Never ended: the line is refused once it is too long, whatever follows.
+            for (std::size_t i = 0; i < 3 * kLongest; i += piece_length) {
+                parser.add_text(i == 0 ? longest.substr(0, piece_length)
+                                       : std::string(piece_length, 'x'));
+            }
+            ADD_FAILURE() << "taken in pieces of " << piece_length;
+        } catch (const ReplayScriptError& error) {
+            EXPECT_EQ(error.message, expected) << piece_length;
+        }
+    }
 }
 
 }  // namespace

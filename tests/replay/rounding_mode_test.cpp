@@ -1,6 +1,7 @@
 // Whole matches give the same log and the same screens whatever the process's floating-point
 // rounding mode: the game's reals round to nearest with halves to even by their own rule, not by
-// the mode a library may have left behind.
+// the mode a library may have left behind, and the time of day seeds the random generator with
+// the machine's value.
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,26 @@ struct Outcome {
     std::vector<std::string> screens;
 };
 
+// Short runs whose log alone shows a fault: each once played differently in some mode.
+const std::vector<std::string> kShortRuns = {
+    // 00:57:18.99 as a single real lies just below 3438.99; a sum rounded upward gives the next
+    // real, whose seed sends the third Garvok into the car at 3000 ms.
+    "clock 00:57:18.99\n"
+    "at 39.611000 key space\n"
+    "at 180.625990 key space\n"
+    "at 2849.791527 key space\n"
+    "stop 3500\n",
+};
+
+void play_short_runs(Outcome& outcome) {
+    for (const std::string& script : kShortRuns) {
+        const auto run = replay(script);
+        const std::vector<std::string> written = run.log.written();
+        outcome.log.push_back("status " + std::to_string(run.status));
+        outcome.log.insert(outcome.log.end(), written.begin(), written.end());
+    }
+}
+
 Outcome play_matches() {
     struct Match {
         std::string clock;
@@ -75,6 +96,7 @@ Outcome play_matches() {
         std::sort(outcome.screens.end() - 7, outcome.screens.end());
         std::filesystem::remove_all(dir);
     }
+    play_short_runs(outcome);
     return outcome;
 }
 
