@@ -68,7 +68,7 @@ WEB_BUILD ?= build-web
 PORT ?= 8000
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: web serve web-deps web-test-deps
+.PHONY: web serve web-deps web-test-deps pages
 
 web-deps:
 	@scripts/install-deps web
@@ -79,6 +79,12 @@ web-test-deps:
 web: web-deps
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The page as it is published: the browser page with the software centres' screenshots beside
+# it, at the address the metainfo names (screenshots/NAME.png).
+pages: web build
+	mkdir -p $(WEB_BUILD)/site/screenshots
+	cp $(BUILD)/screenshots/*.png $(WEB_BUILD)/site/screenshots/
 
 export PORT
 serve: web
