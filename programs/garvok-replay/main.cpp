@@ -20,19 +20,23 @@ namespace {
 
 using namespace garvok;
 
+// Within 79 columns, so that it never wraps in an 80-column terminal.
 constexpr std::string_view kUsage =
     "Usage: garvok-replay [OPTION]... SCRIPT\n"
-    "Run the game on a virtual clock, driven by the timed keys of SCRIPT ('-' for standard\n"
-    "input); write the screens and dumps it asks for, and log every event on standard output.\n"
+    "Run the game on a virtual clock, driven by the timed keys of SCRIPT ('-' for\n"
+    "standard input); write the screens and dumps it asks for, and log every event\n"
+    "on standard output.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
     "\n"
-    "Script lines: clock HH:MM:SS.ffffff, monochrome, at MS key NAME, at MS key code N,\n"
-    "at MS key scan N, at MS screen FILE.png, at MS dump FILE.txt, stop MS.\n"
+    "Script lines: clock HH:MM:SS.ffffff, monochrome, at MS key NAME,\n"
+    "at MS key code N, at MS key scan N, at MS screen FILE.png, at MS dump FILE.txt,\n"
+    "stop MS.\n"
     "\n"
-    "Exit status: 0 when the game ended, 1 for an error of the game, 2 for a faulty script,\n"
-    "a bad command line or output that cannot be written, 3 when the script's stop ended it.\n";
+    "Exit status: 0 when the game ended, 1 for an error of the game, 2 for a faulty\n"
+    "script, a bad command line or output that cannot be written, 3 when the\n"
+    "script's stop ended it.\n";
 
 constexpr std::array<option, 3> kOptions = {{
     {"help", no_argument, nullptr, 'h'},

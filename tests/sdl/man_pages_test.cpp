@@ -1,5 +1,6 @@
 // The man pages in step with the programs: the options each program's --help lists are the
-// options its man page's OPTIONS section describes, no more and no fewer.
+// options its man page's OPTIONS section describes, no more and no fewer. And each --help fits an
+// 80-column terminal without wrapping.
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,18 @@ TEST(ManPages, ListExactlyTheOptionsThatEachProgramsHelpLists) {
         const std::set<std::string> help = help_options(p.program);
         EXPECT_TRUE(help.contains("--help") && help.contains("--version"));
         EXPECT_EQ(man_page_options(p.page), help);
+    }
+}
+
+// 79 columns at most: a terminal of 80 wraps a line that fills its last column on some emulators.
+TEST(ManPages, EachProgramsHelpFitsAnEightyColumnTerminal) {
+    for (const std::string program : {GARVOK_EXECUTABLE, GARVOK_REPLAY}) {
+        std::istringstream help(output_of("'" + program + "' --help"));
+        int lines = 0;
+        for (std::string line; std::getline(help, line); ++lines) {
+            EXPECT_LE(line.size(), 79u) << program << ": " << line;
+        }
+        EXPECT_GT(lines, 5) << program;
     }
 }
 
