@@ -162,6 +162,17 @@ TEST_F(Package, LintianFindsNoError) {
     }
 }
 
+// Debian's hardening checks (lintian's informational tags) find the binaries built with its
+// flags: fortified functions, the stack protector, full RELRO with immediate binding, PIE.
+TEST_F(Package, LintianFindsTheBinariesHardened) {
+    const CommandResult lintian = run("lintian --display-info " + quoted(deb_));
+    EXPECT_EQ(lintian.status, 0) << lintian.output;
+    std::istringstream lines(lintian.output);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.find(" hardening-"), std::string::npos) << line;
+    }
+}
+
 // The package unpacked (dpkg-deb -x) into a folder of the test's own.
 class UnpackedPackage : public Package {
 protected:
