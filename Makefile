@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGARVOK_WERROR=$(WERROR)
 
 .PHONY: play test bench package deps-play deps-test deps-package build build-tests \
-	build-sanitize clean
+	build-sanitize check-reproducible clean
 
 deps-play:
 	@scripts/install-deps play
@@ -54,6 +54,11 @@ test: web-test-deps web build-tests build-sanitize
 # The Debian package, build/garvok_VERSION_ARCH.deb: `apt-get install ./build/garvok_*.deb`.
 package: deps-package build
 	cmake --build $(BUILD) --target package
+
+# Builds the package twice, from two clones of the last commit, and checks that the two are the
+# same byte for byte.
+check-reproducible: deps-package
+	scripts/check-reproducible
 
 bench: build-tests
 	cmake --build $(BUILD) --target run_benchmarks

@@ -32,4 +32,10 @@ verdict.
 The package also holds garvok-replay, which runs the game on a virtual clock
 from a script of timed keys: it replays recorded sessions for bug reports.")
 
+# Reproducible: every file's time is the last commit's (garvok_package_time.cmake), the files
+# in the order of their names, owned by root, the binaries built without the build's path in them
+# (garvok_hardening.cmake).
+set(CPACK_GARVOK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/garvok_package_time.cmake)
+
 include(CPack)

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -170,6 +171,78 @@ TEST_F(Package, LintianFindsTheBinariesHardened) {
     std::istringstream lines(lintian.output);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_EQ(line.find(" hardening-"), std::string::npos) << line;
+    }
+}
+
+// The seconds since 1970 of the last commit of the sources; -1 when git cannot tell.
+long long last_commit_time() {
+    const CommandResult git =
+        run("git -C " + quoted(GARVOK_SOURCE_DIR) + " log -1 --format=%ct 2>/dev/null");
+    return git.status == 0 && !git.output.empty() ? std::stoll(git.output) : -1;
+}
+
+// A time as GNU tar lists it with --full-time in UTC: "2026-12-24 11:51:58".
+std::string utc_text(long long seconds) {
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+struct ArMember {
+    std::string name;
+    long long time = -1;
+};
+
+// The members of the package's ar archive as their headers give them: a 60-byte header each
+// (name, time, owner, group, mode, size), the data padded to an even length.
+std::vector<ArMember> ar_members(const fs::path& deb) {
+    std::ifstream file(deb, std::ios::binary);
+    std::string magic(8, '\0');
+    file.read(magic.data(), 8);
+    std::vector<ArMember> members;
+    if (magic != "!<arch>\n") {
+        return members;
+    }
+    for (std::string header(60, '\0'); file.read(header.data(), 60);) {
+        ArMember member{header.substr(0, 16), std::stoll(header.substr(16, 12))};
+        member.name.erase(member.name.find_last_not_of(' ') + 1);
+        members.push_back(member);
+        const long long size = std::stoll(header.substr(48, 10));
+        file.seekg(size + size % 2, std::ios::cur);
+    }
+    return members;
+}
+
+// Every file in the package, its control files and the archive's own members carry the time of
+// the last commit, whenever the package was built, and are root's: two builds of one commit give
+// the same package.
+TEST_F(Package, EveryFileCarriesTheTimeOfTheLastCommit) {
+    const long long commit_time = last_commit_time();
+    ASSERT_GT(commit_time, 0) << "no commit time from git in " GARVOK_SOURCE_DIR;
+    const std::vector<ArMember> members = ar_members(deb_);
+    EXPECT_EQ(members.size(), 3u);
+    for (const ArMember& member : members) {
+        EXPECT_EQ(member.time, commit_time) << member.name;
+    }
+    const std::string commit_text = utc_text(commit_time);
+    for (const std::string part : {"--fsys-tarfile", "--ctrl-tarfile"}) {
+        const CommandResult listing = run("dpkg-deb " + part + " " + quoted(deb_) +
+                                          " | TZ=UTC tar --list --verbose --full-time "
+                                          "--numeric-owner --file -");
+        ASSERT_EQ(listing.status, 0) << listing.output;
+        std::istringstream lines(listing.output);
+        int files = 0;
+        for (std::string line; std::getline(lines, line); ++files) {
+            std::istringstream fields(line);
+            std::string mode, owner, size, day, time;
+            fields >> mode >> owner >> size >> day >> time;
+            EXPECT_EQ(day + " " + time, commit_text) << part << ": " << line;
+            EXPECT_EQ(owner, "0/0") << part << ": " << line;
+        }
+        EXPECT_GT(files, 1) << part;
     }
 }
 
