@@ -101,6 +101,19 @@ std::string desktop_value(const std::string& entry, const std::string& key) {
     return {};
 }
 
+// The plain files the package holds, by their installed paths; empty when it cannot be read.
+std::set<std::string> package_files(const fs::path& deb) {
+    const CommandResult listing = run("dpkg-deb --contents " + quoted(deb));
+    std::set<std::string> files;
+    std::istringstream lines(listing.output);
+    for (std::string line; listing.status == 0 && std::getline(lines, line);) {
+        if (line.starts_with("-")) {
+            files.insert(line.substr(line.find("./") + 1));
+        }
+    }
+    return files;
+}
+
 class Package : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(deb_.empty()) << "no package in " GARVOK_PACKAGE_FOLDER; }
@@ -122,16 +135,34 @@ TEST_F(Package, HoldsTheProgramsTheirDesktopFilesAndDocuments) {
     for (const int size : icon_sizes()) {
         expected.insert(icon_path(size));
     }
-    const CommandResult listing = run("dpkg-deb --contents " + quoted(deb_));
-    ASSERT_EQ(listing.status, 0) << listing.output;
-    std::set<std::string> files;
-    std::istringstream lines(listing.output);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("-")) {
-            files.insert(line.substr(line.find("./") + 1));
+    EXPECT_EQ(package_files(deb_), expected);
+}
+
+// `cmake --install --strip` to a prefix of its own puts the package's files there, the binaries
+// stripped, all but the Debian changelog, which belongs to the package alone.
+TEST_F(Package, PlainInstallHoldsItsFilesButTheDebianChangelog) {
+    char folder[] = "/tmp/garvok-install-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const fs::path prefix = folder;
+    const CommandResult install =
+        run(quoted(GARVOK_CMAKE) + " --install " + quoted(GARVOK_BINARY_DIR) +
+            " --strip --prefix " + quoted(prefix));
+    EXPECT_EQ(install.status, 0) << install.output;
+    std::set<std::string> installed;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(prefix)) {
+        if (entry.is_regular_file()) {
+            installed.insert("/usr/" + entry.path().lexically_relative(prefix).string());
         }
     }
-    EXPECT_EQ(files, expected);
+    std::set<std::string> expected = package_files(deb_);
+    EXPECT_EQ(expected.erase("/usr/share/doc/garvok/changelog.Debian.gz"), 1u);
+    EXPECT_EQ(installed, expected);
+    for (const std::string program : {"games/garvok", "games/garvok-replay"}) {
+        const CommandResult file = run("file --brief " + quoted(prefix / program));
+        EXPECT_NE(file.output.find(", stripped"), std::string::npos)
+            << program << ": " << file.output;
+    }
+    fs::remove_all(prefix);
 }
 
 TEST_F(Package, ControlFieldsNameTheGameAndTheLibrariesItsBinariesUse) {
@@ -194,6 +225,7 @@ std::string utc_text(long long seconds) {
 struct ArMember {
     std::string name;
     long long time = -1;
+    std::string mode;  // octal
 };
 
 // The members of the package's ar archive as their headers give them: a 60-byte header each
@@ -207,8 +239,10 @@ std::vector<ArMember> ar_members(const fs::path& deb) {
         return members;
     }
     for (std::string header(60, '\0'); file.read(header.data(), 60);) {
-        ArMember member{header.substr(0, 16), std::stoll(header.substr(16, 12))};
+        ArMember member{header.substr(0, 16), std::stoll(header.substr(16, 12)),
+                        header.substr(40, 8)};
         member.name.erase(member.name.find_last_not_of(' ') + 1);
+        member.mode.erase(member.mode.find_last_not_of(' ') + 1);
         members.push_back(member);
         const long long size = std::stoll(header.substr(48, 10));
         file.seekg(size + size % 2, std::ios::cur);
@@ -217,15 +251,16 @@ std::vector<ArMember> ar_members(const fs::path& deb) {
 }
 
 // Every file in the package, its control files and the archive's own members carry the time of
-// the last commit, whenever the package was built, and are root's: two builds of one commit give
-// the same package.
-TEST_F(Package, EveryFileCarriesTheTimeOfTheLastCommit) {
+// the last commit, whenever the package was built, are root's and have the usual modes: two
+// builds of one commit give the same package.
+TEST_F(Package, EveryFileCarriesTheTimeOfTheLastCommitAndUsualModes) {
     const long long commit_time = last_commit_time();
     ASSERT_GT(commit_time, 0) << "no commit time from git in " GARVOK_SOURCE_DIR;
     const std::vector<ArMember> members = ar_members(deb_);
     EXPECT_EQ(members.size(), 3u);
     for (const ArMember& member : members) {
         EXPECT_EQ(member.time, commit_time) << member.name;
+        EXPECT_EQ(member.mode, "100644") << member.name;
     }
     const std::string commit_text = utc_text(commit_time);
     for (const std::string part : {"--fsys-tarfile", "--ctrl-tarfile"}) {
@@ -241,6 +276,8 @@ TEST_F(Package, EveryFileCarriesTheTimeOfTheLastCommit) {
             fields >> mode >> owner >> size >> day >> time;
             EXPECT_EQ(day + " " + time, commit_text) << part << ": " << line;
             EXPECT_EQ(owner, "0/0") << part << ": " << line;
+            EXPECT_TRUE(mode == "drwxr-xr-x" || mode == "-rwxr-xr-x" || mode == "-rw-r--r--")
+                << part << ": " << line;
         }
         EXPECT_GT(files, 1) << part;
     }
