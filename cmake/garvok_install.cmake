@@ -1,7 +1,7 @@
 # What `cmake --install` puts in place: both programs, the menu entry, the AppStream metainfo,
-# the icon at every size, the manual pages, the licence and the changelog; the package adds the
-# Debian changelog. The programs go to games/ under the prefix, Debian's place for games
-# (/usr/games in the package).
+# the icon at every size and as scalable vector graphics, the manual pages, the licence and the
+# changelog; the package adds the Debian changelog. The programs go to games/ under the prefix,
+# Debian's place for games (/usr/games in the package).
 
 set(GARVOK_INSTALL_BINDIR games CACHE STRING "Where the programs are installed, under the prefix")
 
@@ -22,6 +22,8 @@ if(GARVOK_SDL)
         install(FILES ${GARVOK_ICON_FOLDER}/${size}x${size}/apps/${GARVOK_APP_ID}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
     endforeach()
+    install(FILES ${GARVOK_ICON_FOLDER}/scalable/apps/${GARVOK_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
 
 # Manual pages (carrying the project's version) and the changelogs, compressed as Debian wants

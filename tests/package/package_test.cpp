@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -80,6 +83,7 @@ std::string icon_path(int size) {
     return "/usr/share/icons/hicolor/" + folder + "/apps/" GARVOK_APP_ID ".png";
 }
 
+const std::string kScalableIcon = "/usr/share/icons/hicolor/scalable/apps/" GARVOK_APP_ID ".svg";
 const std::string kDesktopEntry = "/usr/share/applications/" GARVOK_APP_ID ".desktop";
 const std::string kMetainfo = "/usr/share/metainfo/" GARVOK_APP_ID ".metainfo.xml";
 
@@ -126,6 +130,7 @@ TEST_F(Package, HoldsTheProgramsTheirDesktopFilesAndDocuments) {
         "/usr/games/garvok-replay",
         kDesktopEntry,
         kMetainfo,
+        kScalableIcon,
         "/usr/share/man/man6/garvok.6.gz",
         "/usr/share/man/man6/garvok-replay.6.gz",
         "/usr/share/doc/garvok/copyright",
@@ -418,10 +423,11 @@ TEST_F(UnpackedReplay, RunsAScript) {
     EXPECT_EQ(test::read_png(screen.string()).width, 320);
 }
 
-// Each size of the icon is the car the match shows, scaled by the icon's rule.
-TEST_F(UnpackedPackage, IconsShowTheCar) {
-    const test::RgbaPicture car = test::car_as_the_match_shows();
-    ASSERT_GT(car.width, 0);
+// Each size of the icon is the car the match shows with a black rim round it, so that it shows
+// on light backgrounds as on dark ones, scaled by the icon's rule.
+TEST_F(UnpackedPackage, IconsShowTheCarWithADarkRim) {
+    const test::RgbaPicture car = test::with_dark_rim(test::car_as_the_match_shows());
+    ASSERT_GT(car.width, 2);
     for (const int size : icon_sizes()) {
         SCOPED_TRACE("icon " + std::to_string(size));
         const test::RgbaPicture icon = test::read_png(installed(icon_path(size)).string());
@@ -454,6 +460,91 @@ TEST_F(UnpackedPackage, IconsShowTheCar) {
         EXPECT_GT(opaque, 0);
         EXPECT_EQ(wrong, 0) << first;
     }
+}
+
+// The attributes of each element NAME in an XML text, in document order.
+std::vector<std::map<std::string, std::string>> xml_elements(const std::string& xml,
+                                                             const std::string& name) {
+    std::vector<std::map<std::string, std::string>> elements;
+    const std::regex element("<" + name + "\\s([^>]*)>");
+    const std::regex attribute("([A-Za-z:-]+)=\"([^\"]*)\"");
+    for (auto found = std::sregex_iterator(xml.begin(), xml.end(), element);
+         found != std::sregex_iterator(); ++found) {
+        std::map<std::string, std::string> attributes;
+        const std::string text = (*found)[1];
+        for (auto pair = std::sregex_iterator(text.begin(), text.end(), attribute);
+             pair != std::sregex_iterator(); ++pair) {
+            attributes[(*pair)[1]] = (*pair)[2];
+        }
+        elements.push_back(attributes);
+    }
+    return elements;
+}
+
+// The scalable icon is well-formed XML drawn with crisp edges in a square view box, the car
+// with its rim centred in it; its rectangles, one a run of pixels of one colour in a row, cover
+// exactly the car's pixels, each in its colour, and nothing else.
+TEST_F(UnpackedPackage, ScalableIconIsTheCarInCrispSquares) {
+    const fs::path icon = installed(kScalableIcon);
+    const CommandResult lint = run("xmllint --noout " + quoted(icon));
+    EXPECT_EQ(lint.status, 0) << lint.output;
+    const std::string svg = read_text(icon);
+    const test::RgbaPicture car = test::with_dark_rim(test::car_as_the_match_shows());
+    ASSERT_GT(car.width, 2);
+
+    const auto roots = xml_elements(svg, "svg");
+    ASSERT_EQ(roots.size(), 1u) << svg;
+    std::map<std::string, std::string> root = roots.front();
+    EXPECT_EQ(root["shape-rendering"], "crispEdges");
+    const int side = std::max(car.width, car.height);
+    std::istringstream box(root["viewBox"]);
+    double left = 0, top = 0, box_width = 0, box_height = 0;
+    box >> left >> top >> box_width >> box_height;
+    EXPECT_EQ(box_width, side);
+    EXPECT_EQ(box_height, side);
+    EXPECT_EQ(left, (car.width - side) / 2.0);
+    EXPECT_EQ(top, (car.height - side) / 2.0);
+
+    std::vector<int> painted(car.pixels.size(), 0);
+    std::vector<test::Rgba> colours(car.pixels.size());
+    const auto rectangles = xml_elements(svg, "rect");
+    for (std::map<std::string, std::string> rectangle : rectangles) {
+        const int x = std::stoi(rectangle["x"]);
+        const int y = std::stoi(rectangle["y"]);
+        const int width = std::stoi(rectangle["width"]);
+        ASSERT_EQ(rectangle["height"], "1");
+        ASSERT_TRUE(x >= 0 && y >= 0 && width > 0 && x + width <= car.width && y < car.height)
+            << x << " " << y << " " << width;
+        const unsigned long fill = std::stoul(rectangle["fill"].substr(1), nullptr, 16);
+        ASSERT_EQ(rectangle["fill"].size(), 7u);
+        for (int i = x; i < x + width; ++i) {
+            const auto at = static_cast<std::size_t>(y * car.width + i);
+            ++painted[at];
+            colours[at] = {static_cast<std::uint8_t>(fill >> 16),
+                           static_cast<std::uint8_t>(fill >> 8), static_cast<std::uint8_t>(fill),
+                           255};
+        }
+    }
+    int runs = 0;
+    for (int y = 0; y < car.height; ++y) {
+        for (int x = 0; x < car.width; ++x) {
+            const test::Rgba& want = car.at(x, y);
+            const auto at = static_cast<std::size_t>(y * car.width + x);
+            if (want.alpha == 0) {
+                EXPECT_EQ(painted[at], 0) << "(" << x << ", " << y << ") is not the car's";
+                continue;
+            }
+            const test::Rgba& before = x > 0 ? car.at(x - 1, y) : test::Rgba{};
+            const bool run_starts = before.alpha == 0 || before.red != want.red ||
+                                    before.green != want.green || before.blue != want.blue;
+            runs += run_starts ? 1 : 0;
+            EXPECT_EQ(painted[at], 1) << "(" << x << ", " << y << ") painted " << painted[at];
+            EXPECT_TRUE(colours[at].red == want.red && colours[at].green == want.green &&
+                        colours[at].blue == want.blue)
+                << "(" << x << ", " << y << ")";
+        }
+    }
+    EXPECT_EQ(static_cast<int>(rectangles.size()), runs);
 }
 
 }  // namespace
