@@ -21,9 +21,9 @@ CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGARVOK_WERROR=$(WERROR)
 deps-play:
 	@scripts/install-deps play
 
-# The tests check the Debian package too.
+# The tests check the Debian package and the forge's workflow too.
 deps-test:
-	@scripts/install-deps play test package
+	@scripts/install-deps play test package ci
 
 deps-package:
 	@scripts/install-deps play package

@@ -176,10 +176,11 @@ TEST_F(Package, ControlFieldsNameTheGameAndTheLibrariesItsBinariesUse) {
         std::string name;
         std::string expected_part;
     };
+    // libpng's package is libpng16-16t64 on newer releases (Ubuntu 24.04).
     const std::vector<Field> fields = {
         {"Package", "garvok\n"},          {"Version", GARVOK_VERSION "\n"},
         {"Architecture", architecture},   {"Section", "games\n"},
-        {"Depends", "libsdl2-2.0-0 (>="}, {"Depends", "libpng16-16 (>="},
+        {"Depends", "libsdl2-2.0-0 (>="}, {"Depends", "libpng16-16"},
         {"Depends", "libc6 (>="},         {"Description", "\n Garvok is a small PC arcade game"},
     };
     for (const Field& field : fields) {
