@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "programs/car_icon/car_icon.h"
@@ -10,9 +11,11 @@ namespace garvok {
 
 namespace {
 
-// A length in the view box: whole, or a half where the car is centred in the square.
-std::string units(int halves) {
-    return std::to_string(halves / 2) + (halves % 2 != 0 ? ".5" : "");
+// A number of half units as a decimal: -13 is "-6.5", 4 is "2".
+std::string half_units(int halves) {
+    const int magnitude = std::abs(halves);
+    return (halves < 0 ? "-" : "") + std::to_string(magnitude / 2) +
+           (magnitude % 2 != 0 ? ".5" : "");
 }
 
 std::string rectangle(int x, int y, int width, std::uint32_t argb) {
@@ -27,14 +30,12 @@ std::string rectangle(int x, int y, int width, std::uint32_t argb) {
 std::string car_icon_svg() {
     const CarIconPicture car = car_icon_picture();
     const int side = std::max(car.width, car.height);
-    // The view box's corner, in half units, so that the car sits in the middle.
-    const int left = car.width - side;
-    const int top = car.height - side;
+    // The view box is the square round the car, its corner half the difference left and up.
     std::string svg =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
         std::to_string(side) + "\" height=\"" + std::to_string(side) + "\" viewBox=\"" +
-        (left < 0 ? "-" : "") + units(-left) + " " + (top < 0 ? "-" : "") + units(-top) + " " +
+        half_units(car.width - side) + " " + half_units(car.height - side) + " " +
         std::to_string(side) + " " + std::to_string(side) + "\" shape-rendering=\"crispEdges\">\n";
     for (int y = 0; y < car.height; ++y) {
         for (int x = 0; x < car.width;) {
