@@ -3,30 +3,35 @@
 # fuzzers), `make bench` runs the benchmarks. Each installs what it needs first: playing needs
 # only the compiler and the libraries, the tests their tools as well.
 
+# Each build has a folder of its own, so that none turns off another's tests: the suite in
+# build/, the sanitizer suite in build-sanitize/, the game alone (make play) in build-play/, the
+# package (make package) in build-package/.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+PLAY_BUILD ?= build-play
+PACKAGE_BUILD ?= build-package
 WERROR ?= OFF
 JOBS ?= $(shell nproc)
 
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGARVOK_WERROR=$(WERROR)
 
-.PHONY: play test bench package deps-play deps-test deps-package build build-tests \
-	build-sanitize clean
+.PHONY: play test bench package deps-play deps-test deps-package build-play build-tests \
+	build-sanitize check-reproducible clean
 
 deps-play:
 	@scripts/install-deps play
 
-# The tests check the Debian package too.
+# The tests check the Debian package and the forge's workflow too.
 deps-test:
-	@scripts/install-deps play test package
+	@scripts/install-deps play test package ci
 
 deps-package:
 	@scripts/install-deps play package
 
 # The game and the replay runner only: no tests, no benchmarks.
-build: deps-play
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DGARVOK_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS)
+build-play: deps-play
+	cmake -S . -B $(PLAY_BUILD) $(CMAKE_FLAGS) -DGARVOK_TESTS=OFF
+	cmake --build $(PLAY_BUILD) -j $(JOBS)
 
 build-tests: deps-test
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DGARVOK_TESTS=ON $(WEB_TEST_FLAGS)
@@ -37,8 +42,8 @@ build-sanitize: deps-test
 		-DGARVOK_SANITIZE=ON -DGARVOK_FUZZ=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
-play: build
-	$(BUILD)/bin/garvok
+play: build-play
+	$(PLAY_BUILD)/bin/garvok
 
 # The sanitizer suite (with the fuzzers) first, the normal suite last, so CTest's summary of
 # the whole suite closes its output; both run whatever the first gives, and the last line says
@@ -51,15 +56,23 @@ test: web-test-deps web build-tests build-sanitize
 	if [ -n "$$failed" ]; then echo "make test: FAILED: $$failed"; exit 1; fi; \
 	echo "make test: passed: the sanitizer suite and the normal suite"
 
-# The Debian package, build/garvok_VERSION_ARCH.deb: `apt-get install ./build/garvok_*.deb`.
-package: deps-package build
-	cmake --build $(BUILD) --target package
+# The Debian package, build-package/garvok_VERSION_ARCH.deb:
+# `apt-get install ./build-package/garvok_*.deb`. Built with umask 022, since CPack gives its
+# own files (the control files and the archive's members) the modes the umask allows.
+package: deps-package
+	cmake -S . -B $(PACKAGE_BUILD) $(CMAKE_FLAGS) -DGARVOK_TESTS=OFF
+	umask 022 && cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target package
+
+# Builds the package twice, from two clones of the last commit, and checks that the two are the
+# same byte for byte.
+check-reproducible: deps-package
+	scripts/check-reproducible
 
 bench: build-tests
 	cmake --build $(BUILD) --target run_benchmarks
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PLAY_BUILD) $(PACKAGE_BUILD) $(WEB_BUILD)
 
 # The browser page in $(WEB_BUILD)/site and the node replay runner $(WEB_BUILD)/bin/garvok-replay.js
 # (Emscripten; see the README's "Playing in a browser"). `make serve` serves the page on

@@ -1,6 +1,7 @@
 # What `cmake --install` puts in place: both programs, the menu entry, the AppStream metainfo,
-# the icon at every size, the manual pages and the licence. The programs go to games/ under the
-# prefix, Debian's place for games (/usr/games in the package).
+# the icon at every size and as scalable vector graphics, the manual pages, the licence and the
+# changelog; the package adds the Debian changelog. The programs go to games/ under the prefix,
+# Debian's place for games (/usr/games in the package).
 
 set(GARVOK_INSTALL_BINDIR games CACHE STRING "Where the programs are installed, under the prefix")
 
@@ -21,6 +22,8 @@ if(GARVOK_SDL)
         install(FILES ${GARVOK_ICON_FOLDER}/${size}x${size}/apps/${GARVOK_APP_ID}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
     endforeach()
+    install(FILES ${GARVOK_ICON_FOLDER}/scalable/apps/${GARVOK_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
 
 # Manual pages (carrying the project's version) and the changelogs, compressed as Debian wants
@@ -50,6 +53,9 @@ if(GARVOK_SDL)
     install(FILES ${compressed_folder}/garvok.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 endif()
 install(FILES ${compressed_folder}/garvok-replay.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES packaging/debian/copyright ${compressed_folder}/changelog.Debian.gz
-    ${compressed_folder}/changelog.gz
+install(FILES packaging/debian/copyright ${compressed_folder}/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The Debian changelog belongs to the package alone: its own component, which a plain
+# `cmake --install` leaves out and the package installs (garvok_package.cmake).
+install(FILES ${compressed_folder}/changelog.Debian.gz
+    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)

@@ -10,6 +10,11 @@ set(CPACK_PACKAGE_CONTACT "The Garvok developers <garvok@users.noreply.github.co
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
+# What a plain install puts in place (every component but the excluded ones), and the Debian
+# changelog's component.
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/"
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
@@ -31,5 +36,11 @@ verdict.
 
 The package also holds garvok-replay, which runs the game on a virtual clock
 from a script of timed keys: it replays recorded sessions for bug reports.")
+
+# Reproducible: every file's time is the last commit's (garvok_package_time.cmake), the files
+# in the order of their names, owned by root, the binaries built without the build's path in them
+# (garvok_hardening.cmake).
+set(CPACK_GARVOK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/garvok_package_time.cmake)
 
 include(CPack)

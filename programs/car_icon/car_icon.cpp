@@ -18,13 +18,7 @@ namespace {
 constexpr int kMatchBackground = 8;
 constexpr int kMatchPalette = 1;
 
-// One picture in 0xAARRGGBB, the car cut to the pixels it covers.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> argb;
-    std::uint32_t at(int x, int y) const { return argb[static_cast<std::size_t>(y * width + x)]; }
-};
+using Picture = CarIconPicture;
 
 constexpr std::uint32_t kOpaque = 0xFF000000;
 
@@ -103,6 +97,43 @@ Picture car_picture() {
     return car;
 }
 
+// Whether any of the eight pixels round (x, y) is opaque.
+bool next_to_opaque(const Picture& picture, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx;
+            const int ny = y + dy;
+            if (nx >= 0 && ny >= 0 && nx < picture.width && ny < picture.height &&
+                (picture.at(nx, ny) >> 24) != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The picture one pixel larger on every side, each transparent pixel next to an opaque one in
+// the rim's colour.
+Picture with_rim(const Picture& car) {
+    Picture framed{car.width + 2, car.height + 2, {}};
+    framed.argb.assign(static_cast<std::size_t>(framed.width * framed.height), 0);
+    for (int y = 0; y < car.height; ++y) {
+        for (int x = 0; x < car.width; ++x) {
+            framed.argb[static_cast<std::size_t>((y + 1) * framed.width + x + 1)] = car.at(x, y);
+        }
+    }
+    Picture rimmed = framed;
+    for (int y = 0; y < framed.height; ++y) {
+        for (int x = 0; x < framed.width; ++x) {
+            if (framed.at(x, y) == 0 && next_to_opaque(framed, x, y)) {
+                rimmed.argb[static_cast<std::size_t>(y * framed.width + x)] =
+                    kOpaque | kIconRimColour;
+            }
+        }
+    }
+    return rimmed;
+}
+
 // How much of [begin, end) lies in [low, high).
 double overlap(double begin, double end, double low, double high) {
     return std::max(0.0, std::min(end, high) - std::max(begin, low));
@@ -138,8 +169,12 @@ void average_into(const Picture& car, double x0, double y0, double step, std::ui
 
 }  // namespace
 
+CarIconPicture car_icon_picture() {
+    return with_rim(car_picture());
+}
+
 IconImage render_car_icon(int size) {
-    const Picture car = car_picture();
+    const Picture car = car_icon_picture();
     IconImage icon{size, std::vector<std::uint8_t>(static_cast<std::size_t>(size * size) * 4, 0)};
     const int whole = size / std::max(car.width, car.height);
     if (whole >= 1) {

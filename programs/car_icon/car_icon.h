@@ -7,10 +7,27 @@ namespace garvok {
 
 // The program's icon: the car as the game builds it, in the colours it shows on the road.
 // Pixels the car covers are opaque in their colours, and so are the holes the car encloses (the
-// road shows through them), in the road's colour; everything around the car is transparent. The
-// car is centred, enlarged by the largest whole factor that fits, or reduced by area averaging
-// when even its own size does not fit. Each emulated pixel is drawn square: the icon shows the
-// sprite's own grid, which a 5:6 aspect would blur at every size.
+// road shows through them), in the road's colour. Round the car runs a dark rim one emulated
+// pixel wide: every pixel next to the car, sideways or corner to corner, is opaque in
+// kIconRimColour, so that the white car's outline shows on a light background as on a dark one.
+// Everything beyond the rim is transparent.
+struct CarIconPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;  // 0xAARRGGBB, row by row; 0 where transparent
+    std::uint32_t at(int x, int y) const { return argb[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// The rim's colour, 0xRRGGBB: black.
+inline constexpr std::uint32_t kIconRimColour = 0x000000;
+
+// The car with its rim, cut to the rectangle the rim covers, one entry an emulated pixel.
+CarIconPicture car_icon_picture();
+
+// The icon at one size: the car with its rim centred, enlarged by the largest whole factor that
+// fits, or reduced by area averaging when even its own size does not fit. Each emulated pixel is
+// drawn square: the icon shows the sprite's own grid, which a 5:6 aspect would blur at every
+// size.
 struct IconImage {
     int size = 0;                    // width and height in pixels
     std::vector<std::uint8_t> rgba;  // 4 bytes a pixel, row by row, not premultiplied

@@ -1,6 +1,7 @@
 // garvok-icons OUTDIR SIZE...: renders the program's icon at each size into
-// OUTDIR/NxN/apps/ICON_NAME.png, the layout of the desktop's icon theme. Run by the build; its
-// pictures are installed with the game.
+// OUTDIR/NxN/apps/ICON_NAME.png, and as scalable vector graphics into
+// OUTDIR/scalable/apps/ICON_NAME.svg, the layout of the desktop's icon theme. Run by the build;
+// its pictures are installed with the game.
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "platform/headless/png_writer.h"
 #include "programs/car_icon/car_icon.h"
+#include "programs/car_icon/car_icon_svg.h"
 
 namespace {
 
@@ -44,6 +46,13 @@ int main(int argc, char** argv) {
                          error.message().c_str());
             return 1;
         }
+    }
+    const std::filesystem::path svg = std::filesystem::path(argv[1]) / "scalable" / "apps" /
+                                      (std::string(GARVOK_APP_ID) + ".svg");
+    if (const std::error_code error = garvok::write_car_icon_svg(svg)) {
+        std::fprintf(stderr, "garvok-icons: cannot write %s: %s\n", svg.c_str(),
+                     error.message().c_str());
+        return 1;
     }
     return 0;
 }

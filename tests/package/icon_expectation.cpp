@@ -104,6 +104,34 @@ RgbaPicture car_as_the_match_shows() {
     return picture;
 }
 
+RgbaPicture with_dark_rim(const RgbaPicture& car) {
+    RgbaPicture rimmed{
+        car.width + 2, car.height + 2,
+        std::vector<Rgba>(static_cast<std::size_t>((car.width + 2) * (car.height + 2)))};
+    const auto car_pixel_at = [&car](int x, int y) {
+        return x >= 0 && y >= 0 && x < car.width && y < car.height && car.at(x, y).alpha != 0;
+    };
+    for (int y = 0; y < rimmed.height; ++y) {
+        for (int x = 0; x < rimmed.width; ++x) {
+            Rgba& pixel = rimmed.pixels[static_cast<std::size_t>(y * rimmed.width + x)];
+            if (car_pixel_at(x - 1, y - 1)) {
+                pixel = car.at(x - 1, y - 1);
+                continue;
+            }
+            bool next_to_car = false;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    next_to_car = next_to_car || car_pixel_at(x - 1 + dx, y - 1 + dy);
+                }
+            }
+            if (next_to_car) {
+                pixel = {0, 0, 0, 255};
+            }
+        }
+    }
+    return rimmed;
+}
+
 RgbaPicture expected_icon(const RgbaPicture& car, int size) {
     RgbaPicture icon{size, size, std::vector<Rgba>(static_cast<std::size_t>(size * size))};
     const int longer = std::max(car.width, car.height);

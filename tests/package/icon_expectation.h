@@ -26,6 +26,10 @@ struct RgbaPicture {
 // opaque in the road's colour, the road around it transparent.
 RgbaPicture car_as_the_match_shows();
 
+// The car with the icon's rim: one pixel larger on every side, each transparent pixel next to
+// a pixel of the car (sideways or corner to corner) opaque black.
+RgbaPicture with_dark_rim(const RgbaPicture& car);
+
 // The icon the car gives at `size`: enlarged by the largest whole factor that fits, or reduced
 // by averaging over each icon pixel's area, centred; each emulated pixel square. Computed on a
 // grid of whole units, in which both pixels are whole numbers of units.

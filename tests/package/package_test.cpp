@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -79,6 +83,7 @@ std::string icon_path(int size) {
     return "/usr/share/icons/hicolor/" + folder + "/apps/" GARVOK_APP_ID ".png";
 }
 
+const std::string kScalableIcon = "/usr/share/icons/hicolor/scalable/apps/" GARVOK_APP_ID ".svg";
 const std::string kDesktopEntry = "/usr/share/applications/" GARVOK_APP_ID ".desktop";
 const std::string kMetainfo = "/usr/share/metainfo/" GARVOK_APP_ID ".metainfo.xml";
 
@@ -100,6 +105,19 @@ std::string desktop_value(const std::string& entry, const std::string& key) {
     return {};
 }
 
+// The plain files the package holds, by their installed paths; empty when it cannot be read.
+std::set<std::string> package_files(const fs::path& deb) {
+    const CommandResult listing = run("dpkg-deb --contents " + quoted(deb));
+    std::set<std::string> files;
+    std::istringstream lines(listing.output);
+    for (std::string line; listing.status == 0 && std::getline(lines, line);) {
+        if (line.starts_with("-")) {
+            files.insert(line.substr(line.find("./") + 1));
+        }
+    }
+    return files;
+}
+
 class Package : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(deb_.empty()) << "no package in " GARVOK_PACKAGE_FOLDER; }
@@ -112,6 +130,7 @@ TEST_F(Package, HoldsTheProgramsTheirDesktopFilesAndDocuments) {
         "/usr/games/garvok-replay",
         kDesktopEntry,
         kMetainfo,
+        kScalableIcon,
         "/usr/share/man/man6/garvok.6.gz",
         "/usr/share/man/man6/garvok-replay.6.gz",
         "/usr/share/doc/garvok/copyright",
@@ -121,16 +140,34 @@ TEST_F(Package, HoldsTheProgramsTheirDesktopFilesAndDocuments) {
     for (const int size : icon_sizes()) {
         expected.insert(icon_path(size));
     }
-    const CommandResult listing = run("dpkg-deb --contents " + quoted(deb_));
-    ASSERT_EQ(listing.status, 0) << listing.output;
-    std::set<std::string> files;
-    std::istringstream lines(listing.output);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("-")) {
-            files.insert(line.substr(line.find("./") + 1));
+    EXPECT_EQ(package_files(deb_), expected);
+}
+
+// `cmake --install --strip` to a prefix of its own puts the package's files there, the binaries
+// stripped, all but the Debian changelog, which belongs to the package alone.
+TEST_F(Package, PlainInstallHoldsItsFilesButTheDebianChangelog) {
+    char folder[] = "/tmp/garvok-install-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const fs::path prefix = folder;
+    const CommandResult install =
+        run(quoted(GARVOK_CMAKE) + " --install " + quoted(GARVOK_BINARY_DIR) +
+            " --strip --prefix " + quoted(prefix));
+    EXPECT_EQ(install.status, 0) << install.output;
+    std::set<std::string> installed;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(prefix)) {
+        if (entry.is_regular_file()) {
+            installed.insert("/usr/" + entry.path().lexically_relative(prefix).string());
         }
     }
-    EXPECT_EQ(files, expected);
+    std::set<std::string> expected = package_files(deb_);
+    EXPECT_EQ(expected.erase("/usr/share/doc/garvok/changelog.Debian.gz"), 1u);
+    EXPECT_EQ(installed, expected);
+    for (const std::string program : {"games/garvok", "games/garvok-replay"}) {
+        const CommandResult file = run("file --brief " + quoted(prefix / program));
+        EXPECT_NE(file.output.find(", stripped"), std::string::npos)
+            << program << ": " << file.output;
+    }
+    fs::remove_all(prefix);
 }
 
 TEST_F(Package, ControlFieldsNameTheGameAndTheLibrariesItsBinariesUse) {
@@ -139,10 +176,11 @@ TEST_F(Package, ControlFieldsNameTheGameAndTheLibrariesItsBinariesUse) {
         std::string name;
         std::string expected_part;
     };
+    // libpng's package is libpng16-16t64 on newer releases (Ubuntu 24.04).
     const std::vector<Field> fields = {
         {"Package", "garvok\n"},          {"Version", GARVOK_VERSION "\n"},
         {"Architecture", architecture},   {"Section", "games\n"},
-        {"Depends", "libsdl2-2.0-0 (>="}, {"Depends", "libpng16-16 (>="},
+        {"Depends", "libsdl2-2.0-0 (>="}, {"Depends", "libpng16-16"},
         {"Depends", "libc6 (>="},         {"Description", "\n Garvok is a small PC arcade game"},
     };
     for (const Field& field : fields) {
@@ -159,6 +197,95 @@ TEST_F(Package, LintianFindsNoError) {
     std::istringstream lines(lintian.output);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_FALSE(line.starts_with("E: ")) << line;
+    }
+}
+
+// Debian's hardening checks (lintian's informational tags) find the binaries built with its
+// flags: fortified functions, the stack protector, full RELRO with immediate binding, PIE.
+TEST_F(Package, LintianFindsTheBinariesHardened) {
+    const CommandResult lintian = run("lintian --display-info " + quoted(deb_));
+    EXPECT_EQ(lintian.status, 0) << lintian.output;
+    std::istringstream lines(lintian.output);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.find(" hardening-"), std::string::npos) << line;
+    }
+}
+
+// The seconds since 1970 of the last commit of the sources; -1 when git cannot tell.
+long long last_commit_time() {
+    const CommandResult git =
+        run("git -C " + quoted(GARVOK_SOURCE_DIR) + " log -1 --format=%ct 2>/dev/null");
+    return git.status == 0 && !git.output.empty() ? std::stoll(git.output) : -1;
+}
+
+// A time as GNU tar lists it with --full-time in UTC: "2026-12-24 11:51:58".
+std::string utc_text(long long seconds) {
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+struct ArMember {
+    std::string name;
+    long long time = -1;
+    std::string mode;  // octal
+};
+
+// The members of the package's ar archive as their headers give them: a 60-byte header each
+// (name, time, owner, group, mode, size), the data padded to an even length.
+std::vector<ArMember> ar_members(const fs::path& deb) {
+    std::ifstream file(deb, std::ios::binary);
+    std::string magic(8, '\0');
+    file.read(magic.data(), 8);
+    std::vector<ArMember> members;
+    if (magic != "!<arch>\n") {
+        return members;
+    }
+    for (std::string header(60, '\0'); file.read(header.data(), 60);) {
+        ArMember member{header.substr(0, 16), std::stoll(header.substr(16, 12)),
+                        header.substr(40, 8)};
+        member.name.erase(member.name.find_last_not_of(' ') + 1);
+        member.mode.erase(member.mode.find_last_not_of(' ') + 1);
+        members.push_back(member);
+        const long long size = std::stoll(header.substr(48, 10));
+        file.seekg(size + size % 2, std::ios::cur);
+    }
+    return members;
+}
+
+// Every file in the package, its control files and the archive's own members carry the time of
+// the last commit, whenever the package was built, are root's and have the usual modes: two
+// builds of one commit give the same package.
+TEST_F(Package, EveryFileCarriesTheTimeOfTheLastCommitAndUsualModes) {
+    const long long commit_time = last_commit_time();
+    ASSERT_GT(commit_time, 0) << "no commit time from git in " GARVOK_SOURCE_DIR;
+    const std::vector<ArMember> members = ar_members(deb_);
+    EXPECT_EQ(members.size(), 3u);
+    for (const ArMember& member : members) {
+        EXPECT_EQ(member.time, commit_time) << member.name;
+        EXPECT_EQ(member.mode, "100644") << member.name;
+    }
+    const std::string commit_text = utc_text(commit_time);
+    for (const std::string part : {"--fsys-tarfile", "--ctrl-tarfile"}) {
+        const CommandResult listing = run("dpkg-deb " + part + " " + quoted(deb_) +
+                                          " | TZ=UTC tar --list --verbose --full-time "
+                                          "--numeric-owner --file -");
+        ASSERT_EQ(listing.status, 0) << listing.output;
+        std::istringstream lines(listing.output);
+        int files = 0;
+        for (std::string line; std::getline(lines, line); ++files) {
+            std::istringstream fields(line);
+            std::string mode, owner, size, day, time;
+            fields >> mode >> owner >> size >> day >> time;
+            EXPECT_EQ(day + " " + time, commit_text) << part << ": " << line;
+            EXPECT_EQ(owner, "0/0") << part << ": " << line;
+            EXPECT_TRUE(mode == "drwxr-xr-x" || mode == "-rwxr-xr-x" || mode == "-rw-r--r--")
+                << part << ": " << line;
+        }
+        EXPECT_GT(files, 1) << part;
     }
 }
 
@@ -297,10 +424,11 @@ TEST_F(UnpackedReplay, RunsAScript) {
     EXPECT_EQ(test::read_png(screen.string()).width, 320);
 }
 
-// Each size of the icon is the car the match shows, scaled by the icon's rule.
-TEST_F(UnpackedPackage, IconsShowTheCar) {
-    const test::RgbaPicture car = test::car_as_the_match_shows();
-    ASSERT_GT(car.width, 0);
+// Each size of the icon is the car the match shows with a black rim round it, so that it shows
+// on light backgrounds as on dark ones, scaled by the icon's rule.
+TEST_F(UnpackedPackage, IconsShowTheCarWithADarkRim) {
+    const test::RgbaPicture car = test::with_dark_rim(test::car_as_the_match_shows());
+    ASSERT_GT(car.width, 2);
     for (const int size : icon_sizes()) {
         SCOPED_TRACE("icon " + std::to_string(size));
         const test::RgbaPicture icon = test::read_png(installed(icon_path(size)).string());
@@ -333,6 +461,91 @@ TEST_F(UnpackedPackage, IconsShowTheCar) {
         EXPECT_GT(opaque, 0);
         EXPECT_EQ(wrong, 0) << first;
     }
+}
+
+// The attributes of each element NAME in an XML text, in document order.
+std::vector<std::map<std::string, std::string>> xml_elements(const std::string& xml,
+                                                             const std::string& name) {
+    std::vector<std::map<std::string, std::string>> elements;
+    const std::regex element("<" + name + "\\s([^>]*)>");
+    const std::regex attribute("([A-Za-z:-]+)=\"([^\"]*)\"");
+    for (auto found = std::sregex_iterator(xml.begin(), xml.end(), element);
+         found != std::sregex_iterator(); ++found) {
+        std::map<std::string, std::string> attributes;
+        const std::string text = (*found)[1];
+        for (auto pair = std::sregex_iterator(text.begin(), text.end(), attribute);
+             pair != std::sregex_iterator(); ++pair) {
+            attributes[(*pair)[1]] = (*pair)[2];
+        }
+        elements.push_back(attributes);
+    }
+    return elements;
+}
+
+// The scalable icon is well-formed XML drawn with crisp edges in a square view box, the car
+// with its rim centred in it; its rectangles, one a run of pixels of one colour in a row, cover
+// exactly the car's pixels, each in its colour, and nothing else.
+TEST_F(UnpackedPackage, ScalableIconIsTheCarInCrispSquares) {
+    const fs::path icon = installed(kScalableIcon);
+    const CommandResult lint = run("xmllint --noout " + quoted(icon));
+    EXPECT_EQ(lint.status, 0) << lint.output;
+    const std::string svg = read_text(icon);
+    const test::RgbaPicture car = test::with_dark_rim(test::car_as_the_match_shows());
+    ASSERT_GT(car.width, 2);
+
+    const auto roots = xml_elements(svg, "svg");
+    ASSERT_EQ(roots.size(), 1u) << svg;
+    std::map<std::string, std::string> root = roots.front();
+    EXPECT_EQ(root["shape-rendering"], "crispEdges");
+    const int side = std::max(car.width, car.height);
+    std::istringstream box(root["viewBox"]);
+    double left = 0, top = 0, box_width = 0, box_height = 0;
+    box >> left >> top >> box_width >> box_height;
+    EXPECT_EQ(box_width, side);
+    EXPECT_EQ(box_height, side);
+    EXPECT_EQ(left, (car.width - side) / 2.0);
+    EXPECT_EQ(top, (car.height - side) / 2.0);
+
+    std::vector<int> painted(car.pixels.size(), 0);
+    std::vector<test::Rgba> colours(car.pixels.size());
+    const auto rectangles = xml_elements(svg, "rect");
+    for (std::map<std::string, std::string> rectangle : rectangles) {
+        const int x = std::stoi(rectangle["x"]);
+        const int y = std::stoi(rectangle["y"]);
+        const int width = std::stoi(rectangle["width"]);
+        ASSERT_EQ(rectangle["height"], "1");
+        ASSERT_TRUE(x >= 0 && y >= 0 && width > 0 && x + width <= car.width && y < car.height)
+            << x << " " << y << " " << width;
+        const unsigned long fill = std::stoul(rectangle["fill"].substr(1), nullptr, 16);
+        ASSERT_EQ(rectangle["fill"].size(), 7u);
+        for (int i = x; i < x + width; ++i) {
+            const auto at = static_cast<std::size_t>(y * car.width + i);
+            ++painted[at];
+            colours[at] = {static_cast<std::uint8_t>(fill >> 16),
+                           static_cast<std::uint8_t>(fill >> 8), static_cast<std::uint8_t>(fill),
+                           255};
+        }
+    }
+    int runs = 0;
+    for (int y = 0; y < car.height; ++y) {
+        for (int x = 0; x < car.width; ++x) {
+            const test::Rgba& want = car.at(x, y);
+            const auto at = static_cast<std::size_t>(y * car.width + x);
+            if (want.alpha == 0) {
+                EXPECT_EQ(painted[at], 0) << "(" << x << ", " << y << ") is not the car's";
+                continue;
+            }
+            const test::Rgba& before = x > 0 ? car.at(x - 1, y) : test::Rgba{};
+            const bool run_starts = before.alpha == 0 || before.red != want.red ||
+                                    before.green != want.green || before.blue != want.blue;
+            runs += run_starts ? 1 : 0;
+            EXPECT_EQ(painted[at], 1) << "(" << x << ", " << y << ") painted " << painted[at];
+            EXPECT_TRUE(colours[at].red == want.red && colours[at].green == want.green &&
+                        colours[at].blue == want.blue)
+                << "(" << x << ", " << y << ")";
+        }
+    }
+    EXPECT_EQ(static_cast<int>(rectangles.size()), runs);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -213,8 +214,9 @@ TEST_F(WindowOptions, MonochromeStartsOnTheWarningWhichTheSpaceBarLeaves) {
                   c.arguments[1] == "--monochrome")
             << text.str();
         const std::string replay = log_ + ".replay";
-        std::system(
+        const int replay_status = std::system(
             ("'" + std::string(GARVOK_REPLAY) + "' '" + script_ + "' > '" + replay + "'").c_str());
+        EXPECT_TRUE(WIFEXITED(replay_status)) << "garvok-replay did not run: " << replay_status;
         const std::vector<std::string> replayed = read_lines(replay);
         const std::vector<std::string> live = read_lines(log_);
         std::remove(replay.c_str());
