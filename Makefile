@@ -95,9 +95,9 @@ web: web-deps
 
 # The page as it is published: the browser page with the software centres' screenshots beside
 # it, at the address the metainfo names (screenshots/NAME.png).
-pages: web build
+pages: web build-play
 	mkdir -p $(WEB_BUILD)/site/screenshots
-	cp $(BUILD)/screenshots/*.png $(WEB_BUILD)/site/screenshots/
+	cp $(PLAY_BUILD)/screenshots/*.png $(WEB_BUILD)/site/screenshots/
 
 export PORT
 serve: web
