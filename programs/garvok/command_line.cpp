@@ -139,21 +139,23 @@ GarvokCommand parse_command_line(int argc, char** argv) {
     return command;
 }
 
+// Within 79 columns, so that it never wraps in an 80-column terminal.
 const char* usage_text() {
     return "Usage: garvok [OPTION]...\n"
            "Climb the road in your car and dodge the Garvoks coming down it.\n"
            "Any key changes lanes; ESC ends the match. A gamepad's buttons and d-pad change\n"
            "lanes too, and its Start and Back buttons are ESC.\n"
            "\n"
-           "  --terminal       play in this terminal instead of a window (exact at 320 x 100\n"
-           "                   cells or more, readable from 80 x 25; over ssh too, silently)\n"
+           "  --terminal       play in this terminal instead of a window (exact at\n"
+           "                   320 x 100 cells or more, readable from 80 x 25; over ssh\n"
+           "                   too, silently)\n"
            "  --fullscreen     start in fullscreen (Alt+Enter switches while playing)\n"
            "  --scale N        start with a window N times 320 x 240, N from 1 to 8 (the\n"
            "                   largest that fits the screen; a larger N is lowered to it)\n"
            "  --mute           open no audio device; the game keeps its pace, silently\n"
            "  --monochrome     start the machine on a monochrome display\n"
-           "  --record FILE    write the session to FILE as a replay script for garvok-replay,\n"
-           "                   to attach to a bug report\n"
+           "  --record FILE    write the session to FILE as a replay script for\n"
+           "                   garvok-replay, to attach to a bug report\n"
            "  --log FILE       write the session's event log to FILE, as garvok-replay logs\n"
            "  -h, --help       show this help and exit\n"
            "  -V, --version    show the version and exit\n"
