@@ -40,8 +40,7 @@ TEST(ReleaseNotes, EachNamesTheProgramsVersionAsItsNewestRelease) {
          R"re(<release version="([0-9.]+)")re"},
     };
     for (const Document& document : documents) {
-        EXPECT_EQ(first_version(document.path, document.newest), GARVOK_VERSION)
-            << document.path;
+        EXPECT_EQ(first_version(document.path, document.newest), GARVOK_VERSION) << document.path;
     }
 }
 
