@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/shown_text.h"
 #include "programs/garvok-replay/replay_runner.h"
 
 namespace {
@@ -66,7 +67,8 @@ private:
 };
 
 int cannot_write(const char* what, int error_number) {
-    std::fprintf(stderr, "garvok-replay: cannot write %s: %s\n", what, std::strerror(error_number));
+    std::fprintf(stderr, "garvok-replay: cannot write %s: %s\n", what,
+                 shown_reason(std::strerror(error_number)).c_str());
     return kReplayScriptError;
 }
 
@@ -86,14 +88,14 @@ int finish_standard_output(int status, const char* what) {
 // given a value. A long option is argv[optind - 1].
 std::string refused_option(int letter, const char* long_option) {
     if (letter == 0) {
-        return "unknown option '" + escaped_text(long_option) + "'";
+        return "unknown option '" + shown_text(long_option) + "'";
     }
     for (const option& known : kOptions) {
         if (known.name != nullptr && known.val == letter) {
             return "option '--" + std::string(known.name) + "' takes no value";
         }
     }
-    return "unknown option '-" + escaped_text(std::string(1, static_cast<char>(letter))) + "'";
+    return "unknown option '-" + shown_text(std::string(1, static_cast<char>(letter))) + "'";
 }
 
 // Reads the command line into `script_path`; returns the status to end with at once, after
@@ -119,7 +121,7 @@ std::optional<int> read_command_line(int argc, char** argv, std::string& script_
         return bad_command_line("missing SCRIPT");
     }
     if (optind + 1 < argc) {
-        return bad_command_line("unexpected argument '" + escaped_text(argv[optind + 1]) + "'");
+        return bad_command_line("unexpected argument '" + shown_text(argv[optind + 1]) + "'");
     }
     script_path = argv[optind];
     return std::nullopt;
@@ -160,12 +162,12 @@ int replay(const std::string& script_path) {
     const std::string source = script_path == "-" ? "standard input" : script_path;
     std::string text;
     if (const auto reason = read_script(script_path, text)) {
-        std::fprintf(stderr, "garvok-replay: cannot read %s: %s\n", escaped_text(source).c_str(),
-                     reason->c_str());
+        std::fprintf(stderr, "garvok-replay: cannot read %s: %s\n", shown_text(source).c_str(),
+                     shown_reason(*reason).c_str());
         return kReplayScriptError;
     }
     try {
-        const ReplayScript script = parse_replay_script(text, escaped_text(source));
+        const ReplayScript script = parse_replay_script(text, shown_text(source));
         for (const std::string& warning : script.warnings) {
             std::fprintf(stderr, "garvok-replay: %s\n", warning.c_str());
         }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/headless/replay_script.h"
+#include "platform/shown_text.h"
 
 namespace garvok {
 
@@ -129,7 +130,7 @@ void SessionFile::fail(int error) {
     }
     error_ = error != 0 ? error : EIO;
     std::string message =
-        "garvok: cannot write '" + quoted_script_text(name_) + "': " + std::strerror(error_) + "\n";
+        "garvok: cannot write '" + shown_text(name_) + "': " + std::strerror(error_) + "\n";
     if (holding_message_) {
         held_message_ = std::move(message);
     } else {

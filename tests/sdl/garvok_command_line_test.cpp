@@ -39,11 +39,18 @@ std::string second_line(const std::string& text) {
     return end == std::string::npos ? std::string() : test::first_line(text.substr(end + 1));
 }
 
-Outcome run_garvok(const std::vector<std::string>& arguments) {
+// No display to open a window on: SDL is asked for X11, which has no server to talk to.
+const std::string kNoX11 =
+    "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy";
+// No display at all, as on a machine without one: no X, no Wayland, and no driver asked for.
+const std::string kNoDisplay =
+    "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy";
+
+// garvok run with `environment`, a command that runs the program it is given.
+Outcome run_garvok(const std::vector<std::string>& arguments,
+                   const std::string& environment = kNoX11) {
     const std::string base = testing::TempDir() + "garvok-cli-" + std::to_string(getpid());
-    std::string command =
-        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " +
-        test::shell_quoted(GARVOK_EXECUTABLE);
+    std::string command = environment + " " + test::shell_quoted(GARVOK_EXECUTABLE);
     for (const std::string& argument : arguments) {
         command += " " + test::shell_quoted(argument);
     }
@@ -172,6 +179,68 @@ TEST(GarvokCommandLine, ARefusedSessionLeavesTheFilesItNamesAsTheyWere) {
     }
     std::remove(other_name.c_str());
     std::remove(kept.c_str());
+}
+
+std::string joined(const std::vector<std::string>& arguments) {
+    std::string text = "garvok";
+    for (const std::string& argument : arguments) {
+        text += " " + argument;
+    }
+    return text;
+}
+
+// Every failure is one line (a bad command line adds the hint) of bounded length, and what it
+// quotes from outside (SDL's reason repeating the driver asked for, a file name, an argument)
+// shows no byte that a terminal would obey.
+TEST(GarvokMessages, EachIsOneLineOfBoundedLengthWithForeignTextEscaped) {
+    const std::string long_path = "/no-such-directory/" + std::string(100'000, 'n');
+    const std::string shown_path = long_path.substr(0, 80) + "...";
+    struct MessageCase {
+        std::vector<std::string> arguments;
+        std::string environment;
+        int status;
+        std::string said;  // what the first line must hold
+    };
+    const std::vector<MessageCase> cases = {
+        {{},
+         "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " +
+             test::shell_quoted("SDL_VIDEODRIVER=x\x1b]0;T\a\x1b[2J"),
+         1,
+         "garvok: cannot open a window: x\\x1b]0;T\\x07\\x1b[2J"},
+        {{},
+         "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " +
+             test::shell_quoted("SDL_VIDEODRIVER=" + std::string(100'000, 'v')),
+         1,
+         "garvok: cannot open a window: " + std::string(200, 'v') + "..."},
+        {{"--record", long_path},
+         kNoX11,
+         2,
+         "garvok: cannot write '" + shown_path + "': " + std::strerror(ENAMETOOLONG)},
+        {{"--log", long_path},
+         kNoX11,
+         2,
+         "garvok: cannot write '" + shown_path + "': " + std::strerror(ENAMETOOLONG)},
+        {{long_path}, kNoX11, 2, "garvok: unexpected argument '" + shown_path + "'"},
+        {{"--scale", long_path}, kNoX11, 2, "not '" + shown_path + "'"},
+    };
+    constexpr std::size_t kLongestLine = 400;  // bytes
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(joined(c.arguments).substr(0, 120));
+        const Outcome outcome = run_garvok(c.arguments, c.environment);
+        EXPECT_EQ(outcome.status, c.status);
+        const std::string first = test::first_line(outcome.err);
+        EXPECT_NE(first.find(c.said), std::string::npos) << first.substr(0, kLongestLine);
+        const std::string hint = c.status == 2 && first.find("cannot write") == std::string::npos
+                                     ? std::string(kHint) + "\n"
+                                     : "";
+        EXPECT_TRUE(outcome.err == first + "\n" + hint) << outcome.err.substr(0, kLongestLine);
+        EXPECT_LE(first.size(), kLongestLine);
+        for (const char byte : first) {
+            EXPECT_FALSE(static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f)
+                << "byte " << int{static_cast<unsigned char>(byte)} << " in "
+                << first.substr(0, kLongestLine);
+        }
+    }
 }
 
 TEST(GarvokCommandLine, HelpNamesEveryOption) {
