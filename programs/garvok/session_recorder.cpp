@@ -1,16 +1,10 @@
 #include "programs/garvok/session_recorder.h"
 
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdio>
+#include <string>
 
 #include "platform/headless/replay_script.h"
-#include "platform/shown_text.h"
 
 namespace garvok {
 
@@ -75,98 +69,17 @@ std::string_view KeyNames::name_of(const KeyDown& key) const {
     return modifier_;
 }
 
-SessionFile::SessionFile(const std::string& path) : name_(path) {
-    if (path.empty()) {
-        return;
-    }
-    // Opened without truncating: a file is emptied only once the session is sure to start.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        fail(errno);
-        return;
-    }
-    file_ = fdopen(fd, "w");
-    if (file_ == nullptr) {
-        const int error = errno;
-        ::close(fd);
-        fail(error);
-    }
-}
-
-void SessionFile::empty_out() {
-    struct stat status {};
-    if (stream() == nullptr || fstat(fileno(file_), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return;
-    }
-    if (ftruncate(fileno(file_), 0) != 0) {
-        fail(errno);
-    }
-}
-
-SessionFile::SessionFile(std::FILE* stream, std::string name)
-    : name_(std::move(name)), file_(stream) {}
-
-SessionFile::~SessionFile() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-    }
-}
-
-void SessionFile::write(std::string_view text) {
-    if (stream() != nullptr && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-        fail(errno);
-    }
-}
-
-void SessionFile::flush() {
-    if (stream() != nullptr && std::fflush(file_) != 0) {
-        fail(errno);
-    }
-}
-
-void SessionFile::fail(int error) {
-    if (error_ != 0) {
-        return;
-    }
-    error_ = error != 0 ? error : EIO;
-    std::string message =
-        "garvok: cannot write '" + shown_text(name_) + "': " + std::strerror(error_) + "\n";
-    if (holding_message_) {
-        held_message_ = std::move(message);
-    } else {
-        std::fputs(message.c_str(), stderr);
-    }
-}
-
-void SessionFile::say_held_message() {
-    holding_message_ = false;
-    std::fputs(held_message_.c_str(), stderr);
-    held_message_.clear();
-}
-
-bool SessionFile::close() {
-    flush();
-    if (file_ != nullptr) {
-        const bool all_written = std::ferror(file_) == 0;
-        errno = 0;
-        if (std::fclose(file_) != 0 || !all_written) {
-            fail(errno);
-        }
-        file_ = nullptr;
-    }
-    return !failed();
-}
-
-SessionLog::SessionLog(SessionFile* file)
-    : file_(file), log_(file != nullptr ? file->stream() : nullptr) {}
+SessionLog::SessionLog(SessionFile* file) : file_(file) {}
 
 void SessionLog::line(Nanoseconds at, std::string_view text) {
     if (file_ == nullptr || file_->stream() == nullptr) {
         return;
     }
-    log_.line(at, text);
-    if (log_.error() != 0) {
-        file_->fail(log_.error());
+    // The stream is the file's from the session's start on.
+    StreamReplayLog log(file_->stream());
+    log.line(at, text);
+    if (log.error() != 0) {
+        file_->fail(log.error());
     }
 }
 
@@ -196,6 +109,12 @@ void SessionRecorder::flush() {
 }
 
 void SessionRecorder::session_started(Nanoseconds time_of_day, bool monochrome) {
+    // The host is up: only now are the files made the session's.
+    for (SessionFile* file : {script_, log_file_}) {
+        if (file != nullptr) {
+            file->begin();
+        }
+    }
     const Nanoseconds microseconds = time_of_day / 1000;
     const long long seconds = microseconds / 1'000'000;
     std::array<char, 160> text{};

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -160,26 +162,38 @@ TEST(GarvokCommandLine, AnswersEachCommandLineWithItsStatusStreamAndFirstLine) {
     std::remove((kTemp + "garvok-cli-same.txt").c_str());
 }
 
-// A session refused after its files were opened has written nothing to them: what they held
-// is still there.
-TEST(GarvokCommandLine, ARefusedSessionLeavesTheFilesItNamesAsTheyWere) {
-    const std::string kept = testing::TempDir() + "garvok-cli-kept.txt";
-    const std::string other_name = testing::TempDir() + "garvok-cli-other-name.txt";
-    std::remove(other_name.c_str());
-    ASSERT_EQ(symlink(kept.c_str(), other_name.c_str()), 0) << std::strerror(errno);
-    const std::vector<std::vector<std::string>> refused = {
-        {"--record", kept, "--log", other_name},
-        {"--log", kept, "--record", "/no-such-directory/session.txt"},
-    };
-    for (const std::vector<std::string>& arguments : refused) {
-        std::ofstream(kept) << "an earlier session\n";
-        const Outcome outcome = run_garvok(arguments);
-        EXPECT_EQ(outcome.status, 2) << outcome.err;
-        EXPECT_EQ(read_file(kept), "an earlier session\n") << arguments[0] << " " << arguments[1];
+// A folder of its own for a test's files, empty at the start and removed at the end.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& name)
+        : path_(testing::TempDir() + name + "-" + std::to_string(getpid()) + "/") {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directory(path_);
     }
-    std::remove(other_name.c_str());
-    std::remove(kept.c_str());
-}
+    ~ScratchFolder() { std::filesystem::remove_all(path_); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    void empty_out() const {
+        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+            std::filesystem::remove_all(entry.path());
+        }
+    }
+    // Each file in it, with what it holds.
+    std::map<std::string, std::string> files() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+            const std::string name = entry.path().filename().string();
+            files[name] = entry.is_symlink() ? "-> " + std::filesystem::read_symlink(entry).string()
+                                             : read_file(entry.path().string());
+        }
+        return files;
+    }
+
+private:
+    std::string path_;
+};
 
 std::string joined(const std::vector<std::string>& arguments) {
     std::string text = "garvok";
@@ -187,6 +201,44 @@ std::string joined(const std::vector<std::string>& arguments) {
         text += " " + argument;
     }
     return text;
+}
+
+// A start that is refused, or that fails for want of a display, has created no file and
+// changed none: an earlier recording is still there, whole, and a new name stays free.
+TEST(GarvokStart, ARefusedOrFailedStartLeavesEveryFileAsItWasAndCreatesNone) {
+    const ScratchFolder folder("garvok-cli-start");
+    const std::string& dir = folder.path();
+    const std::string kept = dir + "kept.txt";
+    struct StartCase {
+        std::vector<std::string> arguments;
+        std::string environment;
+        int status;
+    };
+    const std::vector<StartCase> cases = {
+        {{"--record", kept}, kNoDisplay, 1},
+        {{"--log", kept}, kNoDisplay, 1},
+        {{"--record", kept, "--log", dir + "new.txt"}, kNoDisplay, 1},
+        {{"--terminal", "--record", dir + "new.txt"}, kNoDisplay, 1},  // not a terminal
+        {{"--record", dir + "new.txt", "--log", "/no-such-directory/session.txt"}, kNoX11, 2},
+        {{"--log", kept, "--record", "/no-such-directory/session.txt"}, kNoX11, 2},
+        // One file under two names, whether it is there already or not.
+        {{"--record", kept, "--log", dir + "other-name.txt"}, kNoX11, 2},
+        {{"--record", dir + "same.txt", "--log", dir + "./same.txt"}, kNoX11, 2},
+        {{"--record", dir + "link.txt", "--log", dir + "target.txt"}, kNoX11, 2},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(joined(c.arguments));
+        folder.empty_out();
+        std::ofstream(kept) << "an earlier session\n";
+        // A link to a file that is not there yet: writing to it would create that file.
+        ASSERT_EQ(symlink("target.txt", (dir + "link.txt").c_str()), 0) << std::strerror(errno);
+        ASSERT_EQ(symlink("kept.txt", (dir + "other-name.txt").c_str()), 0) << std::strerror(errno);
+        const std::map<std::string, std::string> before = folder.files();
+        const Outcome outcome = run_garvok(c.arguments, c.environment);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_EQ(folder.files(), before);
+        EXPECT_EQ(read_file(kept), "an earlier session\n");
+    }
 }
 
 // Every failure is one line (a bad command line adds the hint) of bounded length, and what it
