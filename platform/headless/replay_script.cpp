@@ -38,12 +38,12 @@ constexpr std::array<ScriptKeyName, 32> kNamedKeys = {{
     {"pgdn", KeyDown::extended(pc_key::kPgDn)},
     {"ins", KeyDown::extended(pc_key::kIns)},
     {"del", KeyDown::extended(pc_key::kDel)},
-    {"shift", KeyDown::modifier()},
-    {"ctrl", KeyDown::modifier()},
-    {"alt", KeyDown::modifier()},
-    {"capslock", KeyDown::modifier()},
-    {"numlock", KeyDown::modifier()},
-    {"scrolllock", KeyDown::modifier()},
+    {"shift", KeyDown::modifier(pc_key::kShift)},
+    {"ctrl", KeyDown::modifier(pc_key::kCtrl)},
+    {"alt", KeyDown::modifier(pc_key::kAlt)},
+    {"capslock", KeyDown::modifier(pc_key::kCapsLock)},
+    {"numlock", KeyDown::modifier(pc_key::kNumLock)},
+    {"scrolllock", KeyDown::modifier(pc_key::kScrollLock)},
     {"ctrl-break", KeyDown::break_key()},
 }};
 
@@ -340,7 +340,8 @@ std::optional<std::vector<KeyDown>> keys_for_name(std::string_view name) {
         const auto code = static_cast<std::uint8_t>(name[0]);
         // A capital letter is typed as Shift with the letter.
         if (name[0] >= 'A' && name[0] <= 'Z') {
-            return std::vector<KeyDown>{KeyDown::modifier(), KeyDown::character(code)};
+            return std::vector<KeyDown>{KeyDown::modifier(pc_key::kShift),
+                                        KeyDown::character(code)};
         }
         return std::vector<KeyDown>{KeyDown::character(code)};
     }
