@@ -12,7 +12,8 @@ struct KeyDown {
     enum class Kind : std::uint8_t {
         Character,  // a key with a character: code is its code page 437 code
         Extended,   // a key without one (arrows, F1-F10, ...): code is its PC scan code
-        Modifier,   // Shift, Ctrl, Alt or a lock key: no keystroke, but it ends sleep_or_key
+        Modifier,   // Shift, Ctrl, Alt or a lock key: no keystroke, but it ends sleep_or_key;
+                    // code is the key's PC scan code, for a recording to name it (0: unnamed)
         Break,      // Ctrl+Break: the empty keystroke, which read_key skips
     };
     Kind kind = Kind::Character;
@@ -22,7 +23,9 @@ struct KeyDown {
     static constexpr KeyDown extended(std::uint8_t scan_code) {
         return {Kind::Extended, scan_code};
     }
-    static constexpr KeyDown modifier() { return {Kind::Modifier, 0}; }
+    static constexpr KeyDown modifier(std::uint8_t scan_code = 0) {
+        return {Kind::Modifier, scan_code};
+    }
     static constexpr KeyDown break_key() { return {Kind::Break, 0}; }
 };
 

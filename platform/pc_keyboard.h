@@ -47,6 +47,15 @@ inline constexpr std::uint8_t kPgDn = 81;
 inline constexpr std::uint8_t kIns = 82;
 inline constexpr std::uint8_t kDel = 83;
 
+// The shift and lock keys' own scan codes, which give no keystroke (either Shift gives the
+// left one's).
+inline constexpr std::uint8_t kShift = 42;
+inline constexpr std::uint8_t kCtrl = 29;
+inline constexpr std::uint8_t kAlt = 56;
+inline constexpr std::uint8_t kCapsLock = 58;
+inline constexpr std::uint8_t kNumLock = 69;
+inline constexpr std::uint8_t kScrollLock = 70;
+
 // With Alt, the top row's 1 to 9 and 0 give 120 to 129, its - and = 130 and 131.
 inline constexpr std::uint8_t kAlt1 = 120;
 inline constexpr std::uint8_t kAltMinus = 130;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/headless/screen_files.h"
+#include "platform/shown_text.h"
 
 namespace garvok {
 
@@ -45,8 +46,8 @@ void HeadlessHost::write_picture(const ReplayEvent& event) {
                                       : write_screen_dump(*display_, path);
     if (error) {
         throw ReplayScriptError{script_.source + ":" + std::to_string(event.line) +
-                                ": cannot write " + escaped_text(event.name) + ": " +
-                                error.message()};
+                                ": cannot write " + shown_text(event.name) + ": " +
+                                shown_reason(error.message())};
     }
 }
 

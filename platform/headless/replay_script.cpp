@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "platform/headless/script_keys.h"
+#include "platform/shown_text.h"
 
 namespace garvok {
 
@@ -131,7 +132,7 @@ bool is_whole_line_ignored(std::string_view line) {
 std::string line_message(std::string_view source, std::size_t line_number, std::string_view what,
                          std::string_view line) {
     return std::string(source) + ":" + std::to_string(line_number) + ": " + std::string(what) +
-           ": " + quoted_script_text(line);
+           ": " + shown_text(line);
 }
 
 // One line of the script, split into its fields.

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -133,13 +132,5 @@ std::span<const ScriptKeyName> script_key_names();
 
 // What a key name of the script types; nullopt for an unknown name.
 std::optional<KeyStrokes> keys_for_name(std::string_view name);
-
-// Text from a script or a command line as it may be shown on a terminal: control bytes and
-// bytes that are not UTF-8 escaped (\t, \x1b, \\), cut after `longest` characters with "...".
-std::string escaped_text(std::string_view text,
-                         std::size_t longest = std::numeric_limits<std::size_t>::max());
-
-// A script line quoted in a message: escaped, and cut after 80 characters.
-std::string quoted_script_text(std::string_view line);
 
 }  // namespace garvok

@@ -36,12 +36,12 @@ constexpr std::array<ScriptKeyName, 32> kNamedKeys = {{
     {"pgdn", KeyDown::extended(pc_key::kPgDn)},
     {"ins", KeyDown::extended(pc_key::kIns)},
     {"del", KeyDown::extended(pc_key::kDel)},
-    {"shift", KeyDown::modifier()},
-    {"ctrl", KeyDown::modifier()},
-    {"alt", KeyDown::modifier()},
-    {"capslock", KeyDown::modifier()},
-    {"numlock", KeyDown::modifier()},
-    {"scrolllock", KeyDown::modifier()},
+    {"shift", KeyDown::modifier(pc_key::kShift)},
+    {"ctrl", KeyDown::modifier(pc_key::kCtrl)},
+    {"alt", KeyDown::modifier(pc_key::kAlt)},
+    {"capslock", KeyDown::modifier(pc_key::kCapsLock)},
+    {"numlock", KeyDown::modifier(pc_key::kNumLock)},
+    {"scrolllock", KeyDown::modifier(pc_key::kScrollLock)},
     {"ctrl-break", KeyDown::break_key()},
 }};
 
@@ -109,7 +109,7 @@ KeyStrokes keys_of(ScriptKey key) {
         case KeyWord::Character:
             // A capital letter is typed as Shift with the letter.
             if (key.code >= 'A' && key.code <= 'Z') {
-                return KeyStrokes(KeyDown::modifier(), KeyDown::character(key.code));
+                return KeyStrokes(KeyDown::modifier(pc_key::kShift), KeyDown::character(key.code));
             }
             return KeyStrokes(KeyDown::character(key.code));
         case KeyWord::Code: return KeyStrokes(KeyDown::character(key.code));

@@ -54,21 +54,20 @@ constexpr std::array<ExtendedKey, 10> kKeypadKeys = {{
     {SDL_SCANCODE_KP_PERIOD, PcKey::Del},
 }};
 
-bool is_modifier(SDL_Scancode scancode) {
+// The PC scan code of a shift or lock key, which gives no keystroke.
+std::optional<std::uint8_t> modifier_scan_code(SDL_Scancode scancode) {
     switch (scancode) {
         case SDL_SCANCODE_LSHIFT:
-        case SDL_SCANCODE_RSHIFT:
+        case SDL_SCANCODE_RSHIFT: return pc_key::kShift;
         case SDL_SCANCODE_LCTRL:
-        case SDL_SCANCODE_RCTRL:
+        case SDL_SCANCODE_RCTRL: return pc_key::kCtrl;
         case SDL_SCANCODE_LALT:
         case SDL_SCANCODE_RALT:
-        case SDL_SCANCODE_MODE:
-        case SDL_SCANCODE_CAPSLOCK:
-        case SDL_SCANCODE_NUMLOCKCLEAR:
-        case SDL_SCANCODE_SCROLLLOCK:
-        // Pause stops a PC until the next key; it gives no keystroke.
-        case SDL_SCANCODE_PAUSE: return true;
-        default: return false;
+        case SDL_SCANCODE_MODE: return pc_key::kAlt;
+        case SDL_SCANCODE_CAPSLOCK: return pc_key::kCapsLock;
+        case SDL_SCANCODE_NUMLOCKCLEAR: return pc_key::kNumLock;
+        case SDL_SCANCODE_SCROLLLOCK: return pc_key::kScrollLock;
+        default: return std::nullopt;
     }
 }
 
@@ -152,8 +151,12 @@ std::optional<KeyDown> map_key_down(SDL_Scancode scancode, SDL_Keycode sym, std:
     if (shifts.ctrl && (pause || scancode == SDL_SCANCODE_SCROLLLOCK)) {
         return break_key();
     }
-    if (is_modifier(scancode) || pause) {
-        return modifier();
+    // Pause stops a PC until the next key; it gives no keystroke, and has no code of its own.
+    if (pause) {
+        return KeyDown::modifier();
+    }
+    if (const std::optional<std::uint8_t> code = modifier_scan_code(scancode)) {
+        return modifier(*code);
     }
     if (std::optional<KeyDown> key = control_key(scancode, shifts)) {
         return key;

@@ -3,15 +3,18 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/shown_text.h"
+
 namespace garvok {
 
 // The window could not be opened; what() says why, in a line for standard error after the
 // program's name.
 class WindowError : public std::runtime_error {
 public:
-    // SDL's reason for not opening it.
+    // SDL's reason for not opening it, shown escaped and cut: it may repeat a driver's name
+    // from the environment, control bytes and all.
     explicit WindowError(const std::string& reason)
-        : std::runtime_error("cannot open a window: " + reason) {}
+        : std::runtime_error("cannot open a window: " + shown_reason(reason)) {}
 
     // Nothing that shows a window is there: no X display, no Wayland, no console SDL can use.
     static WindowError no_display() { return WindowError(); }

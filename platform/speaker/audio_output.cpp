@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/shown_text.h"
 #include "platform/speaker/sound_library.h"
 
 namespace garvok {
@@ -67,7 +68,8 @@ std::optional<Nanoseconds> AudioOutput::close_when_idle(Nanoseconds now) {
 }
 
 std::string no_sound_line(std::string_view reason) {
-    return "garvok: no sound: " + std::string(reason);
+    // SDL's reason may repeat the driver's name from the environment, control bytes and all.
+    return "garvok: no sound: " + shown_reason(reason);
 }
 
 std::optional<std::string> AudioOutput::take_notice() {

@@ -20,7 +20,8 @@ enum class NoSoundLine {
     HeldBack,  // kept for the host to print when it can (a terminal, once it is restored)
 };
 
-// The one line that says there is no sound, and why ("garvok: no sound: REASON").
+// The one line that says there is no sound, and why ("garvok: no sound: REASON"), the reason
+// escaped and cut.
 std::string no_sound_line(std::string_view reason);
 
 // The speaker on SDL's audio device: 48 kHz mono, rendered by the device's callback from the

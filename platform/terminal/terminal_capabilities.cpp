@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/shown_text.h"
+
 namespace garvok {
 
 namespace {
@@ -34,22 +36,12 @@ ColourDepth colour_depth(int terminfo_colours, std::string_view colorterm) {
     return terminfo_colours >= kPaletteColours ? ColourDepth::Colours256 : ColourDepth::Colours16;
 }
 
-std::string printable_term_name(std::string_view term) {
-    std::string shown(term);
-    for (char& c : shown) {
-        if (c < ' ' || c > '~') {
-            c = '?';
-        }
-    }
-    return shown;
-}
-
 ColourDepth probe_terminal(int fd) {
     const char* term = std::getenv("TERM");
     if (term == nullptr || term[0] == '\0') {
         throw TerminalError("TERM is not set, so the terminal is unknown");
     }
-    const std::string shown = printable_term_name(term);
+    const std::string shown = shown_text(term);
     int status = 0;
     if (setupterm(term, fd, &status) != OK) {
         throw TerminalError("the terminal TERM=" + shown + " is unknown to terminfo");

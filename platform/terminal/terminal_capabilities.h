@@ -27,7 +27,4 @@ ColourDepth colour_depth(int terminfo_colours, std::string_view colorterm);
 // or names a terminal that cannot place the cursor (TERM=dumb).
 ColourDepth probe_terminal(int fd);
 
-// TERM's value as it may be shown in a message: bytes outside printable ASCII become '?'.
-std::string printable_term_name(std::string_view term);
-
 }  // namespace garvok

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/shown_text.h"
 #include "programs/garvok-replay/replay_runner.h"
 
 namespace {
@@ -71,7 +72,8 @@ private:
 };
 
 int cannot_write(const char* what, int error_number) {
-    std::fprintf(stderr, "garvok-replay: cannot write %s: %s\n", what, std::strerror(error_number));
+    std::fprintf(stderr, "garvok-replay: cannot write %s: %s\n", what,
+                 shown_reason(std::strerror(error_number)).c_str());
     return kReplayScriptError;
 }
 
@@ -91,14 +93,14 @@ int finish_standard_output(int status, const char* what) {
 // given a value. A long option is argv[optind - 1].
 std::string refused_option(int letter, const char* long_option) {
     if (letter == 0) {
-        return "unknown option '" + escaped_text(long_option) + "'";
+        return "unknown option '" + shown_text(long_option) + "'";
     }
     for (const option& known : kOptions) {
         if (known.name != nullptr && known.val == letter) {
             return "option '--" + std::string(known.name) + "' takes no value";
         }
     }
-    return "unknown option '-" + escaped_text(std::string(1, static_cast<char>(letter))) + "'";
+    return "unknown option '-" + shown_text(std::string(1, static_cast<char>(letter))) + "'";
 }
 
 // Reads the command line into `script_path`; returns the status to end with at once, after
@@ -124,7 +126,7 @@ std::optional<int> read_command_line(int argc, char** argv, std::string& script_
         return bad_command_line("missing SCRIPT");
     }
     if (optind + 1 < argc) {
-        return bad_command_line("unexpected argument '" + escaped_text(argv[optind + 1]) + "'");
+        return bad_command_line("unexpected argument '" + shown_text(argv[optind + 1]) + "'");
     }
     script_path = argv[optind];
     return std::nullopt;
@@ -179,10 +181,10 @@ int replay(const std::string& script_path) {
     try {
         // Warnings are said as their lines are read, so that a script of many takes no memory
         // for them.
-        ReplayScriptParser parser(escaped_text(source), print_warning);
+        ReplayScriptParser parser(shown_text(source), print_warning);
         if (const auto reason = read_script(script_path, parser)) {
             std::fprintf(stderr, "garvok-replay: cannot read %s: %s\n",
-                         escaped_text(source).c_str(), reason->c_str());
+                         shown_text(source).c_str(), shown_reason(*reason).c_str());
             return kReplayScriptError;
         }
         const ReplayScript script = parser.finish();

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless/replay_script.h"
+#include "platform/shown_text.h"
 
 namespace garvok {
 
@@ -40,7 +40,7 @@ constexpr option kLongOptions[] = {
 
 // Text from the command line as it may be shown on a terminal.
 std::string shown(std::string_view text) {
-    return "'" + quoted_script_text(text) + "'";
+    return "'" + shown_text(text) + "'";
 }
 
 bool parse_scale(std::string_view text, int& scale) {

@@ -3,8 +3,6 @@
 // machine and the tools around the game (a recording, a log); run without any, it reads and
 // writes no files.
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -28,15 +26,6 @@ using namespace garvok;
 constexpr int kPlatformFailed = 1;
 constexpr int kBadCommandLine = 2;
 constexpr int kOutputNotWritten = 2;
-
-// Whether two open files are one, however their names were spelt.
-bool same_file(std::FILE* a, std::FILE* b) {
-    struct stat first {};
-    struct stat second {};
-    return a != nullptr && b != nullptr && fstat(fileno(a), &first) == 0 &&
-           fstat(fileno(b), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
 
 int play(const GarvokOptions& options, SessionRecorder* recorder) {
     SdlHostOptions host_options;
@@ -134,27 +123,23 @@ int main(int argc, char** argv) {
         case GarvokCommand::Action::Play: break;
     }
     const GarvokOptions& options = command.options;
-    // The files are opened before the window or the terminal is taken, so that a bad name costs
-    // neither.
+    // Whether the files can be written is found out before the window or the terminal is taken,
+    // so that a bad name costs neither; they are created or emptied only once the host is up and
+    // the session begins, so that a refused or failed start leaves them as they were.
     SessionFile script(options.record);
     SessionFile log(options.log);
     if (script.failed() || log.failed()) {
         return kOutputNotWritten;
     }
-    if (same_file(script.stream(), log.stream())) {
+    if (script.same_file_as(log)) {
         std::fprintf(stderr,
                      "garvok: --record and --log name the same file\n"
                      "Try 'garvok --help' for more information.\n");
         return kBadCommandLine;
     }
-    script.empty_out();
-    log.empty_out();
-    if (script.failed() || log.failed()) {
-        return kOutputNotWritten;
-    }
     std::optional<SessionRecorder> recorder;
-    if (script.stream() != nullptr || log.stream() != nullptr) {
-        recorder.emplace(&script, &log);
+    if (script.named() || log.named()) {
+        recorder.emplace(script.named() ? &script : nullptr, log.named() ? &log : nullptr);
     }
     SessionRecorder* const observer = recorder ? &*recorder : nullptr;
     int status = 0;

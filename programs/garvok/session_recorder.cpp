@@ -1,48 +1,26 @@
 #include "programs/garvok/session_recorder.h"
 
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdio>
+#include <string>
 
 #include "platform/headless/replay_script.h"
 
 namespace garvok {
 
 KeyNames::KeyNames() {
-    std::string_view modifier;
-    std::string_view break_key;
-    const auto learn = [&](std::string_view name) {
+    const auto learn = [this](std::string_view name) {
         const auto keys = keys_for_name(name);
         if (!keys || keys->size() != 1) {
             return;  // a capital letter types Shift first: written raw instead
         }
         const KeyDown key = keys->front();
-        switch (key.kind) {
-            case KeyDown::Kind::Character:
-                if (characters_[key.code].empty()) {
-                    characters_[key.code] = std::string(name);
-                }
-                break;
-            case KeyDown::Kind::Extended:
-                if (extended_[key.code].empty()) {
-                    extended_[key.code] = std::string(name);
-                }
-                break;
-            case KeyDown::Kind::Modifier:
-                if (modifier.empty()) {
-                    modifier = name;
-                }
-                break;
-            case KeyDown::Kind::Break:
-                if (break_key.empty()) {
-                    break_key = name;
-                }
-                break;
+        std::string& known = key.kind == KeyDown::Kind::Character  ? characters_[key.code]
+                             : key.kind == KeyDown::Kind::Extended ? extended_[key.code]
+                             : key.kind == KeyDown::Kind::Modifier ? modifiers_[key.code]
+                                                                   : break_;
+        if (known.empty()) {
+            known = std::string(name);
         }
     };
     // The script's own words first, so that a key it names is written by its usual word.
@@ -52,6 +30,14 @@ KeyNames::KeyNames() {
     for (char c = '!'; c <= '~'; ++c) {
         learn(std::string_view(&c, 1));
     }
+    // Every word for a key without a keystroke replays the same: one without a word of its own
+    // (Pause) is written by the first of them.
+    std::string unnamed_modifier;
+    for (const ScriptKeyName& named : script_key_names()) {
+        if (named.key.kind == KeyDown::Kind::Modifier && unnamed_modifier.empty()) {
+            unnamed_modifier = std::string(named.name);
+        }
+    }
     for (std::size_t code = 0; code < 256; ++code) {
         if (characters_[code].empty()) {
             characters_[code] = "code " + std::to_string(code);
@@ -59,113 +45,33 @@ KeyNames::KeyNames() {
         if (extended_[code].empty()) {
             extended_[code] = "scan " + std::to_string(code);
         }
+        if (modifiers_[code].empty()) {
+            modifiers_[code] = unnamed_modifier;
+        }
     }
-    modifier_ = std::string(modifier);
-    break_ = std::string(break_key);
 }
 
 std::string_view KeyNames::name_of(const KeyDown& key) const {
     switch (key.kind) {
         case KeyDown::Kind::Character: return characters_[key.code];
         case KeyDown::Kind::Extended: return extended_[key.code];
-        case KeyDown::Kind::Modifier: return modifier_;
+        case KeyDown::Kind::Modifier: return modifiers_[key.code];
         case KeyDown::Kind::Break: return break_;
     }
-    return modifier_;
+    return {};
 }
 
-SessionFile::SessionFile(const std::string& path) : name_(path) {
-    if (path.empty()) {
-        return;
-    }
-    // Opened without truncating: a file is emptied only once the session is sure to start.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        fail(errno);
-        return;
-    }
-    file_ = fdopen(fd, "w");
-    if (file_ == nullptr) {
-        const int error = errno;
-        ::close(fd);
-        fail(error);
-    }
-}
-
-void SessionFile::empty_out() {
-    struct stat status {};
-    if (stream() == nullptr || fstat(fileno(file_), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return;
-    }
-    if (ftruncate(fileno(file_), 0) != 0) {
-        fail(errno);
-    }
-}
-
-SessionFile::SessionFile(std::FILE* stream, std::string name)
-    : name_(std::move(name)), file_(stream) {}
-
-SessionFile::~SessionFile() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-    }
-}
-
-void SessionFile::write(std::string_view text) {
-    if (stream() != nullptr && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-        fail(errno);
-    }
-}
-
-void SessionFile::flush() {
-    if (stream() != nullptr && std::fflush(file_) != 0) {
-        fail(errno);
-    }
-}
-
-void SessionFile::fail(int error) {
-    if (error_ != 0) {
-        return;
-    }
-    error_ = error != 0 ? error : EIO;
-    std::string message =
-        "garvok: cannot write '" + quoted_script_text(name_) + "': " + std::strerror(error_) + "\n";
-    if (holding_message_) {
-        held_message_ = std::move(message);
-    } else {
-        std::fputs(message.c_str(), stderr);
-    }
-}
-
-void SessionFile::say_held_message() {
-    holding_message_ = false;
-    std::fputs(held_message_.c_str(), stderr);
-    held_message_.clear();
-}
-
-bool SessionFile::close() {
-    flush();
-    if (file_ != nullptr) {
-        const bool all_written = std::ferror(file_) == 0;
-        errno = 0;
-        if (std::fclose(file_) != 0 || !all_written) {
-            fail(errno);
-        }
-        file_ = nullptr;
-    }
-    return !failed();
-}
-
-SessionLog::SessionLog(SessionFile* file)
-    : file_(file), log_(file != nullptr ? file->stream() : nullptr) {}
+SessionLog::SessionLog(SessionFile* file) : file_(file) {}
 
 void SessionLog::line(Nanoseconds at, std::string_view text) {
     if (file_ == nullptr || file_->stream() == nullptr) {
         return;
     }
-    log_.line(at, text);
-    if (log_.error() != 0) {
-        file_->fail(log_.error());
+    // The stream is the file's from the session's start on.
+    StreamReplayLog log(file_->stream());
+    log.line(at, text);
+    if (log.error() != 0) {
+        file_->fail(log.error());
     }
 }
 
@@ -195,6 +101,12 @@ void SessionRecorder::flush() {
 }
 
 void SessionRecorder::session_started(Nanoseconds time_of_day, bool monochrome) {
+    // The host is up: only now are the files made the session's.
+    for (SessionFile* file : {script_, log_file_}) {
+        if (file != nullptr) {
+            file->begin();
+        }
+    }
     const Nanoseconds microseconds = time_of_day / 1000;
     const long long seconds = microseconds / 1'000'000;
     std::array<char, 160> text{};

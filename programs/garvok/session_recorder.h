@@ -1,18 +1,18 @@
 #pragma once
 
 #include <array>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "platform/headless/replay_log.h"
 #include "platform/session_observer.h"
+#include "programs/garvok/session_file.h"
 
 namespace garvok {
 
 // The script form of a keystroke: its name where the replay script has one that types exactly
-// it ("space", "f1", "q"), else the raw form ("code 1" for a character code, "scan 84" for 0 and
-// a scan code). Every keystroke the window can take has one.
+// it ("space", "f1", "q", "ctrl"), else the raw form ("code 1" for a character code, "scan 84"
+// for 0 and a scan code). Every keystroke the window can take has one.
 class KeyNames {
 public:
     KeyNames();
@@ -21,47 +21,8 @@ public:
 private:
     std::array<std::string, 256> characters_;
     std::array<std::string, 256> extended_;
-    std::string modifier_;
+    std::array<std::string, 256> modifiers_;  // by the key's scan code
     std::string break_;
-};
-
-// A file the session is written to, under the name the command line gave it. The first write
-// that fails says so on standard error, once, and the file is written no more: a full disk
-// does not end the game, but the program's status tells of it at the end.
-class SessionFile {
-public:
-    // Opens `path` for writing, saying so if it cannot. What the file holds stays until
-    // empty_out(), so that a session refused after opening its files loses nothing.
-    explicit SessionFile(const std::string& path);
-    // A stream already open, written under `name`.
-    SessionFile(std::FILE* stream, std::string name);
-    ~SessionFile();
-    SessionFile(const SessionFile&) = delete;
-    SessionFile& operator=(const SessionFile&) = delete;
-
-    // Where to write; null when the file could not be opened, or after a failed write.
-    std::FILE* stream() const { return error_ == 0 ? file_ : nullptr; }
-    // Empties a regular file opened by path, before the session writes to it.
-    void empty_out();
-    void write(std::string_view text);
-    void flush();
-    // A write to stream() failed for the system's reason `error`.
-    void fail(int error);
-    // Writes out what is left and closes the file: whether all the session wrote reached it.
-    bool close();
-    bool failed() const { return error_ != 0; }
-    // While the game's picture is up in the terminal, a line on standard error would be drawn
-    // over (and wiped by) it: the line saying that a write failed then waits for
-    // say_held_message(), once the terminal is given back.
-    void hold_message() { holding_message_ = true; }
-    void say_held_message();
-
-private:
-    std::string name_;
-    std::FILE* file_ = nullptr;
-    int error_ = 0;
-    bool holding_message_ = false;
-    std::string held_message_;
 };
 
 // The event log in a session file, which stops at the first line it cannot write.
@@ -72,7 +33,6 @@ public:
 
 private:
     SessionFile* file_;
-    StreamReplayLog log_;
 };
 
 // Writes a session in the window or the terminal as it happens: a replay script that garvok-replay

@@ -18,6 +18,12 @@ using test::read_file;
 using test::scratch_directory;
 using test::shell_quoted;
 
+// Text a failure shows: a message that is not cut would fill the screen many times over.
+std::string shown_in_failure(const std::string& text) {
+    constexpr std::size_t kLongest = 1000;
+    return text.size() <= kLongest ? text : text.substr(0, kLongest) + "... (cut)";
+}
+
 // Runs garvok-replay with `arguments` in `dir`, the script text on standard input and
 // standard output sent where `output` says (a shell redirection, or a file of `dir`).
 test::CommandRun run_process(const std::vector<std::string>& arguments,
@@ -78,20 +84,31 @@ TEST(ReplayProcess, CommandLineTable) {
          2,
          false,
          "garvok-replay: cannot read no\\x1b[2Jsuch.txt: No such file or directory"},
+        // Every message is one line of bounded length: a long name is cut.
+        {{std::string(100'000, 's')},
+         2,
+         false,
+         "garvok-replay: cannot read " + std::string(80, 's') + "...: File name too long"},
+        {{"script.txt", std::string(100'000, 'm')},
+         2,
+         false,
+         "garvok-replay: unexpected argument '" + std::string(80, 'm') + "...'"},
     };
     const auto dir = scratch_directory("command-line");
     std::ofstream(dir / "script.txt") << "at 100 key esc\n";
     for (const Case& c : cases) {
-        std::string shown;
+        std::string arguments;
         for (const std::string& argument : c.arguments) {
-            shown += " " + argument;
+            arguments += " " + argument;
         }
+        const std::string shown = shown_in_failure(arguments);
         const auto run = run_process(c.arguments, dir, "at 100 key esc\n");
         EXPECT_EQ(run.status, c.status) << shown;
-        EXPECT_EQ(first_line(c.on_stdout ? run.out : run.err), c.first_line) << shown;
-        EXPECT_EQ(c.on_stdout ? run.err : run.out, "") << shown;
+        EXPECT_EQ(shown_in_failure(first_line(c.on_stdout ? run.out : run.err)), c.first_line)
+            << shown;
+        EXPECT_EQ(shown_in_failure(c.on_stdout ? run.err : run.out), "") << shown;
         if (c.status == 2 && c.first_line.find("cannot read") == std::string::npos) {
-            EXPECT_EQ(run.err, c.first_line + "\n" + hint + "\n") << shown;
+            EXPECT_EQ(shown_in_failure(run.err), c.first_line + "\n" + hint + "\n") << shown;
         }
     }
 }
@@ -143,10 +160,13 @@ TEST(ReplayProcess, OutputThatCannotBeWrittenIsOneLineWithTheReasonAndStatusTwo)
         {"at 100 dump no/such/dir/board.txt\nat 200 key esc\n", "",
          "garvok-replay: script.txt:1: cannot write no/such/dir/board.txt: No such file or "
          "directory"},
-        // A file name is shown whole, however long, with its control bytes escaped.
-        {"at 100 dump " + std::string(90, 'd') + "/\x01.txt\n", "",
-         "garvok-replay: script.txt:1: cannot write " + std::string(90, 'd') +
-             "/\\x01.txt: No such file or directory"},
+        // A file name is shown with its control bytes escaped, and cut as script lines are.
+        {"at 100 dump no/\x01.txt\n", "",
+         "garvok-replay: script.txt:1: cannot write no/\\x01.txt: No such file or directory"},
+        // Far longer than the system takes, yet within a script line's limit.
+        {"at 100 dump " + std::string(10'000, 'd') + "\n", "",
+         "garvok-replay: script.txt:1: cannot write " + std::string(80, 'd') +
+             "...: File name too long"},
         {"at 100 screen script.txt/title.png\n", "",
          "garvok-replay: script.txt:1: cannot write script.txt/title.png: Not a directory"},
         // The whole log fits in the stream's buffer: only the final flush fails.
@@ -163,7 +183,7 @@ TEST(ReplayProcess, OutputThatCannotBeWrittenIsOneLineWithTheReasonAndStatusTwo)
         std::ofstream(dir / "script.txt") << c.script;
         const auto run = run_process({"script.txt"}, dir, "", c.output);
         EXPECT_EQ(run.status, 2) << c.script;
-        EXPECT_EQ(run.err, c.error + "\n") << c.script;
+        EXPECT_EQ(shown_in_failure(run.err), c.error + "\n") << shown_in_failure(c.script);
     }
     // Without a standard output the dump did not take its place either.
     EXPECT_FALSE(std::filesystem::exists(dir / "board.txt"));

@@ -119,37 +119,6 @@ TEST(ReplayScript, LinesThatCanNeverTakeEffectAreWarnedOfOnce) {
         parse_replay_script("at 3600000 screen x.png\nmonochrome\nmonochrome\n").warnings.empty());
 }
 
-TEST(ReplayScript, QuotedLinesShowControlBytesEscapedAndStopAfterEightyCharacters) {
-    struct Case {
-        std::string text;
-        std::string quoted;
-    };
-    const std::vector<Case> cases = {
-        {"at 1 key space", "at 1 key space"},
-        {"bell\a\tend\x1b[2J", "bell\\x07\\tend\\x1b[2J"},
-        {"back\\slash \x7f", "back\\\\slash \\x7f"},
-        {"caf\xc3\xa9 \xe2\x96\x88", "caf\xc3\xa9 \xe2\x96\x88"},  // UTF-8 stays
-        {"c1 \xc2\x9b"
-         "31m",
-         "c1 \\xc2\\x9b31m"},                  // a C1 control
-        {"bad \xc3(\xff", "bad \\xc3(\\xff"},  // not UTF-8
-        {std::string(80, 'x'), std::string(80, 'x')},
-        {std::string(81, 'x'), std::string(80, 'x') + "..."},
-        {std::string(79, 'x') + "\x01yz", std::string(79, 'x') + "\\x01..."},
-        {std::string(100, '\x01'),
-         [] {
-             std::string escaped;
-             for (int i = 0; i < 80; ++i) {
-                 escaped += "\\x01";
-             }
-             return escaped + "...";
-         }()},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(quoted_script_text(c.text), c.quoted);
-    }
-}
-
 TEST(ReplayScript, FaultyLinesAreQuotedSafely) {
     try {
         parse_replay_script("at 1 screen \x1b]0;owned\a " + std::string(200, 'z') + "\n", "s");
@@ -210,7 +179,7 @@ TEST(ReplayScript, AtOneTimeKeysComeFirstThenPicturesEachInScriptOrder) {
                                             "100000000 line 5 kind 0 code 7 types 0/7",
                                             "100000000 line 3 kind 1 b.png types",
                                             "500000000 line 2 kind 0 x types 0/120",
-                                            "500000000 line 4 kind 0 Z types 2/0 0/90",
+                                            "500000000 line 4 kind 0 Z types 2/42 0/90",
                                             "500000000 line 1 kind 2 a.txt types",
                                             "500000000 line 6 kind 1 c.png types",
                                         }));

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,11 +41,18 @@ std::string second_line(const std::string& text) {
     return end == std::string::npos ? std::string() : test::first_line(text.substr(end + 1));
 }
 
-Outcome run_garvok(const std::vector<std::string>& arguments) {
+// No display to open a window on: SDL is asked for X11, which has no server to talk to.
+const std::string kNoX11 =
+    "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy";
+// No display at all, as on a machine without one: no X, no Wayland, and no driver asked for.
+const std::string kNoDisplay =
+    "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy";
+
+// garvok run with `environment`, a command that runs the program it is given.
+Outcome run_garvok(const std::vector<std::string>& arguments,
+                   const std::string& environment = kNoX11) {
     const std::string base = testing::TempDir() + "garvok-cli-" + std::to_string(getpid());
-    std::string command =
-        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " +
-        test::shell_quoted(GARVOK_EXECUTABLE);
+    std::string command = environment + " " + test::shell_quoted(GARVOK_EXECUTABLE);
     for (const std::string& argument : arguments) {
         command += " " + test::shell_quoted(argument);
     }
@@ -153,25 +162,137 @@ TEST(GarvokCommandLine, AnswersEachCommandLineWithItsStatusStreamAndFirstLine) {
     std::remove((kTemp + "garvok-cli-same.txt").c_str());
 }
 
-// A session refused after its files were opened has written nothing to them: what they held
-// is still there.
-TEST(GarvokCommandLine, ARefusedSessionLeavesTheFilesItNamesAsTheyWere) {
-    const std::string kept = testing::TempDir() + "garvok-cli-kept.txt";
-    const std::string other_name = testing::TempDir() + "garvok-cli-other-name.txt";
-    std::remove(other_name.c_str());
-    ASSERT_EQ(symlink(kept.c_str(), other_name.c_str()), 0) << std::strerror(errno);
-    const std::vector<std::vector<std::string>> refused = {
-        {"--record", kept, "--log", other_name},
-        {"--log", kept, "--record", "/no-such-directory/session.txt"},
-    };
-    for (const std::vector<std::string>& arguments : refused) {
-        std::ofstream(kept) << "an earlier session\n";
-        const Outcome outcome = run_garvok(arguments);
-        EXPECT_EQ(outcome.status, 2) << outcome.err;
-        EXPECT_EQ(read_file(kept), "an earlier session\n") << arguments[0] << " " << arguments[1];
+// A folder of its own for a test's files, empty at the start and removed at the end.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& name)
+        : path_(testing::TempDir() + name + "-" + std::to_string(getpid()) + "/") {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directory(path_);
     }
-    std::remove(other_name.c_str());
-    std::remove(kept.c_str());
+    ~ScratchFolder() { std::filesystem::remove_all(path_); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    void empty_out() const {
+        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+            std::filesystem::remove_all(entry.path());
+        }
+    }
+    // Each file in it, with what it holds.
+    std::map<std::string, std::string> files() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+            const std::string name = entry.path().filename().string();
+            files[name] = entry.is_symlink() ? "-> " + std::filesystem::read_symlink(entry).string()
+                                             : read_file(entry.path().string());
+        }
+        return files;
+    }
+
+private:
+    std::string path_;
+};
+
+std::string joined(const std::vector<std::string>& arguments) {
+    std::string text = "garvok";
+    for (const std::string& argument : arguments) {
+        text += " " + argument;
+    }
+    return text;
+}
+
+// A start that is refused, or that fails for want of a display, has created no file and
+// changed none: an earlier recording is still there, whole, and a new name stays free.
+TEST(GarvokStart, ARefusedOrFailedStartLeavesEveryFileAsItWasAndCreatesNone) {
+    const ScratchFolder folder("garvok-cli-start");
+    const std::string& dir = folder.path();
+    const std::string kept = dir + "kept.txt";
+    struct StartCase {
+        std::vector<std::string> arguments;
+        std::string environment;
+        int status;
+    };
+    const std::vector<StartCase> cases = {
+        {{"--record", kept}, kNoDisplay, 1},
+        {{"--log", kept}, kNoDisplay, 1},
+        {{"--record", kept, "--log", dir + "new.txt"}, kNoDisplay, 1},
+        {{"--terminal", "--record", dir + "new.txt"}, kNoDisplay, 1},  // not a terminal
+        {{"--record", dir + "new.txt", "--log", "/no-such-directory/session.txt"}, kNoX11, 2},
+        {{"--log", kept, "--record", "/no-such-directory/session.txt"}, kNoX11, 2},
+        // One file under two names, whether it is there already or not.
+        {{"--record", kept, "--log", dir + "other-name.txt"}, kNoX11, 2},
+        {{"--record", dir + "same.txt", "--log", dir + "./same.txt"}, kNoX11, 2},
+        {{"--record", dir + "link.txt", "--log", dir + "target.txt"}, kNoX11, 2},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(joined(c.arguments));
+        folder.empty_out();
+        std::ofstream(kept) << "an earlier session\n";
+        // A link to a file that is not there yet: writing to it would create that file.
+        ASSERT_EQ(symlink("target.txt", (dir + "link.txt").c_str()), 0) << std::strerror(errno);
+        ASSERT_EQ(symlink("kept.txt", (dir + "other-name.txt").c_str()), 0) << std::strerror(errno);
+        const std::map<std::string, std::string> before = folder.files();
+        const Outcome outcome = run_garvok(c.arguments, c.environment);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_EQ(folder.files(), before);
+        EXPECT_EQ(read_file(kept), "an earlier session\n");
+    }
+}
+
+// Every failure is one line (a bad command line adds the hint) of bounded length, and what it
+// quotes from outside (SDL's reason repeating the driver asked for, a file name, an argument)
+// shows no byte that a terminal would obey.
+TEST(GarvokMessages, EachIsOneLineOfBoundedLengthWithForeignTextEscaped) {
+    const std::string long_path = "/no-such-directory/" + std::string(100'000, 'n');
+    const std::string shown_path = long_path.substr(0, 80) + "...";
+    struct MessageCase {
+        std::vector<std::string> arguments;
+        std::string environment;
+        int status;
+        std::string said;  // what the first line must hold
+    };
+    const std::vector<MessageCase> cases = {
+        {{},
+         "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " +
+             test::shell_quoted("SDL_VIDEODRIVER=x\x1b]0;T\a\x1b[2J"),
+         1,
+         "garvok: cannot open a window: x\\x1b]0;T\\x07\\x1b[2J"},
+        {{},
+         "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " +
+             test::shell_quoted("SDL_VIDEODRIVER=" + std::string(100'000, 'v')),
+         1,
+         "garvok: cannot open a window: " + std::string(200, 'v') + "..."},
+        {{"--record", long_path},
+         kNoX11,
+         2,
+         "garvok: cannot write '" + shown_path + "': " + std::strerror(ENAMETOOLONG)},
+        {{"--log", long_path},
+         kNoX11,
+         2,
+         "garvok: cannot write '" + shown_path + "': " + std::strerror(ENAMETOOLONG)},
+        {{long_path}, kNoX11, 2, "garvok: unexpected argument '" + shown_path + "'"},
+        {{"--scale", long_path}, kNoX11, 2, "not '" + shown_path + "'"},
+    };
+    constexpr std::size_t kLongestLine = 400;  // bytes
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(joined(c.arguments).substr(0, 120));
+        const Outcome outcome = run_garvok(c.arguments, c.environment);
+        EXPECT_EQ(outcome.status, c.status);
+        const std::string first = test::first_line(outcome.err);
+        EXPECT_NE(first.find(c.said), std::string::npos) << first.substr(0, kLongestLine);
+        const std::string hint = c.status == 2 && first.find("cannot write") == std::string::npos
+                                     ? std::string(kHint) + "\n"
+                                     : "";
+        EXPECT_TRUE(outcome.err == first + "\n" + hint) << outcome.err.substr(0, kLongestLine);
+        EXPECT_LE(first.size(), kLongestLine);
+        for (const char byte : first) {
+            EXPECT_FALSE(static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f)
+                << "byte " << int{static_cast<unsigned char>(byte)} << " in "
+                << first.substr(0, kLongestLine);
+        }
+    }
 }
 
 TEST(GarvokCommandLine, HelpNamesEveryOption) {

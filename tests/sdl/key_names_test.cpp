@@ -36,8 +36,23 @@ TEST(KeyNames, EveryKeystrokeReadsBackAsItself) {
             expect_reads_back(names, KeyDown::extended(static_cast<std::uint8_t>(code)));
         }
     }
-    expect_reads_back(names, KeyDown::modifier());
+    for (const std::uint8_t shift_or_lock :
+         {pc_key::kShift, pc_key::kCtrl, pc_key::kAlt, pc_key::kCapsLock, pc_key::kNumLock,
+          pc_key::kScrollLock}) {
+        expect_reads_back(names, KeyDown::modifier(shift_or_lock));
+    }
     expect_reads_back(names, KeyDown::break_key());
+}
+
+// A key without a keystroke and without a word of its own (Pause) is written by another such
+// word, which replays the same: a key that gives no keystroke.
+TEST(KeyNames, AKeyWithoutAKeystrokeOrAWordOfItsOwnIsWrittenAsOneWithout) {
+    const KeyNames names;
+    const ReplayScript script =
+        parse_replay_script("at 5 key " + std::string(names.name_of(KeyDown::modifier())) + "\n");
+    ASSERT_EQ(script.events.size(), 1u);
+    ASSERT_EQ(script.events[0].keys.size(), 1u);
+    EXPECT_EQ(script.events[0].keys[0].kind, KeyDown::Kind::Modifier);
 }
 
 TEST(KeyNames, NamedKeysKeepTheirNamesAndTheRestAreRaw) {
@@ -56,7 +71,13 @@ TEST(KeyNames, NamedKeysKeepTheirNamesAndTheRestAreRaw) {
         {KeyDown::character(130), "code 130"},
         {KeyDown::extended(pc_key::kF1), "f1"},
         {KeyDown::extended(84), "scan 84"},
-        {KeyDown::modifier(), "shift"},
+        // Each key without a keystroke by its own word, not the first of them.
+        {KeyDown::modifier(pc_key::kShift), "shift"},
+        {KeyDown::modifier(pc_key::kCtrl), "ctrl"},
+        {KeyDown::modifier(pc_key::kAlt), "alt"},
+        {KeyDown::modifier(pc_key::kCapsLock), "capslock"},
+        {KeyDown::modifier(pc_key::kNumLock), "numlock"},
+        {KeyDown::modifier(pc_key::kScrollLock), "scrolllock"},
         {KeyDown::break_key(), "ctrl-break"},
     };
     for (const auto& c : cases) {

@@ -252,6 +252,42 @@ TEST_F(Recording, AFileThatCannotBeWrittenEndsNoGameButFailsTheStatus) {
     }
 }
 
+// Each key that gives no keystroke is recorded by its own word, pressed alone on the title, and
+// the recording replaces the one the file held, but only once the window is up.
+TEST_F(Recording, NamesEachKeyWithoutAKeystrokeByItsOwnWord) {
+    std::ofstream(base_ + ".script") << "an earlier recording\n";
+    const auto garvok = start_garvok({"--mute"}, {});
+    const std::uint64_t window = title_window(*garvok);
+    ASSERT_NE(window, 0u);
+    // The lock keys twice, to leave the server's locks as they were.
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"Control_L", "ctrl"},         {"Alt_L", "alt"},
+        {"Shift_L", "shift"},          {"Caps_Lock", "capslock"},
+        {"Caps_Lock", "capslock"},     {"Num_Lock", "numlock"},
+        {"Num_Lock", "numlock"},       {"Scroll_Lock", "scrolllock"},
+        {"Scroll_Lock", "scrolllock"}, {"Escape", "esc"},
+    };
+    std::string command = "xdotool windowfocus " + std::to_string(window);
+    std::vector<std::string> expected;
+    for (const auto& [x_name, word] : keys) {
+        command += " sleep 0.1 key " + x_name;
+        expected.push_back(word);
+    }
+    x_.run(command);
+    ASSERT_EQ(garvok->wait_exit(10s), 0) << garvok->standard_error();
+    const std::vector<std::string> lines = read_lines(base_ + ".script");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("# A session of garvok ", 0), 0u) << read_text(base_ + ".script");
+    std::vector<std::string> recorded;
+    for (const std::string& line : lines) {
+        if (const std::size_t key = line.find(" key "); key != std::string::npos) {
+            recorded.push_back(line.substr(key + 5));
+        }
+    }
+    EXPECT_EQ(recorded, expected) << read_text(base_ + ".script");
+    expect_replay_matches(0, "keys without a keystroke");
+}
+
 TEST_F(Recording, StaysExactWhenTheWindowIsMinimisedAndShownAgain) {
     ChildProcess openbox("/usr/bin/openbox", {"DISPLAY=" + x_.display()});
     const auto wm_ready = Clock::now() + 15s;

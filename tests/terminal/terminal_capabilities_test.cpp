@@ -85,7 +85,11 @@ TEST_F(TerminfoProbe, RefusesTerminalsThatCannotPlay) {
     EXPECT_EQ(refusal("dumb"), "the terminal TERM=dumb cannot place the cursor");
     EXPECT_EQ(refusal("no-such-terminal"),
               "the terminal TERM=no-such-terminal is unknown to terminfo");
-    EXPECT_EQ(refusal("bad\x1b[2Jname"), "the terminal TERM=bad?[2Jname is unknown to terminfo");
+    // Shown as every foreign text is: escaped, and cut after 80 characters.
+    EXPECT_EQ(refusal("bad\x1b[2Jname"),
+              "the terminal TERM=bad\\x1b[2Jname is unknown to terminfo");
+    EXPECT_EQ(refusal(std::string(100'000, 'x').c_str()),
+              "the terminal TERM=" + std::string(80, 'x') + "... is unknown to terminfo");
     EXPECT_EQ(refusal(""), "TERM is not set, so the terminal is unknown");
     EXPECT_EQ(refusal(nullptr), "TERM is not set, so the terminal is unknown");
 }

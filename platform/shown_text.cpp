@@ -1,9 +1,4 @@
-// Script text shown on a terminal: escaped where a terminal might obey it, cut where long.
-
-#include <string>
-#include <string_view>
-
-#include "platform/headless/replay_script.h"
+#include "platform/shown_text.h"
 
 namespace garvok {
 
@@ -69,9 +64,14 @@ std::string escaped_text(std::string_view text, std::size_t longest) {
     return out;
 }
 
-std::string quoted_script_text(std::string_view line) {
+std::string shown_text(std::string_view text) {
     constexpr std::size_t kLongestQuote = 80;  // characters
-    return escaped_text(line, kLongestQuote);
+    return escaped_text(text, kLongestQuote);
+}
+
+std::string shown_reason(std::string_view text) {
+    constexpr std::size_t kLongestReason = 200;  // characters
+    return escaped_text(text, kLongestReason);
 }
 
 }  // namespace garvok
