@@ -191,33 +191,51 @@ void TerminalPicture::convert_screen_to_pc_colours(const Display& display) {
     }
 }
 
-// The 320 x 200 picture shown `width` x `height` pixels large, each of them the emulated pixel
-// at the centre of the block it stands for; at 320 x 200 that is every pixel itself. A last
-// row of cells with only its upper pixel in the picture shows the border below it.
+// The 320 x 200 picture shown `width` x `height` pixels large, each of them standing for a block
+// of the emulated pixels and showing the colour that BlockColour picks from it; at 320 x 200
+// each block is one pixel, shown as it is. A last row of cells with only its upper pixel in the
+// picture shows the border below it.
 void TerminalPicture::compose_half_blocks(const Display& display, int width, int height) {
     convert_screen_to_pc_colours(display);
     const auto border = static_cast<std::uint8_t>(display.border_colour());
     const Area area = centred(width, (height + 1) / 2);
-    for (int x = 0; x < width; ++x) {
-        source_columns_[static_cast<std::size_t>(x)] = (2 * x + 1) * Display::kWidth / (2 * width);
+    for (int x = 0; x <= width; ++x) {
+        block_columns_[static_cast<std::size_t>(x)] = x * Display::kWidth / width;
     }
-    for (int y = 0; y < height; ++y) {
-        source_rows_[static_cast<std::size_t>(y)] = (2 * y + 1) * Display::kHeight / (2 * height);
+    for (int y = 0; y <= height; ++y) {
+        block_rows_[static_cast<std::size_t>(y)] = y * Display::kHeight / height;
     }
-    const auto source = [&](int x, int y) {
-        const auto source_x =
-            static_cast<std::size_t>(source_columns_[static_cast<std::size_t>(x)]);
-        const auto source_y = static_cast<std::size_t>(source_rows_[static_cast<std::size_t>(y)]);
-        return screen_pc_[source_y * Display::kWidth + source_x];
+    const BlockColour rule(border);
+    const bool exact = width == Display::kWidth && height == Display::kHeight;
+    const auto shown = [&](int x, int y) {
+        return exact ? screen_pc_[static_cast<std::size_t>(y * Display::kWidth + x)]
+                     : block_colour(rule, x, y);
     };
     for (int row = 0; row < area.rows; ++row) {
         Cell* const cells = &wanted_cell(area.top + row, area.left);
         for (int x = 0; x < width; ++x) {
-            const std::uint8_t upper = source(x, 2 * row);
-            const std::uint8_t lower = 2 * row + 1 < height ? source(x, 2 * row + 1) : border;
+            const std::uint8_t upper = shown(x, 2 * row);
+            const std::uint8_t lower = 2 * row + 1 < height ? shown(x, 2 * row + 1) : border;
             cells[x] = half_block(upper, lower, border);
         }
     }
+}
+
+// The colour of the reduced picture's pixel (x, y), from the block of the 320 x 200 picture it
+// stands for.
+std::uint8_t TerminalPicture::block_colour(const BlockColour& rule, int x, int y) const {
+    BlockColour::Counts counts{};
+    const auto column = static_cast<std::size_t>(x);
+    const auto row = static_cast<std::size_t>(y);
+    for (int source_y = block_rows_[row]; source_y < block_rows_[row + 1]; ++source_y) {
+        const std::uint8_t* const line =
+            &screen_pc_[static_cast<std::size_t>(source_y * Display::kWidth)];
+        for (int source_x = block_columns_[column]; source_x < block_columns_[column + 1];
+             ++source_x) {
+            ++counts[line[source_x]];
+        }
+    }
+    return rule.of(counts);
 }
 
 TerminalPicture::Cell TerminalPicture::half_block(std::uint8_t upper, std::uint8_t lower,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/terminal/block_colour.h"
 #include "platform/terminal/terminal_capabilities.h"
 
 namespace garvok {
@@ -25,7 +26,8 @@ struct TerminalSize {
 // - graphics mode and 40-column text in a terminal of at least kExact: pixel-exact in upper
 //   half blocks, each cell the pixel above as its foreground and the one below as background;
 // - graphics mode in a smaller terminal: reduced to the largest 16:10 picture that fits (8 x 5
-//   pixels at a time, two a cell), each pixel the emulated one at its block's centre;
+//   pixels at a time, two a cell, in half blocks too), each pixel in the colour that stands out
+//   most of the block of emulated pixels it stands for (BlockColour);
 // - text: as its characters in 80 x 25 cells, a 40-column character followed by a blank in its
 //   colours; so too 40-column text in a colour terminal smaller than kExact;
 // - below kSmallest: nothing but kTooSmallLine, centred.
@@ -82,6 +84,7 @@ private:
     void compose_half_blocks(const Display& display, int width, int height);
     Area centred(int columns, int rows) const;
     void convert_screen_to_pc_colours(const Display& display);
+    std::uint8_t block_colour(const BlockColour& rule, int x, int y) const;
     Cell half_block(std::uint8_t upper, std::uint8_t lower, std::uint8_t background) const;
 
     void start_whole_redraw();
@@ -103,9 +106,10 @@ private:
     std::vector<Cell> wanted_;  // what this frame shows
     std::vector<std::uint32_t> screen_rgb_;
     std::vector<std::uint8_t> screen_pc_;  // the 320 x 200 picture as PC colours
-    // The emulated pixel each column and row of pixels shows.
-    std::array<int, Display::kWidth> source_columns_{};
-    std::array<int, Display::kHeight> source_rows_{};
+    // Where the block of emulated pixels that each column and row of pixels stands for begins;
+    // the last entry is where the last block ends.
+    std::array<int, Display::kWidth + 1> block_columns_{};
+    std::array<int, Display::kHeight + 1> block_rows_{};
     std::string out_;
 
     // The terminal's cursor (1-based; 0: not known) and colours as the bytes so far leave them.
