@@ -10,7 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "game/program.h"
+#include "platform/console.h"
 #include "platform/display.h"
+#include "platform/headless/headless_host.h"
 #include "platform/headless/replay_script.h"
 #include "platform/headless/screen_files.h"
 #include "platform/screen_image.h"
@@ -603,6 +606,62 @@ TEST(TerminalPicture, OnlyTheCellsThatChangedAreWritten) {
         fresh.show(display);
         EXPECT_EQ(cells_that_differ(fresh.screen, terminal.screen), 0);
         EXPECT_TRUE(terminal.show(display).empty()) << "the same screen again";
+    }
+}
+
+// Tells whether the screen changed since it last asked.
+class ChangeFlag final : public ScreenObserver {
+public:
+    void screen_changed() override { changed = true; }
+    bool changed = true;
+};
+
+// A whole match, from the title through crashes and lane changes to the verdict and back to
+// text: each frame is written where the one before left the terminal, and the terminal then
+// shows what a terminal drawn whole from that screen shows.
+TEST(TerminalPicture, FrameAfterFrameTheTerminalShowsTheScreen) {
+    struct Case {
+        ColourDepth depth;
+        TerminalSize size;
+        int compared_every;  // frames
+    };
+    const Case cases[] = {
+        {ColourDepth::TrueColour, {320, 100}, 5},
+        {ColourDepth::Colours256, {80, 25}, 1},
+        {ColourDepth::Colours16, {200, 60}, 2},
+        {ColourDepth::Monochrome, {100, 40}, 1},
+    };
+    std::string script = "clock 10:20:30.40\nat 100 key space\n";
+    for (int ms = 1500; ms < 16000; ms += 900) {
+        script += "at " + std::to_string(ms) + " key space\n";
+    }
+    script += "at 16000 key esc\nat 19000 key a\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(depth_name(c.depth)) + " at " + std::to_string(c.size.columns) +
+                     " x " + std::to_string(c.size.rows));
+        ChangeFlag flag;
+        Display display(&flag);
+        Terminal terminal(c.depth, c.size);
+        HeadlessHost host(parse_replay_script(script));
+        host.attach(display);
+        int frames = 0;
+        int wrong = 0;
+        host.on_wait = [&] {
+            if (!flag.changed) {
+                return;
+            }
+            flag.changed = false;
+            terminal.show(display);
+            if (++frames % c.compared_every == 0 && wrong == 0) {
+                Terminal fresh(c.depth, c.size);
+                fresh.show(display);
+                wrong = cells_that_differ(fresh.screen, terminal.screen);
+                EXPECT_EQ(wrong, 0) << "frame " << frames;
+            }
+        };
+        Console console(host);
+        EXPECT_EQ(run_game(display, console), 0);
+        EXPECT_GT(frames, 150);
     }
 }
 
