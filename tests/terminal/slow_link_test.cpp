@@ -2,8 +2,9 @@
 // of bytes a second, 960 (9600 baud) or 5600 (56 kbit/s), while keys are typed into it. The
 // picture cannot keep up, and must not hold the game: each key is taken, by the recording's
 // stamps, when it was typed; ESC, ESC ends the program at once; the picture catches up once the
-// link takes it; and the terminal is given back with its settings as they were and the way back
-// out of the game's screen whole, after nothing cut short but a sequence a CAN ends.
+// link takes it; the replay of the session's recording logs what the session logged; and the
+// terminal is given back with its settings as they were and the way back out of the game's
+// screen whole, after nothing cut short but a sequence a CAN ends.
 
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -174,7 +175,8 @@ public:
                                  testing::UnitTest::GetInstance()->current_test_info()->name())),
           pty_(columns, rows, bytes_per_second) {
         tcgetattr(pty_.near_end(), &settings_before_);
-        pty_.start({GARVOK_EXECUTABLE, "--terminal", "--mute", "--record", recording_path()},
+        pty_.start({GARVOK_EXECUTABLE, "--terminal", "--mute", "--record", recording_path(),
+                    "--log", (dir_ / "session.log").string()},
                    terminal_environment(), (dir_ / "stderr.txt").string());
         started_ = SlowPty::Clock::now();
     }
@@ -209,6 +211,15 @@ public:
             EXPECT_LE(late, kKeyLateness) << keys[i].name << " typed at " << keys[i].at << " s";
             EXPECT_GE(late, -kKeyEarliness) << keys[i].name << " typed at " << keys[i].at << " s";
         }
+    }
+
+    // The replay of the recording logs what the session logged, times and all.
+    void expect_replay_logs_the_same() const {
+        const std::filesystem::path replay_dir = dir_ / "replay";
+        std::filesystem::create_directories(replay_dir);
+        const CommandRun run = run_replay_command(recording(), replay_dir);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, read_file(dir_ / "session.log")) << "recording:\n" << recording();
     }
 
     // Once the program has ended: what the terminal read, and its settings, are as they were.
@@ -250,6 +261,7 @@ TEST(TerminalLink, At9600BaudKeysAreTakenAsTypedAndEscEscEndsTheGameAtOnce) {
         EXPECT_EQ(garvok.pty().wait_for_exit(60s), std::optional<int>(0));
     }
     garvok.expect_keys_taken_as_typed(keys);
+    garvok.expect_replay_logs_the_same();
     garvok.expect_terminal_given_back();
     EXPECT_EQ(garvok.errors(), "");
 }
@@ -307,6 +319,7 @@ TEST(TerminalLink, At56KbitTheTitleTakesItsKeyWhileDrawnAndThePictureCatchesUp) 
 
     garvok.type({7.0, "x", "x"});
     EXPECT_EQ(garvok.pty().wait_for_exit(kEndAfterEsc), std::optional<int>(0));
+    garvok.expect_replay_logs_the_same();
     garvok.expect_terminal_given_back();
     EXPECT_EQ(garvok.errors(), "");
 }
