@@ -1,6 +1,6 @@
 // The bytes a terminal is sent a frame in a replayed two-minute match (the title's space bar, a
 // lane change every 1.337 s, ESC, the verdict's key), and the time TerminalPicture::frame takes
-// there and on the playfield alone.
+// there, on the playfield alone (whole and unchanged) and on one frame of play.
 // A frame is made at each of the program's waits where the screen changed since the last, as
 // the terminal host presents at most once a wait. The benchmark's time is that of frame() alone.
 
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "game/program.h"
@@ -90,11 +91,11 @@ BENCHMARK_CAPTURE(BM_MatchFrameBytes, small_256_colours, ColourDepth::Colours256
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// One frame of the playfield at 320 x 100 in 24-bit colour: drawn whole (after a resize or
-// SIGCONT), and unchanged (every cell composed and compared, nothing written).
-Display playfield() {
+// The playfield `ms` milliseconds into a match begun at 100 ms.
+Display playfield_at(int ms) {
     Display display;
-    HeadlessHost host(parse_replay_script("at 100 key space\nstop 3000\n", "playfield"));
+    HeadlessHost host(
+        parse_replay_script("at 100 key space\nstop " + std::to_string(ms) + "\n", "playfield"));
     Console console(host);
     try {
         run_game(display, console);
@@ -103,8 +104,10 @@ Display playfield() {
     return display;
 }
 
+// One frame of the playfield at 320 x 100 in 24-bit colour: drawn whole (after a resize or
+// SIGCONT), and unchanged (nothing to compose, nothing written).
 void BM_PlayfieldFrame(benchmark::State& bench, bool whole) {
-    const Display display = playfield();
+    const Display display = playfield_at(3000);
     TerminalPicture picture(ColourDepth::TrueColour);
     picture.resize(TerminalPicture::kExact);
     std::size_t bytes = picture.frame(display).size();
@@ -119,6 +122,31 @@ void BM_PlayfieldFrame(benchmark::State& bench, bool whole) {
 }
 BENCHMARK_CAPTURE(BM_PlayfieldFrame, whole, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PlayfieldFrame, unchanged, false)->Unit(benchmark::kMicrosecond);
+
+// One frame of play: the screen of one traffic frame and of the next (the Garvok a step further
+// down, the centre line inverted), shown in turn, so that every frame() draws what one frame of
+// play changed.
+void BM_PlayFrame(benchmark::State& bench, ColourDepth depth, TerminalSize size) {
+    const Display frames[] = {playfield_at(1100), playfield_at(1157)};
+    TerminalPicture picture(depth);
+    picture.resize(size);
+    picture.frame(frames[0]);
+    std::int64_t bytes = 0;
+    std::size_t next = 1;
+    for (auto _ : bench) {
+        const std::size_t frame_bytes = picture.frame(frames[next]).size();
+        benchmark::DoNotOptimize(frame_bytes);
+        bytes += static_cast<std::int64_t>(frame_bytes);
+        next ^= 1;
+    }
+    bench.counters["bytes"] =
+        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK_CAPTURE(BM_PlayFrame, exact_truecolour, ColourDepth::TrueColour, TerminalPicture::kExact)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlayFrame, small_256_colours, ColourDepth::Colours256,
+                  TerminalPicture::kSmallest)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace garvok

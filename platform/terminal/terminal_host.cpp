@@ -109,9 +109,13 @@ void TerminalHost::stop_for_the_shell() {
     fit_to_terminal();
 }
 
-// The picture is laid out for the terminal's size and drawn whole.
+// The picture is laid out for the terminal's size and drawn whole, once what is left of a frame
+// for the old size has been given up.
 void TerminalHost::fit_to_terminal() {
-    picture_.resize(session_.size());
+    const TerminalSize size = session_.size();
+    session_.frames().give_up_rest();
+    session_.frames().reserve(TerminalPicture::largest_frame_bytes(size));
+    picture_.resize(size);
     too_small_ = picture_.too_small();
     update_hold();
     schedule_.mark_dirty();
@@ -240,9 +244,16 @@ void TerminalHost::screen_changed() {
 }
 
 // While the terminal is too small the game's time, and with it the schedule's clock, stands
-// still, so the line asking for a larger terminal is shown at once.
+// still, so the line asking for a larger terminal is shown at once. No frame is made while the
+// last one is still on its way: the next one, made once the terminal has taken it, brings the
+// terminal from it to the screen as it is then.
 void TerminalHost::present_if_due() {
     if (display_ == nullptr || !session_.taken()) {
+        return;
+    }
+    TerminalOutput& frames = session_.frames();
+    frames.send_more();
+    if (frames.sending()) {
         return;
     }
     if (too_small_ ? schedule_.dirty() : schedule_.due(clock_.now())) {
@@ -253,7 +264,7 @@ void TerminalHost::present_if_due() {
 void TerminalHost::present() {
     const std::string_view bytes = picture_.frame(*display_);
     if (!bytes.empty()) {
-        session_.write_all(bytes);
+        session_.frames().send(bytes);
     }
     schedule_.presented(clock_.now());
 }
@@ -269,14 +280,19 @@ void TerminalHost::sleep(std::optional<Nanoseconds> deadline) {
     if (quit_ || session_.gone()) {
         return;
     }
+    present_if_due();
     if (clock_.held()) {
-        sleep_until_event(std::nullopt);  // until the terminal is large enough, or a signal
+        // Until the terminal is large enough, a signal, or room for more of a frame.
+        sleep_until_event(std::nullopt);
         handle_signals();
         return;
     }
-    present_if_due();
-    // Wake for a change still waiting for its frame and for a lone ESC's time running out.
-    std::optional<Nanoseconds> until = earlier_of(deadline, schedule_.next_present());
+    // Wake for a change still waiting for its frame (or, while a frame is on its way, for room
+    // for more of it) and for a lone ESC's time running out.
+    std::optional<Nanoseconds> until = deadline;
+    if (!session_.frames().sending()) {
+        until = earlier_of(until, schedule_.next_present());
+    }
     until = earlier_of(until, keys_.deadline());
     if (!deadline) {
         // Waiting for a key: once nothing is left to play, the audio device is closed until the
@@ -287,7 +303,8 @@ void TerminalHost::sleep(std::optional<Nanoseconds> deadline) {
     handle_signals();
 }
 
-// Sleeps until `until` on the host's clock, a byte from the terminal or a signal.
+// Sleeps until `until` on the host's clock, a byte from the terminal, a signal, or room in the
+// terminal for more of the frame on its way.
 void TerminalHost::sleep_until_event(std::optional<Nanoseconds> until) {
     timespec timeout{};
     if (until) {
@@ -298,10 +315,15 @@ void TerminalHost::sleep_until_event(std::optional<Nanoseconds> until) {
         timeout.tv_sec = static_cast<time_t>(remaining / kNanosecondsPerSecond);
         timeout.tv_nsec = static_cast<long>(remaining % kNanosecondsPerSecond);
     }
-    std::array<pollfd, 2> watched = {pollfd{session_.input(), POLLIN, 0},
-                                     pollfd{signals_.wake_fd(), POLLIN, 0}};
-    if (ppoll(watched.data(), watched.size(), until ? &timeout : nullptr, nullptr) == 0) {
+    const TerminalOutput& frames = session_.frames();
+    std::array<pollfd, 3> watched = {
+        pollfd{session_.input(), POLLIN, 0}, pollfd{signals_.wake_fd(), POLLIN, 0},
+        pollfd{frames.waiting_for_room() ? frames.descriptor() : -1, POLLOUT, 0}};
+    const int ready = ppoll(watched.data(), watched.size(), until ? &timeout : nullptr, nullptr);
+    if (ready == 0) {
         nothing_pending_at_ = clock_.now();  // the whole sleep passed without a byte
+    } else if (ready > 0 && watched[2].revents != 0) {
+        session_.frames().room_reported();  // room for more, or an error the next write meets
     }
 }
 

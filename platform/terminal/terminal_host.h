@@ -36,9 +36,13 @@ struct TerminalHostOptions {
 // The program's time moves as in the window: only while the program waits, a wait ending at its
 // deadline, keys taken once after a wait and stamped with a whole microsecond. It stands still
 // while the terminal is too small to show the game and while the program is stopped (SIGTSTP).
+// The terminal's output never holds it: a frame goes out as the terminal takes it, the program
+// plays on meanwhile, and the next frame is made once the last is out, from the screen as it is
+// then; so a slow link drops frames instead of delaying keys.
 class TerminalHost final : public Host, public ScreenObserver {
 public:
-    // Presentation's pace: at most one frame of bytes per refresh of a 60 Hz display.
+    // Presentation's pace: at most one frame of bytes per refresh of a 60 Hz display, and none
+    // while the last is still on its way.
     static constexpr Nanoseconds kFrameInterval = kNanosecondsPerSecond / 60;
 
     // Takes the terminal on standard input and output. Throws TerminalError, with the line to

@@ -72,6 +72,7 @@ void TerminalPicture::resize(TerminalSize size) {
     grid_top_ = (terminal_.rows - grid_.rows) / 2;
     shown_.assign(static_cast<std::size_t>(cells(grid_)), blank(kDefaultColour));
     wanted_.assign(shown_.size(), blank(kDefaultColour));
+    dirty_.assign(static_cast<std::size_t>(grid_.rows), Span{});
     out_.reserve(largest_frame_bytes(grid_));
     whole_pending_ = true;
 }
@@ -124,25 +125,114 @@ TerminalPicture::Area TerminalPicture::centred(int columns, int rows) const {
     return {(grid_.columns - columns) / 2, (grid_.rows - rows) / 2, columns, rows};
 }
 
-void TerminalPicture::compose(const Display& display) {
+TerminalPicture::Layout TerminalPicture::layout_of(const Display& display) const {
+    Layout layout;
     if (too_small()) {
-        compose_too_small_line();
-        return;
+        return layout;
     }
     const bool colour = depth_ != ColourDepth::Monochrome;
-    const auto surround =
-        colour ? static_cast<std::uint8_t>(display.border_colour()) : kDefaultColour;
-    std::fill(wanted_.begin(), wanted_.end(), blank(surround));
+    layout.mode = display.mode();
+    layout.columns = display.columns();
+    layout.border = static_cast<std::uint8_t>(display.border_colour());
+    layout.surround = colour ? layout.border : kDefaultColour;
     const bool exact_fits = grid_.columns >= kExact.columns && grid_.rows >= kExact.rows;
     const bool forty_columns = screen_image_size(display).width == Display::kWidth;
+    if (display.in_graphics_mode()) {
+        for (std::uint8_t value = 0; value < 4; ++value) {
+            layout.pixel_colours[value] =
+                static_cast<std::uint8_t>(display.colour_of_pixel_value(value));
+        }
+    }
     if (display.in_graphics_mode() && !exact_fits) {
         // The largest picture of 8 x 5 pixels at a time that fits, two pixels a cell.
         const int blocks = std::min(grid_.columns / 8, 2 * grid_.rows / 5);
-        compose_half_blocks(display, 8 * blocks, 5 * blocks);
+        layout.kind = Layout::Kind::HalfBlocks;
+        layout.width = 8 * blocks;
+        layout.height = 5 * blocks;
     } else if (display.in_graphics_mode() || (colour && exact_fits && forty_columns)) {
-        compose_half_blocks(display, Display::kWidth, Display::kHeight);
+        layout.kind = Layout::Kind::HalfBlocks;
+        layout.width = Display::kWidth;
+        layout.height = Display::kHeight;
     } else {
-        compose_text(display);
+        layout.kind = Layout::Kind::Text;
+    }
+    return layout;
+}
+
+// Everything is composed anew after a resize, a whole redraw or a change of what the picture
+// is laid out by (the mode, the colours around it and of the pixel values); otherwise only what
+// changed on the emulated screen since the last frame.
+void TerminalPicture::compose(const Display& display) {
+    const Layout layout = layout_of(display);
+    if (whole_pending_ || !(layout == layout_)) {
+        layout_ = layout;
+        compose_everything(display);
+    } else if (layout_.kind != Layout::Kind::TooSmall && changes_.look(display)) {
+        compose_changes(display);
+    }
+}
+
+void TerminalPicture::compose_everything(const Display& display) {
+    changes_.see(display);
+    for (int row = 0; row < grid_.rows; ++row) {
+        dirty_[static_cast<std::size_t>(row)] = {0, grid_.columns - 1};
+    }
+    if (layout_.kind == Layout::Kind::TooSmall) {
+        compose_too_small_line();
+        return;
+    }
+    std::fill(wanted_.begin(), wanted_.end(), blank(layout_.surround));
+    if (layout_.kind == Layout::Kind::Text) {
+        content_ = centred(kSmallest.columns, kSmallest.rows);
+        for (int row = 1; row <= Display::kRows; ++row) {
+            compose_text_cells(display, row, {1, display.columns()});
+        }
+        return;
+    }
+    lay_out_half_blocks();
+    if (display.in_graphics_mode()) {
+        for (int y = 0; y < Display::kHeight; ++y) {
+            convert_pixels_to_pc_colours(display, y, {0, Display::kWidth - 1});
+        }
+    } else {
+        convert_screen_to_pc_colours(display);
+    }
+    for (int row = 0; row < content_.rows; ++row) {
+        compose_half_block_cells(row, {0, layout_.width - 1});
+    }
+}
+
+void TerminalPicture::compose_changes(const Display& display) {
+    if (layout_.kind == Layout::Kind::Text) {
+        for (int row = 1; row <= Display::kRows; ++row) {
+            compose_text_cells(display, row,
+                               changes_.text_rows()[static_cast<std::size_t>(row - 1)]);
+        }
+        return;
+    }
+    std::fill(recompose_.begin(), recompose_.end(), Span{});
+    if (display.in_graphics_mode()) {
+        for (int y = 0; y < Display::kHeight; ++y) {
+            const Span changed = changes_.pixel_rows()[static_cast<std::size_t>(y)];
+            if (!changed.empty()) {
+                convert_pixels_to_pc_colours(display, y, changed);
+                recompose_pixels(changed, y, y);
+            }
+        }
+    } else {
+        // 40-column text in half blocks, changed while it is drawn: 8 x 8 pixels a character.
+        convert_screen_to_pc_colours(display);
+        for (int row = 0; row < Display::kRows; ++row) {
+            const Span changed = changes_.text_rows()[static_cast<std::size_t>(row)];
+            if (!changed.empty()) {
+                recompose_pixels({(changed.first - 1) * Display::kCellSize,
+                                  changed.last * Display::kCellSize - 1},
+                                 row * Display::kCellSize, (row + 1) * Display::kCellSize - 1);
+            }
+        }
+    }
+    for (int row = 0; row < content_.rows; ++row) {
+        compose_half_block_cells(row, recompose_[static_cast<std::size_t>(row)]);
     }
 }
 
@@ -161,27 +251,32 @@ void TerminalPicture::compose_too_small_line() {
     }
 }
 
-void TerminalPicture::compose_text(const Display& display) {
+// The text's cells of one row (1-based) from column `columns.first` to `columns.last`, each
+// followed by blanks in its colours where 40 columns fill 80 cells.
+void TerminalPicture::compose_text_cells(const Display& display, int row, Span columns) {
+    if (columns.empty()) {
+        return;
+    }
     const bool colour = depth_ != ColourDepth::Monochrome;
-    const Area area = centred(kSmallest.columns, kSmallest.rows);
     const int width = kSmallest.columns / display.columns();  // cells a character takes
-    for (int row = 1; row <= Display::kRows; ++row) {
-        for (int column = 1; column <= display.columns(); ++column) {
-            const TextCell& text = display.cell(row, column);
-            const auto foreground =
-                colour ? static_cast<std::uint8_t>(text.foreground & 15) : kDefaultColour;
-            const auto background =
-                colour ? static_cast<std::uint8_t>(text.background & 15) : kDefaultColour;
-            const char32_t character = cp437_to_unicode(text.character);
-            const int left = area.left + (column - 1) * width;
-            const int top = area.top + row - 1;
-            wanted_cell(top, left) =
-                character == U' ' ? blank(background) : Cell{character, foreground, background};
-            for (int i = 1; i < width; ++i) {
-                wanted_cell(top, left + i) = blank(background);
-            }
+    const int top = content_.top + row - 1;
+    for (int column = columns.first; column <= columns.last; ++column) {
+        const TextCell& text = display.cell(row, column);
+        const auto foreground =
+            colour ? static_cast<std::uint8_t>(text.foreground & 15) : kDefaultColour;
+        const auto background =
+            colour ? static_cast<std::uint8_t>(text.background & 15) : kDefaultColour;
+        const char32_t character = cp437_to_unicode(text.character);
+        const int left = content_.left + (column - 1) * width;
+        wanted_cell(top, left) =
+            character == U' ' ? blank(background) : Cell{character, foreground, background};
+        for (int i = 1; i < width; ++i) {
+            wanted_cell(top, left + i) = blank(background);
         }
     }
+    const int first = content_.left + (columns.first - 1) * width;
+    dirty_[static_cast<std::size_t>(top)].cover(
+        first, first + (columns.last - columns.first + 1) * width - 1);
 }
 
 void TerminalPicture::convert_screen_to_pc_colours(const Display& display) {
@@ -191,33 +286,93 @@ void TerminalPicture::convert_screen_to_pc_colours(const Display& display) {
     }
 }
 
-// The 320 x 200 picture shown `width` x `height` pixels large, each of them the emulated pixel
-// at the centre of the block it stands for; at 320 x 200 that is every pixel itself. A last
-// row of cells with only its upper pixel in the picture shows the border below it.
-void TerminalPicture::compose_half_blocks(const Display& display, int width, int height) {
-    convert_screen_to_pc_colours(display);
-    const auto border = static_cast<std::uint8_t>(display.border_colour());
-    const Area area = centred(width, (height + 1) / 2);
+void TerminalPicture::convert_pixels_to_pc_colours(const Display& display, int y, Span columns) {
+    const auto start = static_cast<std::size_t>(y * Display::kWidth);
+    const auto pixels = display.pixel_plane();
+    for (auto x = static_cast<std::size_t>(columns.first);
+         x <= static_cast<std::size_t>(columns.last); ++x) {
+        screen_pc_[start + x] = layout_.pixel_colours[pixels[start + x]];
+    }
+}
+
+// The picture of 320 x 200 pixels shown `width` x `height` pixels large in half blocks, each of
+// them standing for a block of the emulated pixels and showing the colour that BlockColour
+// picks from it; at 320 x 200 each block is one pixel, shown as it is. A last row of cells with
+// only its upper pixel in the picture shows the border below it.
+void TerminalPicture::lay_out_half_blocks() {
+    const int width = layout_.width;
+    const int height = layout_.height;
+    content_ = centred(width, (height + 1) / 2);
+    for (int x = 0; x <= width; ++x) {
+        block_columns_[static_cast<std::size_t>(x)] = x * Display::kWidth / width;
+    }
+    for (int y = 0; y <= height; ++y) {
+        block_rows_[static_cast<std::size_t>(y)] = y * Display::kHeight / height;
+    }
     for (int x = 0; x < width; ++x) {
-        source_columns_[static_cast<std::size_t>(x)] = (2 * x + 1) * Display::kWidth / (2 * width);
-    }
-    for (int y = 0; y < height; ++y) {
-        source_rows_[static_cast<std::size_t>(y)] = (2 * y + 1) * Display::kHeight / (2 * height);
-    }
-    const auto source = [&](int x, int y) {
-        const auto source_x =
-            static_cast<std::size_t>(source_columns_[static_cast<std::size_t>(x)]);
-        const auto source_y = static_cast<std::size_t>(source_rows_[static_cast<std::size_t>(y)]);
-        return screen_pc_[source_y * Display::kWidth + source_x];
-    };
-    for (int row = 0; row < area.rows; ++row) {
-        Cell* const cells = &wanted_cell(area.top + row, area.left);
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t upper = source(x, 2 * row);
-            const std::uint8_t lower = 2 * row + 1 < height ? source(x, 2 * row + 1) : border;
-            cells[x] = half_block(upper, lower, border);
+        for (int source = block_columns_[static_cast<std::size_t>(x)];
+             source < block_columns_[static_cast<std::size_t>(x) + 1]; ++source) {
+            pixel_of_column_[static_cast<std::size_t>(source)] = x;
         }
     }
+    for (int y = 0; y < height; ++y) {
+        for (int source = block_rows_[static_cast<std::size_t>(y)];
+             source < block_rows_[static_cast<std::size_t>(y) + 1]; ++source) {
+            pixel_of_row_[static_cast<std::size_t>(source)] = y;
+        }
+    }
+    rule_ = BlockColour(layout_.border);
+}
+
+// The emulated pixels from `columns.first` to `columns.last` of rows `top` to `bottom` changed:
+// the cells that show their blocks are composed again.
+void TerminalPicture::recompose_pixels(Span columns, int top, int bottom) {
+    const int first = pixel_of_column_[static_cast<std::size_t>(columns.first)];
+    const int last = pixel_of_column_[static_cast<std::size_t>(columns.last)];
+    const int first_row = pixel_of_row_[static_cast<std::size_t>(top)] / 2;
+    const int last_row = pixel_of_row_[static_cast<std::size_t>(bottom)] / 2;
+    for (int row = first_row; row <= last_row; ++row) {
+        recompose_[static_cast<std::size_t>(row)].cover(first, last);
+    }
+}
+
+// The cells of one row of the picture in half blocks, from picture column `columns.first` to
+// `columns.last`.
+void TerminalPicture::compose_half_block_cells(int row, Span columns) {
+    if (columns.empty()) {
+        return;
+    }
+    const bool exact = layout_.width == Display::kWidth && layout_.height == Display::kHeight;
+    const auto shown = [&](int x, int y) {
+        return exact ? screen_pc_[static_cast<std::size_t>(y * Display::kWidth + x)]
+                     : block_colour(x, y);
+    };
+    const std::uint8_t border = layout_.border;
+    Cell* const cells = &wanted_cell(content_.top + row, content_.left);
+    for (int x = columns.first; x <= columns.last; ++x) {
+        const std::uint8_t upper = shown(x, 2 * row);
+        const std::uint8_t lower = 2 * row + 1 < layout_.height ? shown(x, 2 * row + 1) : border;
+        cells[x] = half_block(upper, lower, border);
+    }
+    dirty_[static_cast<std::size_t>(content_.top + row)].cover(content_.left + columns.first,
+                                                               content_.left + columns.last);
+}
+
+// The colour of the reduced picture's pixel (x, y), from the block of the 320 x 200 picture it
+// stands for.
+std::uint8_t TerminalPicture::block_colour(int x, int y) const {
+    BlockColour::Counts counts{};
+    const auto column = static_cast<std::size_t>(x);
+    const auto row = static_cast<std::size_t>(y);
+    for (int source_y = block_rows_[row]; source_y < block_rows_[row + 1]; ++source_y) {
+        const std::uint8_t* const line =
+            &screen_pc_[static_cast<std::size_t>(source_y * Display::kWidth)];
+        for (int source_x = block_columns_[column]; source_x < block_columns_[column + 1];
+             ++source_x) {
+            ++counts[line[source_x]];
+        }
+    }
+    return rule_.of(counts);
 }
 
 TerminalPicture::Cell TerminalPicture::half_block(std::uint8_t upper, std::uint8_t lower,
@@ -249,8 +404,9 @@ void TerminalPicture::start_whole_redraw() {
 
 void TerminalPicture::write_changes() {
     for (int row = 0; row < grid_.rows; ++row) {
+        Span& dirty = dirty_[static_cast<std::size_t>(row)];
         const int terminal_row = grid_top_ + row + 1;
-        for (int column = 0; column < grid_.columns; ++column) {
+        for (int column = dirty.first; column <= dirty.last; ++column) {
             const auto index = static_cast<std::size_t>(row * grid_.columns + column);
             if (wanted_[index] == shown_[index]) {
                 continue;
@@ -263,6 +419,7 @@ void TerminalPicture::write_changes() {
             write_cell(wanted_[index]);
             shown_[index] = wanted_[index];
         }
+        dirty = Span{};
     }
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/terminal/block_colour.h"
+#include "platform/terminal/screen_changes.h"
 #include "platform/terminal/terminal_capabilities.h"
 
 namespace garvok {
@@ -25,7 +27,8 @@ struct TerminalSize {
 // - graphics mode and 40-column text in a terminal of at least kExact: pixel-exact in upper
 //   half blocks, each cell the pixel above as its foreground and the one below as background;
 // - graphics mode in a smaller terminal: reduced to the largest 16:10 picture that fits (8 x 5
-//   pixels at a time, two a cell), each pixel the emulated one at its block's centre;
+//   pixels at a time, two a cell, in half blocks too), each pixel in the colour that stands out
+//   most of the block of emulated pixels it stands for (BlockColour);
 // - text: as its characters in 80 x 25 cells, a 40-column character followed by a blank in its
 //   colours; so too 40-column text in a colour terminal smaller than kExact;
 // - below kSmallest: nothing but kTooSmallLine, centred.
@@ -75,14 +78,36 @@ private:
         int rows = 0;
     };
 
+    // What the picture is laid out by: when any of it changes, everything is composed anew.
+    struct Layout {
+        enum class Kind : std::uint8_t { TooSmall, Text, HalfBlocks };
+        Kind kind = Kind::TooSmall;
+        ScreenMode mode = ScreenMode::Text;
+        int columns = 0;  // the text's
+        int width = 0;    // half blocks: the picture's pixels
+        int height = 0;
+        std::uint8_t border = 0;                      // the PC colour around the picture
+        std::uint8_t surround = 0;                    // and the cells' colour there
+        std::array<std::uint8_t, 4> pixel_colours{};  // graphics: each value's PC colour
+        bool operator==(const Layout&) const = default;
+    };
+    using Span = ScreenChanges::Span;
+
     static Cell blank(std::uint8_t background);
     Cell& wanted_cell(int row, int column);
-    void compose(const Display& display);
-    void compose_too_small_line();
-    void compose_text(const Display& display);
-    void compose_half_blocks(const Display& display, int width, int height);
     Area centred(int columns, int rows) const;
+    Layout layout_of(const Display& display) const;
+    void compose(const Display& display);
+    void compose_everything(const Display& display);
+    void compose_changes(const Display& display);
+    void compose_too_small_line();
+    void compose_text_cells(const Display& display, int row, Span columns);
     void convert_screen_to_pc_colours(const Display& display);
+    void convert_pixels_to_pc_colours(const Display& display, int y, Span columns);
+    void lay_out_half_blocks();
+    void recompose_pixels(Span columns, int top, int bottom);
+    void compose_half_block_cells(int row, Span columns);
+    std::uint8_t block_colour(int x, int y) const;
     Cell half_block(std::uint8_t upper, std::uint8_t lower, std::uint8_t background) const;
 
     void start_whole_redraw();
@@ -102,11 +127,22 @@ private:
 
     std::vector<Cell> shown_;   // what the terminal shows
     std::vector<Cell> wanted_;  // what this frame shows
+    std::vector<Span> dirty_;   // the cells of each row that this frame composed
+    Layout layout_;             // of the last frame
+    Area content_;              // where the text or the half blocks lie in the grid
+
     std::vector<std::uint32_t> screen_rgb_;
     std::vector<std::uint8_t> screen_pc_;  // the 320 x 200 picture as PC colours
-    // The emulated pixel each column and row of pixels shows.
-    std::array<int, Display::kWidth> source_columns_{};
-    std::array<int, Display::kHeight> source_rows_{};
+    ScreenChanges changes_;
+    // Half blocks: where the block of emulated pixels that each column and row of the picture's
+    // pixels stands for begins (the last entry: where the last block ends), the picture's pixel
+    // that each emulated column and row lies in, and the rows of cells to compose again.
+    std::array<int, Display::kWidth + 1> block_columns_{};
+    std::array<int, Display::kHeight + 1> block_rows_{};
+    std::array<int, Display::kWidth> pixel_of_column_{};
+    std::array<int, Display::kHeight> pixel_of_row_{};
+    std::array<Span, (Display::kHeight + 1) / 2> recompose_{};
+    BlockColour rule_{0};
     std::string out_;
 
     // The terminal's cursor (1-based; 0: not known) and colours as the bytes so far leave them.

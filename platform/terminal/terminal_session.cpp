@@ -19,6 +19,11 @@ constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m";
 // And out of it again: colours reset, wrap and the cursor back, the shell's screen as it was.
 constexpr std::string_view kLeave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
+// How long the terminal's link may take to take the way into the game's screen or back out.
+constexpr int kPatienceMs = 200;
+// CAN: a control sequence cut short ends here.
+constexpr std::string_view kCancel = "\x18";
+
 // What a fault handler needs to give the terminal back; set while a session has it.
 // Armed with a release store after the rest is set, so that a handler that sees it armed sees
 // the rest too.
@@ -26,6 +31,13 @@ std::atomic<int> fault_restore_armed{0};
 int fault_restore_input = -1;
 int fault_restore_output = -1;
 termios fault_restore_settings{};
+
+int a_terminal(int fd) {
+    if (isatty(fd) == 0) {
+        throw TerminalError("--terminal needs a terminal on standard input and output");
+    }
+    return fd;
+}
 
 termios raw_settings(termios settings) {
     settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
@@ -63,10 +75,8 @@ bool write_everything(int fd, std::string_view bytes) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(int input, int output) : input_(input), output_(output) {
-    if (isatty(input) == 0 || isatty(output) == 0) {
-        throw TerminalError("--terminal needs a terminal on standard input and output");
-    }
+TerminalSession::TerminalSession(int input, int output)
+    : input_(a_terminal(input)), output_(a_terminal(output)), frames_(output) {
     if (tcgetattr(input_, &saved_) != 0) {
         throw TerminalError("cannot read the terminal's settings");
     }
@@ -88,7 +98,21 @@ void TerminalSession::take() {
     fault_restore_settings = saved_;
     fault_restore_armed.store(1, std::memory_order_release);
     taken_ = true;
-    write_all(kEnter);
+    end_frame_then(kEnter);
+}
+
+// The rest of a frame on its way is given up, but for the end of the sequence or character the
+// terminal was sent in part, and `next` follows it whole. Where the terminal cannot take that
+// soon (a slow link, full of frames queued for it), what is queued for it is thrown away, and a
+// CAN ends the sequence it may be left in before `next`.
+void TerminalSession::end_frame_then(std::string_view next) {
+    frames_.give_up_rest();
+    frames_.append(next);
+    if (!frames_.finish_within(kPatienceMs)) {
+        frames_.discard_queued();
+        write_all(kCancel);
+        write_all(next);
+    }
 }
 
 void TerminalSession::take_again() {
@@ -100,7 +124,7 @@ void TerminalSession::give_back() {
     if (!taken_) {
         return;
     }
-    write_all(kLeave);
+    end_frame_then(kLeave);
     tcsetattr(input_, TCSADRAIN, &saved_);
     fault_restore_armed.store(0);
     taken_ = false;

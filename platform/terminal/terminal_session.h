@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "platform/terminal/terminal_output.h"
 #include "platform/terminal/terminal_picture.h"
 
 namespace garvok {
@@ -35,14 +36,22 @@ public:
     // The terminal's size in cells now; none known: 0 x 0.
     TerminalSize size() const;
 
-    // Writes all of `bytes` to the terminal. Returns false once the terminal has gone (a hang
-    // up, an I/O error); nothing more is written after that.
+    // Writes all of `bytes` to the terminal, waiting for it as long as it takes. Returns false
+    // once the terminal has gone (a hang up, an I/O error); nothing more is written after that.
     bool write_all(std::string_view bytes);
-    bool gone() const { return gone_; }
+    bool gone() const { return gone_ || frames_.gone(); }
+
+    // The frames of the picture, which go out without waiting. Giving the terminal back gives
+    // up the rest of a frame on its way.
+    TerminalOutput& frames() { return frames_; }
+    const TerminalOutput& frames() const { return frames_; }
 
 private:
+    void end_frame_then(std::string_view next);
+
     int input_;
     int output_;
+    TerminalOutput frames_;
     termios saved_{};
     bool taken_ = false;
     bool gone_ = false;

@@ -10,10 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "game/program.h"
+#include "platform/console.h"
 #include "platform/display.h"
+#include "platform/headless/headless_host.h"
 #include "platform/headless/replay_script.h"
 #include "platform/headless/screen_files.h"
 #include "platform/screen_image.h"
+#include "platform/terminal/block_colour.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/utf8.h"
 #include "programs/garvok-replay/replay_runner.h"
@@ -200,8 +204,41 @@ void expect_border_around(const Terminal& terminal, Rectangle picture, int borde
     EXPECT_EQ(wrong, 0) << "cells outside the picture that are not the border";
 }
 
-// The half blocks from (left, top) on show `width` x `height` pixels, each the emulated pixel at
-// the centre of the block of the 320 x 200 picture it stands for.
+// The squared distance in RGB between two PC colours.
+int distance_between(int a, int b) {
+    int sum = 0;
+    for (const int shift : {16, 8, 0}) {
+        const int difference =
+            static_cast<int>((kPcColours[static_cast<std::size_t>(a)] >> shift) & 0xFF) -
+            static_cast<int>((kPcColours[static_cast<std::size_t>(b)] >> shift) & 0xFF);
+        sum += difference * difference;
+    }
+    return sum;
+}
+
+// The colour that stands for a block of pixels: of those in it, the farthest from the
+// background, then the commonest, then the lowest number.
+int standing_out(const std::vector<int>& block, int background) {
+    int best = -1;
+    int best_count = 0;
+    for (int colour = 0; colour < 16; ++colour) {
+        const auto count = static_cast<int>(std::count(block.begin(), block.end(), colour));
+        if (count == 0) {
+            continue;
+        }
+        const int distance = distance_between(colour, background);
+        const int best_distance = best < 0 ? -1 : distance_between(best, background);
+        if (distance > best_distance || (distance == best_distance && count > best_count)) {
+            best = colour;
+            best_count = count;
+        }
+    }
+    return best;
+}
+
+// The half blocks from (left, top) on show `width` x `height` pixels, each standing for the
+// block of the 320 x 200 picture from (x 320 / width, y 200 / height) up to the next one's start,
+// in the colour that stands out most from the background there.
 void expect_half_block_picture(const Terminal& terminal, const Display& display, int left, int top,
                                int width, int height) {
     const std::vector<int> colours = rendered_pc_colours(display);
@@ -210,9 +247,16 @@ void expect_half_block_picture(const Terminal& terminal, const Display& display,
         if (y >= height) {
             return border;
         }
-        const auto source_x = static_cast<int>((x + 0.5) * Display::kWidth / width);
-        const auto source_y = static_cast<int>((y + 0.5) * Display::kHeight / height);
-        return colours[static_cast<std::size_t>(source_y * Display::kWidth + source_x)];
+        std::vector<int> block;
+        for (int source_y = y * Display::kHeight / height;
+             source_y < (y + 1) * Display::kHeight / height; ++source_y) {
+            for (int source_x = x * Display::kWidth / width;
+                 source_x < (x + 1) * Display::kWidth / width; ++source_x) {
+                block.push_back(
+                    colours[static_cast<std::size_t>(source_y * Display::kWidth + source_x)]);
+            }
+        }
+        return standing_out(block, border);
     };
     const int rows = (height + 1) / 2;
     for (int row = 0; row < rows; ++row) {
@@ -285,6 +329,85 @@ TEST(TerminalPicture, SmallerTerminalsShowTheLargestReducedPictureThatFits) {
         terminal.show(display);
         expect_half_block_picture(terminal, display, c.picture.left, c.picture.top,
                                   c.picture.columns, c.picture.rows);
+    }
+}
+
+// Blocks of pixels as rows of hex digits (PC colours), and the colour each stands for.
+TEST(BlockColour, ThinLinesAndSpecksStandOutOfTheirBlock) {
+    struct Case {
+        const char* name;
+        int background;
+        std::vector<std::string> block;
+        int shown;
+    };
+    const Case cases[] = {
+        {"background alone", 8, {"8888", "8888", "8888", "8888"}, 8},
+        {"a white line along its top", 8, {"ffff", "8888", "8888", "8888"}, 15},
+        {"a white line down its last column", 8, {"888f", "888f", "888f", "888f"}, 15},
+        {"one white pixel", 8, {"8888", "8888", "8888", "f888"}, 15},
+        {"a cyan panel's edge", 8, {"88bb", "88bb", "88bb", "88bb"}, 11},
+        {"white on cyan", 8, {"bbbb", "bfbb", "bbbb", "bbbb"}, 15},
+        {"cyan and magenta stand out as much: the commoner",
+         8,
+         {"bbdd", "bddd", "bbdd", "bbdd"},
+         13},
+        {"as much and as common: the lower number", 8, {"bbdd", "bbdd", "bbdd", "bbdd"}, 11},
+        {"a dark line on white", 15, {"ffff", "ffff", "0000", "ffff"}, 0},
+        {"green on green's background", 2, {"2222", "2a22", "2222", "2222"}, 10},
+        {"a block of 2 x 1", 0, {"03"}, 3},
+        {"a block of one pixel", 1, {"e"}, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BlockColour::Counts counts{};
+        for (const std::string& row : c.block) {
+            for (const char digit : row) {
+                ++counts[static_cast<std::size_t>(std::stoi(std::string(1, digit), nullptr, 16))];
+            }
+        }
+        EXPECT_EQ(BlockColour(static_cast<std::uint8_t>(c.background)).of(counts), c.shown);
+    }
+}
+
+// A graphics screen of background with a one-pixel white line, across the screen or down it,
+// at each place within the blocks of 4 x 4 pixels that an 80 x 25 terminal's picture takes.
+TEST(TerminalPicture, AThinLineShowsInTheReducedPicture) {
+    const ColourDepth depths[] = {ColourDepth::TrueColour, ColourDepth::Monochrome};
+    for (const ColourDepth depth : depths) {
+        for (int offset = 0; offset < 4; ++offset) {
+            for (const bool across : {true, false}) {
+                SCOPED_TRACE(std::string(depth_name(depth)) +
+                             (across ? ", across at y " : ", down at x ") +
+                             std::to_string(40 + offset));
+                Display display;
+                display.set_graphics_mode();
+                display.set_graphics_colours(pc_colour::kDarkGrey, 1);
+                display.clear_screen();
+                if (across) {
+                    display.draw_line(0, 40 + offset, 319, 40 + offset, 3);
+                } else {
+                    display.draw_line(40 + offset, 0, 40 + offset, 199, 3);
+                }
+                Terminal terminal(depth, {80, 25});
+                terminal.show(display);
+                // Pixel 10 of the reduced picture stands for pixels 40 to 43.
+                const VtCell white = half_block(depth, pc_colour::kBrightWhite,
+                                                pc_colour::kDarkGrey, pc_colour::kDarkGrey);
+                const VtCell upright = half_block(depth, pc_colour::kBrightWhite,
+                                                  pc_colour::kBrightWhite, pc_colour::kDarkGrey);
+                const VtCell grey = half_block(depth, pc_colour::kDarkGrey, pc_colour::kDarkGrey,
+                                               pc_colour::kDarkGrey);
+                for (int i = 0; i < 80; i += 7) {
+                    if (across) {
+                        EXPECT_TRUE(shows(terminal.screen.cell(5, i), white)) << "column " << i;
+                        EXPECT_TRUE(shows(terminal.screen.cell(6, i), grey)) << "column " << i;
+                    } else if (i < 25) {
+                        EXPECT_TRUE(shows(terminal.screen.cell(i, 10), upright)) << "row " << i;
+                        EXPECT_TRUE(shows(terminal.screen.cell(i, 11), grey)) << "row " << i;
+                    }
+                }
+            }
+        }
     }
 }
 
@@ -413,6 +536,13 @@ TEST(TerminalPicture, OnlyTheCellsThatChangedAreWritten) {
         };
     };
     const auto random_screen = [] { return random_pixels(pc_colour::kBlack, 1, 4); };
+    const auto grey_screen = [] {
+        Display display;
+        display.set_graphics_mode();
+        display.set_graphics_colours(pc_colour::kDarkGrey, 1);
+        display.clear_screen();
+        return display;
+    };
     const Case cases[] = {
         {"nothing changed", ColourDepth::TrueColour, {320, 100}, random_screen, [](Display&) {}, 0},
         {"one pixel", ColourDepth::TrueColour, {320, 100}, random_screen, set_pixel(100, 51), 1},
@@ -422,17 +552,21 @@ TEST(TerminalPicture, OnlyTheCellsThatChangedAreWritten) {
          random_screen,
          set_pixel(319, 199),
          1},
-        {"one pixel at a block's centre",
+        {"one pixel in a block of background",
          ColourDepth::Colours16,
          {80, 25},
-         random_screen,
-         set_pixel(42, 10),
+         grey_screen,
+         set_pixel(41, 10),
          1},
-        {"one pixel off the centres",
+        {"one pixel in a block where white stays",
          ColourDepth::TrueColour,
          {80, 25},
-         random_screen,
-         set_pixel(41, 10),
+         [&] {
+             Display display = grey_screen();
+             display.write_pixel(40, 8, 3);
+             return display;
+         },
+         set_pixel(42, 10),
          0},
         {"one character in its cell's colours",
          ColourDepth::TrueColour,
@@ -472,6 +606,62 @@ TEST(TerminalPicture, OnlyTheCellsThatChangedAreWritten) {
         fresh.show(display);
         EXPECT_EQ(cells_that_differ(fresh.screen, terminal.screen), 0);
         EXPECT_TRUE(terminal.show(display).empty()) << "the same screen again";
+    }
+}
+
+// Tells whether the screen changed since it last asked.
+class ChangeFlag final : public ScreenObserver {
+public:
+    void screen_changed() override { changed = true; }
+    bool changed = true;
+};
+
+// A whole match, from the title through crashes and lane changes to the verdict and back to
+// text: each frame is written where the one before left the terminal, and the terminal then
+// shows what a terminal drawn whole from that screen shows.
+TEST(TerminalPicture, FrameAfterFrameTheTerminalShowsTheScreen) {
+    struct Case {
+        ColourDepth depth;
+        TerminalSize size;
+        int compared_every;  // frames
+    };
+    const Case cases[] = {
+        {ColourDepth::TrueColour, {320, 100}, 5},
+        {ColourDepth::Colours256, {80, 25}, 1},
+        {ColourDepth::Colours16, {200, 60}, 2},
+        {ColourDepth::Monochrome, {100, 40}, 1},
+    };
+    std::string script = "clock 10:20:30.40\nat 100 key space\n";
+    for (int ms = 1500; ms < 16000; ms += 900) {
+        script += "at " + std::to_string(ms) + " key space\n";
+    }
+    script += "at 16000 key esc\nat 19000 key a\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(depth_name(c.depth)) + " at " + std::to_string(c.size.columns) +
+                     " x " + std::to_string(c.size.rows));
+        ChangeFlag flag;
+        Display display(&flag);
+        Terminal terminal(c.depth, c.size);
+        HeadlessHost host(parse_replay_script(script));
+        host.attach(display);
+        int frames = 0;
+        int wrong = 0;
+        host.on_wait = [&] {
+            if (!flag.changed) {
+                return;
+            }
+            flag.changed = false;
+            terminal.show(display);
+            if (++frames % c.compared_every == 0 && wrong == 0) {
+                Terminal fresh(c.depth, c.size);
+                fresh.show(display);
+                wrong = cells_that_differ(fresh.screen, terminal.screen);
+                EXPECT_EQ(wrong, 0) << "frame " << frames;
+            }
+        };
+        Console console(host);
+        EXPECT_EQ(run_game(display, console), 0);
+        EXPECT_GT(frames, 150);
     }
 }
 

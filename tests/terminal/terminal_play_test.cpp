@@ -946,42 +946,64 @@ TEST_F(TerminalPlay, SoundPlaysHereButNotInARemoteSession) {
     }
 }
 
-// Whether a picture of 80 x 50 pixels is the 320 x 200 one with one pixel taken from each block
-// of 4 x 4, the same pixel of every block; what differs at the best choice if it is not.
+// The squared distance in RGB between two colours.
+int rgb_distance(std::uint32_t a, std::uint32_t b) {
+    int sum = 0;
+    for (const int shift : {16, 8, 0}) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        sum += d * d;
+    }
+    return sum;
+}
+
+// The colour a block of PC colours' pixels is reduced to: of those in it, the farthest from the
+// background, then the commonest, then the PC's lowest number.
+std::uint32_t standing_out(const std::vector<std::uint32_t>& block, std::uint32_t background) {
+    std::uint32_t best = 0;
+    int best_count = 0;
+    int best_distance = -1;
+    for (const std::uint32_t rgb : kPcRgb) {
+        const auto count = static_cast<int>(std::count(block.begin(), block.end(), rgb));
+        const int distance = rgb_distance(rgb, background);
+        if (count > 0 &&
+            (distance > best_distance || (distance == best_distance && count > best_count))) {
+            best = rgb;
+            best_count = count;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+// Whether a picture of 80 x 50 pixels is the 320 x 200 one on `background` reduced by blocks of
+// 4 x 4, each shown in the colour that stands out most from the background in it; what differs
+// if it is not.
 std::string reduced_difference(const std::vector<std::uint32_t>& reduced,
-                               const std::vector<std::uint32_t>& full) {
+                               const std::vector<std::uint32_t>& full, std::uint32_t background) {
     if (reduced.size() != 80u * 50u || full.size() != 320u * 200u) {
         return "pictures of " + std::to_string(reduced.size()) + " and " +
                std::to_string(full.size()) + " pixels";
     }
-    int fewest = -1;
+    int count = 0;
     std::string first;
-    for (int dy = 0; dy < 4; ++dy) {
-        for (int dx = 0; dx < 4; ++dx) {
-            int count = 0;
-            std::string here;
-            for (int y = 0; y < 50; ++y) {
-                for (int x = 0; x < 80; ++x) {
-                    const std::uint32_t shown = reduced[static_cast<std::size_t>(y * 80 + x)];
-                    const std::uint32_t taken =
-                        full[static_cast<std::size_t>((y * 4 + dy) * 320 + x * 4 + dx)];
-                    if (shown != taken && count++ == 0) {
-                        here = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                               hex(shown) + ", its block's pixel (" + std::to_string(dx) + ", " +
-                               std::to_string(dy) + ") " + hex(taken);
-                    }
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 80; ++x) {
+            std::vector<std::uint32_t> block;
+            for (int dy = 0; dy < 4; ++dy) {
+                for (int dx = 0; dx < 4; ++dx) {
+                    block.push_back(
+                        full[static_cast<std::size_t>((y * 4 + dy) * 320 + x * 4 + dx)]);
                 }
             }
-            if (count == 0) {
-                return {};
-            }
-            if (fewest < 0 || count < fewest) {
-                fewest = count;
-                first = here;
+            const std::uint32_t shown = reduced[static_cast<std::size_t>(y * 80 + x)];
+            const std::uint32_t expected = standing_out(block, background);
+            if (shown != expected && count++ == 0) {
+                first = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                        hex(shown) + " instead of " + hex(expected);
             }
         }
     }
-    return std::to_string(fewest) + " pixels differ at best, first " + first;
+    return count == 0 ? std::string() : std::to_string(count) + " pixels differ, first " + first;
 }
 
 // The recorded script with a line that writes the screen as a PNG at `time` (milliseconds, as
@@ -1055,13 +1077,16 @@ TEST_F(TerminalPlay, RecordedSessionReplaysToTheSameLogAndTheSameVerdict) {
                                                          : "not yet the same twice";
                                }),
               "");
-    // While the verdict waits: at 80 x 25 the picture is reduced, one pixel of each block; too
-    // small, the request; and back at 320 x 100 the picture is drawn whole again.
+    // While the verdict waits: at 80 x 25 the picture is reduced, each block of 4 x 4 pixels in
+    // the colour that stands out most from the dark grey background in it (the panel's thin
+    // frame and its letters show); too small, the request; and back at 320 x 100 the picture is
+    // drawn whole again.
     pane.resize(80, 25);
-    EXPECT_EQ(
-        wait_for_picture(pane, 80,
-                         [&](const auto& pixels) { return reduced_difference(pixels, verdict); }),
-        "")
+    EXPECT_EQ(wait_for_picture(pane, 80,
+                               [&](const auto& pixels) {
+                                   return reduced_difference(pixels, verdict, 0x555555);
+                               }),
+              "")
         << "the verdict at 80 x 25";
     pane.resize(60, 20);
     EXPECT_EQ(wait_for_request(pane, 60, 20), "");

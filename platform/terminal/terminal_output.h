@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace garvok {
+
+// The frame on its way to the terminal: written as fast as the terminal takes it, never waiting
+// for it, so that a slow link (a serial line, a slow network) holds neither the game's time nor
+// its keys. One frame at a time: the next is made once this one is out, from the picture as it
+// is then, so that a slow link drops frames rather than falls behind with them.
+//
+// It writes through a descriptor of its own for the terminal, opened non-blocking, so that the
+// terminal's open file, which the shell shares, keeps its flags. Where the terminal cannot be
+// opened again by its name, it writes through the shared one, made non-blocking for each write.
+class TerminalOutput {
+public:
+    explicit TerminalOutput(int terminal);
+    ~TerminalOutput();
+    TerminalOutput(const TerminalOutput&) = delete;
+    TerminalOutput& operator=(const TerminalOutput&) = delete;
+
+    // Room for a frame of this many bytes, so that sending one allocates nothing.
+    void reserve(std::size_t bytes);
+
+    // Starts sending a frame (none may be on its way) and writes what the terminal takes now.
+    void send(std::string_view frame);
+    // Writes what the terminal takes now of the frame on its way: nothing once the terminal has
+    // said it is full, until room_reported().
+    void send_more();
+    bool sending() const { return written_ < frame_.size(); }
+    // Whether the terminal was full at the last write: wait for room (POLLOUT) on descriptor().
+    bool waiting_for_room() const { return sending() && full_; }
+    int descriptor() const { return descriptor_; }
+    // The terminal has room again (POLLOUT), or an error to report at the next write.
+    void room_reported() { full_ = false; }
+
+    // The rest of the frame will not be sent: only what ends the control sequence or character
+    // written in part stays, so that whatever comes next is read as it was meant.
+    void give_up_rest();
+    // Bytes to send after what is left of the frame.
+    void append(std::string_view bytes) { frame_ += bytes; }
+    // Writes what is left of the frame (after give_up_rest(), a few bytes at most), waiting for
+    // room for at most `milliseconds`. Returns whether it is all out.
+    bool finish_within(int milliseconds);
+    // The terminal's queue of output is thrown away, with what is left of the frame: after it,
+    // the terminal may be within a sequence or character cut short.
+    void discard_queued();
+
+    // The terminal has gone (a hang up, an I/O error): nothing more is written.
+    bool gone() const { return gone_; }
+
+private:
+    void write_now();
+
+    int descriptor_;
+    bool own_descriptor_;
+    std::string frame_;
+    std::size_t written_ = 0;
+    bool full_ = false;
+    bool gone_ = false;
+};
+
+// Where the first character or control sequence that ends at or after `at` ends in `bytes`
+// (UTF-8 characters, and ESC [ with its parameters and final byte): the end of the one that `at`
+// lies within, and `at` itself between two of them.
+std::size_t end_of_unit_at(std::string_view bytes, std::size_t at);
+
+}  // namespace garvok

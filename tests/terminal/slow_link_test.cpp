@@ -1,0 +1,328 @@
+// garvok --terminal over a slow link: a pseudo-terminal whose far end is read at a fixed number
+// of bytes a second, 960 (9600 baud) or 5600 (56 kbit/s), while keys are typed into it. The
+// picture cannot keep up, and must not hold the game: each key is taken, by the recording's
+// stamps, when it was typed; ESC, ESC ends the program at once; the picture catches up once the
+// link takes it; the replay of the session's recording logs what the session logged; and the
+// terminal is given back with its settings as they were and the way back out of the game's
+// screen whole, after nothing cut short but a sequence a CAN ends.
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/terminal/terminal_picture.h"
+#include "tests/support/replay_runs.h"
+#include "tests/terminal/slow_pty.h"
+#include "tests/terminal/vt_screen.h"
+
+namespace garvok::test {
+namespace {
+
+using namespace std::chrono_literals;
+using SystemClock = std::chrono::system_clock;
+
+// What the game's screen is entered and left by (TerminalSession's), and the CAN that may end a
+// sequence cut short before the way back.
+constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m";
+constexpr std::string_view kLeave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr char kCancel = '\x18';
+
+// Keys are taken at the end of the game's next wait, a frame of 57 ms at most, and a lone ESC
+// once 50 ms pass with nothing after it; a blocked host takes them seconds late.
+constexpr double kKeyLateness = 0.25;  // seconds
+// The program's time trails the clock by the work between waits, a few milliseconds.
+constexpr double kKeyEarliness = 0.1;
+// ESC on the verdict ends the program within a second, however slow the link.
+constexpr auto kEndAfterEsc = 1000ms;
+
+struct TypedKey {
+    double at;  // seconds after the program started
+    std::string bytes;
+    std::string name;  // as the recording names it
+};
+
+// Seconds since local midnight at a moment of the system's clock, as the recording's clock line
+// counts them.
+double time_of_day(SystemClock::time_point moment) {
+    const std::time_t seconds = SystemClock::to_time_t(moment);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const double fraction =
+        std::chrono::duration<double>(moment - SystemClock::from_time_t(seconds)).count();
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+}
+
+struct RecordedKey {
+    double at;  // milliseconds of the program's time
+    std::string name;
+};
+
+struct Recording {
+    double clock = -1;  // seconds since midnight at the program's time 0
+    std::vector<RecordedKey> keys;
+};
+
+Recording parse_recording(const std::string& text) {
+    Recording recording;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word == "clock") {
+            int hours = 0;
+            int minutes = 0;
+            double seconds = 0;
+            char colon = 0;
+            words >> hours >> colon >> minutes >> colon >> seconds;
+            recording.clock = hours * 3600.0 + minutes * 60.0 + seconds;
+        } else if (word == "at") {
+            RecordedKey key;
+            std::string what;
+            words >> key.at >> what >> key.name;
+            if (what == "key") {
+                recording.keys.push_back(key);
+            }
+        }
+    }
+    return recording;
+}
+
+// What is wrong with the bytes a terminal read (empty if nothing): the way into the game's
+// screen, then whole characters and control sequences, then the way back; only where a CAN
+// comes right before the way back may the last of them be cut short.
+std::string stream_fault(std::string_view bytes) {
+    if (!bytes.starts_with(kEnter)) {
+        return "the game's screen is not entered first";
+    }
+    if (!bytes.ends_with(kLeave)) {
+        return "the way back is not the last thing read";
+    }
+    std::string_view body = bytes.substr(0, bytes.size() - kLeave.size());
+    const bool cancelled = body.ends_with(kCancel);
+    if (cancelled) {
+        body.remove_suffix(1);
+    }
+    if (body.find(kCancel) != std::string_view::npos) {
+        return "a CAN that is not right before the way back";
+    }
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(body[at]); };
+    std::size_t at = 0;
+    while (at < body.size()) {
+        std::size_t length = 1;
+        bool whole = true;
+        if (byte(at) == 0x1B) {
+            if (at + 1 < body.size() && body[at + 1] != '[') {
+                return "an ESC without [ at byte " + std::to_string(at);
+            }
+            length = 2;
+            while (at + length < body.size() && byte(at + length) < 0x40) {
+                ++length;
+            }
+            whole = at + length < body.size();
+            ++length;  // the final byte
+        } else if (byte(at) >= 0x80) {
+            length = byte(at) >= 0xF0 ? 4 : byte(at) >= 0xE0 ? 3 : byte(at) >= 0xC0 ? 2 : 0;
+            if (length == 0) {
+                return "a stray continuation byte at byte " + std::to_string(at);
+            }
+            for (std::size_t i = 1; i < length && whole; ++i) {
+                whole = at + i < body.size() && (byte(at + i) & 0xC0) == 0x80;
+                if (!whole && at + i < body.size()) {
+                    return "a character broken at byte " + std::to_string(at);
+                }
+            }
+        }
+        if (!whole && !cancelled) {
+            return "cut short at byte " + std::to_string(at) + " before the way back";
+        }
+        at += length;
+    }
+    return {};
+}
+
+bool same_settings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc);
+}
+
+std::vector<std::string> terminal_environment() {
+    std::vector<std::string> environment = {"TERM=xterm-256color",  "COLORTERM", "NO_COLOR",
+                                            "SSH_CONNECTION",       "SSH_TTY",   "SSH_CLIENT",
+                                            "SDL_AUDIODRIVER=dummy"};
+#ifdef GARVOK_KEEP_LIBRARIES_LOADED
+    environment.push_back("LD_PRELOAD=" GARVOK_KEEP_LIBRARIES_LOADED);
+#endif
+    return environment;
+}
+
+// garvok on a slow link of its own, recording the session.
+class SlowGarvok {
+public:
+    SlowGarvok(int columns, int rows, int bytes_per_second)
+        : dir_(scratch_directory(std::string("slow-link-") +
+                                 testing::UnitTest::GetInstance()->current_test_info()->name())),
+          pty_(columns, rows, bytes_per_second) {
+        tcgetattr(pty_.near_end(), &settings_before_);
+        pty_.start({GARVOK_EXECUTABLE, "--terminal", "--mute", "--record", recording_path(),
+                    "--log", (dir_ / "session.log").string()},
+                   terminal_environment(), (dir_ / "stderr.txt").string());
+        started_ = SlowPty::Clock::now();
+    }
+    ~SlowGarvok() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    SlowPty& pty() { return pty_; }
+    std::string recording_path() const { return (dir_ / "session.txt").string(); }
+    std::string recording() const { return read_file(recording_path()); }
+    std::string errors() const { return read_file(dir_ / "stderr.txt"); }
+
+    // Types the key at its time after the start, and notes when.
+    void type(const TypedKey& key) {
+        std::this_thread::sleep_until(started_ + std::chrono::duration<double>(key.at));
+        typed_.push_back(SystemClock::now());
+        pty_.type(key.bytes);
+    }
+    SystemClock::time_point last_typed() const { return typed_.back(); }
+
+    // Checks that the recording holds the keys typed, each taken when it was typed.
+    void expect_keys_taken_as_typed(const std::vector<TypedKey>& keys) const {
+        const Recording recording = parse_recording(this->recording());
+        ASSERT_GE(recording.clock, 0) << this->recording();
+        ASSERT_EQ(recording.keys.size(), keys.size()) << this->recording();
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(recording.keys[i].name, keys[i].name);
+            // The moment the game took it, by its stamp, less the moment it was typed.
+            const double late =
+                recording.clock + recording.keys[i].at / 1000.0 - time_of_day(typed_[i]);
+            EXPECT_LE(late, kKeyLateness) << keys[i].name << " typed at " << keys[i].at << " s";
+            EXPECT_GE(late, -kKeyEarliness) << keys[i].name << " typed at " << keys[i].at << " s";
+        }
+    }
+
+    // The replay of the recording logs what the session logged, times and all.
+    void expect_replay_logs_the_same() const {
+        const std::filesystem::path replay_dir = dir_ / "replay";
+        std::filesystem::create_directories(replay_dir);
+        const CommandRun run = run_replay_command(recording(), replay_dir);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, read_file(dir_ / "session.log")) << "recording:\n" << recording();
+    }
+
+    // Once the program has ended: what the terminal read, and its settings, are as they were.
+    void expect_terminal_given_back() {
+        pty_.read_fast();
+        EXPECT_TRUE(pty_.wait_until_quiet(300ms, 30s));
+        const std::string read = pty_.received();
+        EXPECT_EQ(stream_fault(read), "")
+            << "the last bytes read: "
+            << testing::PrintToString(
+                   read.substr(read.size() - std::min<std::size_t>(read.size(), 60)));
+        termios after{};
+        tcgetattr(pty_.near_end(), &after);
+        EXPECT_TRUE(same_settings(after, settings_before_)) << "the terminal's settings";
+    }
+
+private:
+    std::filesystem::path dir_;
+    SlowPty pty_;
+    termios settings_before_{};
+    SlowPty::Clock::time_point started_;
+    std::vector<SystemClock::time_point> typed_;
+};
+
+TEST(TerminalLink, At9600BaudKeysAreTakenAsTypedAndEscEscEndsTheGameAtOnce) {
+    SlowGarvok garvok(80, 25, 960);
+    ASSERT_EQ(garvok.pty().failure(), "");
+    const std::vector<TypedKey> keys = {
+        {1.0, " ", "space"}, {2.0, "a", "a"}, {3.0, "b", "b"},      {4.0, "c", "c"},
+        {5.0, "d", "d"},     {6.0, "e", "e"}, {7.0, "\x1b", "esc"}, {8.2, "\x1b", "esc"},
+    };
+    for (const TypedKey& key : keys) {
+        garvok.type(key);
+    }
+    const std::optional<int> status = garvok.pty().wait_for_exit(kEndAfterEsc);
+    EXPECT_EQ(status, std::optional<int>(0)) << "not ended within a second of ESC";
+    if (!status) {
+        garvok.pty().read_fast();
+        EXPECT_EQ(garvok.pty().wait_for_exit(60s), std::optional<int>(0));
+    }
+    garvok.expect_keys_taken_as_typed(keys);
+    garvok.expect_replay_logs_the_same();
+    garvok.expect_terminal_given_back();
+    EXPECT_EQ(garvok.errors(), "");
+}
+
+// The verdict's screen as the replay runner has it once the recorded keys have been taken.
+Display replayed_verdict(const std::string& recording) {
+    const Recording parsed = parse_recording(recording);
+    Display display;
+    replay(recording + "stop " + std::to_string(parsed.keys.back().at + 2000) + "\n", display);
+    return display;
+}
+
+// Cells that look different (a blank's foreground does not show).
+int cells_that_differ(const VtScreen& a, const VtScreen& b) {
+    int differ = 0;
+    for (int row = 0; row < a.rows(); ++row) {
+        for (int column = 0; column < a.columns(); ++column) {
+            const VtCell& x = a.cell(row, column);
+            const VtCell& y = b.cell(row, column);
+            const bool same = x.character == y.character && x.background == y.background &&
+                              (x.character == U' ' || x.foreground == y.foreground);
+            differ += same ? 0 : 1;
+        }
+    }
+    return differ;
+}
+
+TEST(TerminalLink, At56KbitTheTitleTakesItsKeyWhileDrawnAndThePictureCatchesUp) {
+    SlowGarvok garvok(320, 100, 5600);
+    ASSERT_EQ(garvok.pty().failure(), "");
+    // The title takes some ten seconds to draw at this rate; the space bar comes long before.
+    const std::vector<TypedKey> keys = {
+        {2.0, " ", "space"}, {3.0, "a", "a"}, {4.0, "b", "b"}, {5.0, "\x1b", "esc"}};
+    for (const TypedKey& key : keys) {
+        garvok.type(key);
+    }
+    // The verdict waits for a key: once the link has taken all there is, the terminal shows it
+    // as a terminal drawn whole from the replay's screen does.
+    std::this_thread::sleep_for(1s);
+    garvok.pty().read_fast();
+    ASSERT_TRUE(garvok.pty().wait_until_quiet(500ms, 30s));
+    const std::string read = garvok.pty().received();
+    ASSERT_TRUE(read.starts_with(kEnter));
+    VtScreen shown(320, 100);
+    shown.apply(std::string_view(read).substr(kEnter.size()));
+    EXPECT_TRUE(shown.faults.empty()) << shown.faults.front();
+    garvok.expect_keys_taken_as_typed(keys);
+
+    const Display verdict = replayed_verdict(garvok.recording());
+    TerminalPicture picture(ColourDepth::Colours256);
+    picture.resize(TerminalPicture::kExact);
+    VtScreen expected(320, 100);
+    expected.apply(picture.frame(verdict));
+    EXPECT_EQ(cells_that_differ(shown, expected), 0) << "the verdict";
+
+    garvok.type({7.0, "x", "x"});
+    EXPECT_EQ(garvok.pty().wait_for_exit(kEndAfterEsc), std::optional<int>(0));
+    garvok.expect_replay_logs_the_same();
+    garvok.expect_terminal_given_back();
+    EXPECT_EQ(garvok.errors(), "");
+}
+
+}  // namespace
+}  // namespace garvok::test
