@@ -1,7 +1,8 @@
 // The browser side of the page's host (web_host.cpp calls it through EM_JS functions): the
 // clock that stands still while the page is hidden, waking the program, the keys, taps and
-// buttons, the picture and the speaker. The page (index.html) supplies the elements by id:
-// #stage, #view, #screen, #fullscreen, #mute, #esc, #ended.
+// buttons, the picture and the speaker, and the messages when the game cannot run. The page
+// (index.html) supplies the elements by id: #stage, #view, #screen, #fullscreen, #mute, #esc,
+// #ended, #help, #problem, #esc-hint.
 var garvokBrowser = (function () {
   'use strict';
 
@@ -118,9 +119,13 @@ var garvokBrowser = (function () {
   const kModifierKeys = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock'];
 
   function onKeyDown(e) {
+    if (failed) {
+      return;
+    }
     if (ended) {
-      // A key starts the game again; the shift keys alone and the browser's own keys do not.
-      if (!browserKeeps(e) && kModifierKeys.indexOf(e.key) < 0) {
+      // A key pressed after the end starts the game again (not the repeats of one held since);
+      // the shift keys alone and the browser's own keys do not.
+      if (!e.repeat && !browserKeeps(e) && kModifierKeys.indexOf(e.key) < 0) {
         e.preventDefault();
         location.reload();
       }
@@ -141,17 +146,20 @@ var garvokBrowser = (function () {
   }
 
   function onKeyUp(e) {
+    if (failed || ended) {
+      return;
+    }
     if (!browserKeeps(e)) {
       e.preventDefault();
     }
     queue({kind: Input.keyUp, key: e.key, code: e.code, flags: flagsOf(e)});
   }
 
+  // Every finger's touch counts, so that two thumbs can take turns; a pinch zooms the page.
   function onTap(e) {
     e.preventDefault();
-    if (ended) {
-      location.reload();
-      return;
+    if (ended || failed) {
+      return;  // the page's own listener starts it again
     }
     startAudio();
     queue({kind: Input.tap});
@@ -256,25 +264,77 @@ var garvokBrowser = (function () {
     drawView();
   }
 
-  if (typeof ResizeObserver === 'function') {
-    new ResizeObserver(function (entries) {
-      const entry = entries[entries.length - 1];
-      if (entry.devicePixelContentBoxSize) {
-        const size = entry.devicePixelContentBoxSize[0];
-        resizeView(size.inlineSize, size.blockSize);
-      } else {
-        const size = entry.contentRect;
-        resizeView(Math.round(size.width * devicePixelRatio),
-                   Math.round(size.height * devicePixelRatio));
-      }
-    }).observe(view);
+  // The view's size in device pixels: the larger of the browser's count of them and its CSS size
+  // times the device pixel ratio, since some browsers (and emulated devices) count CSS pixels in
+  // devicePixelContentBoxSize, which would leave the picture soft.
+  let cssWidth = 0;
+  let cssHeight = 0;
+  let deviceBox = null;
+  function fitView() {
+    let width = Math.round(cssWidth * devicePixelRatio);
+    let height = Math.round(cssHeight * devicePixelRatio);
+    if (deviceBox !== null) {
+      width = Math.max(width, deviceBox.inlineSize);
+      height = Math.max(height, deviceBox.blockSize);
+    }
+    resizeView(width, height);
   }
+
+  if (typeof ResizeObserver === 'function') {
+    const observer = new ResizeObserver(function (entries) {
+      const entry = entries[entries.length - 1];
+      cssWidth = entry.contentRect.width;
+      cssHeight = entry.contentRect.height;
+      deviceBox = entry.devicePixelContentBoxSize ? entry.devicePixelContentBoxSize[0] : null;
+      fitView();
+    });
+    try {
+      observer.observe(view, {box: 'device-pixel-content-box'});
+    } catch (error) {
+      observer.observe(view);
+    }
+  }
+
+  // A new device pixel ratio (the page moved to another screen, or zoomed) with the same size.
+  function watchPixelRatio() {
+    const query = matchMedia('(resolution: ' + devicePixelRatio + 'dppx)');
+    const changed = function () {
+      query.removeEventListener('change', changed);
+      fitView();
+      watchPixelRatio();
+    };
+    query.addEventListener('change', changed);
+  }
+  watchPixelRatio();
 
   function toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(function () {});
     } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().catch(function () {});
+      stage.requestFullscreen().then(takeEscape).catch(function () {});
+    }
+  }
+
+  // In fullscreen ESC is the game's where the browser lets the page lock it (holding it still
+  // leaves fullscreen); elsewhere a line beside the picture says that it leaves fullscreen first.
+  const escHint = document.getElementById('esc-hint');
+  function takeEscape() {
+    const keyboard = navigator.keyboard;
+    if (keyboard && typeof keyboard.lock === 'function') {
+      keyboard.lock(['Escape']).catch(function () {
+        escHint.hidden = !document.fullscreenElement;
+      });
+    } else {
+      escHint.hidden = false;
+    }
+  }
+
+  function onFullscreenChange() {
+    if (!document.fullscreenElement) {
+      escHint.hidden = true;
+      if (navigator.keyboard && typeof navigator.keyboard.unlock === 'function') {
+        navigator.keyboard.unlock();
+      }
     }
   }
 
@@ -298,6 +358,9 @@ var garvokBrowser = (function () {
   const sounds = [];                 // queued sounds not yet over, in timeline seconds
 
   function startAudio() {
+    if (ended || failed) {
+      return;  // no sound for a page whose game is over
+    }
     if (audio === null) {
       const AudioContextType = window.AudioContext || window.webkitAudioContext;
       if (!AudioContextType) {
@@ -410,13 +473,39 @@ var garvokBrowser = (function () {
     }
   }
 
+  function closeAudio() {
+    if (audio !== null) {
+      audio.context.close().catch(function () {});
+      audio = null;
+    }
+  }
+
+  // The Mute button keeps its name; whether the sound is off is its pressed state. The choice is
+  // kept in the browser's storage for the next game and the next visit.
+  const kMutedKey = 'garvok.muted';
+  function storedMuted() {
+    try {
+      return localStorage.getItem(kMutedKey) === 'true';
+    } catch (error) {
+      return false;  // storage turned off: the sound starts on
+    }
+  }
+
   function setMuted(value) {
     muted = value;
     if (audio !== null) {
       audio.master.gain.value = muted ? 0 : 1;
     }
-    muteButton.textContent = muted ? 'Sound on' : 'Sound off';
     muteButton.setAttribute('aria-pressed', muted ? 'true' : 'false');
+  }
+
+  function toggleMuted() {
+    setMuted(!muted);
+    try {
+      localStorage.setItem(kMutedKey, muted ? 'true' : 'false');
+    } catch (error) {
+      // not kept: this game still has it
+    }
   }
 
   // ---- Hiding and showing the page.
@@ -448,18 +537,124 @@ var garvokBrowser = (function () {
     wakeSoon();
   }
 
-  // ---- The end of the program: the canvas keeps its last screen; a key or a click reloads
-  // the page, which starts the game afresh (a fresh time of day for the random generator).
+  // ---- The end of the program: the canvas keeps its last screen; a key or a press of the
+  // pointer after it reloads the page, which starts the game afresh (a fresh time of day for the
+  // random generator). The press that ended it does not: its release and click come after.
   let ended = false;
+  function touchScreen() {
+    return matchMedia('(pointer: coarse)').matches;
+  }
+
   function programEnded(status) {
+    if (failed) {
+      return;
+    }
     ended = true;
-    document.getElementById('ended').hidden = false;
+    closeAudio();
+    document.getElementById('ended').textContent = touchScreen()
+        ? 'The game has ended. Tap to start it again.'
+        : 'The game has ended. Press a key or click to start it again.';
     document.body.classList.add('ended');
-    if (audio !== null) {
-      audio.context.close().catch(function () {});
-      audio = null;
+  }
+
+  // ---- When the game cannot run: a message in place of the picture that says what failed and
+  // what to do; the buttons, which could do nothing, are hidden and the sound is closed. The
+  // first problem is the one told.
+  let failed = false;
+  const kButtons = ['esc', 'mute', 'fullscreen'];
+  function fail(message) {
+    if (failed || ended) {
+      return;
+    }
+    failed = true;
+    closeAudio();
+    const problem = document.getElementById('problem');
+    problem.textContent = message;
+    problem.hidden = false;
+    view.hidden = true;
+    escHint.hidden = true;
+    for (const id of kButtons) {
+      document.getElementById(id).hidden = true;
     }
   }
+
+  function describe(error) {
+    if (typeof error === 'number') {
+      return 'an uncaught C++ exception';
+    }
+    const text = error instanceof Error ? error.name + ': ' + error.message : String(error);
+    return text.length > 160 ? text.slice(0, 157) + '...' : text || 'no reason given';
+  }
+
+  function stopped(error) {
+    return 'The game stopped on an error (' + describe(error) + '). Reload the page to start ' +
+        'it again.';
+  }
+
+  const kWasmFile = 'garvok.wasm';
+  const kWasmMagic = [0x00, 0x61, 0x73, 0x6d];
+
+  function loadProblem(what, todo) {
+    return {problem: 'The game could not load ' + kWasmFile + ': ' + what + '. ' + todo};
+  }
+
+  // The program's code, fetched by the page itself (Emscripten's instantiateWasm hook), so that
+  // a failure says which: a page opened from the disk, a server without the file or sending
+  // something else in its place, a broken network, a file from another build.
+  function loadProgram(imports, receiveInstance) {
+    if (location.protocol === 'file:') {
+      fail('The game cannot start from a file opened on the disk: the browser does not load ' +
+           'its ' + kWasmFile + ' from there. Serve the folder instead (for example with ' +
+           'make serve) and open the address it prints.');
+      return;
+    }
+    fetch(kWasmFile, {credentials: 'same-origin'}).catch(function (error) {
+      throw loadProblem('the network failed (' + describe(error) + ')',
+                        'Check the connection, then reload the page.');
+    }).then(function (response) {
+      if (!response.ok) {
+        throw loadProblem('the server answered ' + response.status + ' ' + response.statusText,
+                          'Publish the whole folder, ' + kWasmFile + ' with it, then reload ' +
+                          'the page.');
+      }
+      const type = response.headers.get('Content-Type') || 'no type';
+      return response.arrayBuffer().then(function (buffer) {
+        const start = new Uint8Array(buffer, 0, Math.min(4, buffer.byteLength));
+        if (kWasmMagic.some(function (byte, i) { return start[i] !== byte; })) {
+          throw loadProblem('the server sent something else in its place (' +
+                            type.slice(0, 60) + ')', 'Make it send the file itself, as ' +
+                            'application/wasm, then reload the page.');
+        }
+        return WebAssembly.instantiate(buffer, imports).catch(function (error) {
+          throw loadProblem('it does not fit this page (' + describe(error) + ')',
+                            'Publish garvok.js and ' + kWasmFile + ' from the same build, ' +
+                            'then reload the page.');
+        });
+      });
+    }).then(function (result) {
+      for (const id of kButtons) {
+        document.getElementById(id).hidden = false;
+      }
+      receiveInstance(result.instance, result.module);
+    }).catch(function (reason) {
+      fail(reason && reason.problem ? reason.problem : stopped(reason));
+    });
+  }
+
+  Module['instantiateWasm'] = function (imports, receiveInstance) {
+    loadProgram(imports, receiveInstance);
+    return {};
+  };
+  // Emscripten aborts before loading anything when the browser has no WebAssembly.
+  Module['onAbort'] = function (what) {
+    fail(typeof WebAssembly !== 'object'
+         ? 'This browser cannot run the game: it has no WebAssembly, or it is turned off. ' +
+           'Open the page in a current Chromium, Firefox or Safari.'
+         : stopped(what || 'the program aborted'));
+  };
+  // The page's only scripts are the game's: an error that reaches the page stopped it.
+  window.addEventListener('error', function (e) { fail(stopped(e.error || e.message)); });
+  window.addEventListener('unhandledrejection', function (e) { fail(stopped(e.reason)); });
 
   // ---- Wiring.
   const muteButton = document.getElementById('mute');
@@ -467,34 +662,36 @@ var garvokBrowser = (function () {
   window.addEventListener('keyup', onKeyUp, true);
   window.addEventListener('blur', function () { queue({kind: Input.releaseAll}); });
   document.addEventListener('visibilitychange', onVisibilityChange);
+  document.addEventListener('fullscreenchange', onFullscreenChange);
   view.addEventListener('pointerdown', onTap);
   // Touches count as the user's gesture only when they end: start the sound there too.
   view.addEventListener('pointerup', startAudio);
-  view.addEventListener('touchstart', function (e) { e.preventDefault(); }, {passive: false});
-  view.addEventListener('touchend', function (e) { e.preventDefault(); startAudio(); },
-                        {passive: false});
   function button(id, action) {
     const element = document.getElementById(id);
     // The buttons never take the focus, so the space bar stays the game's.
     element.addEventListener('mousedown', function (e) { e.preventDefault(); });
     element.addEventListener('click', function (e) {
       e.preventDefault();
-      if (ended) {
-        location.reload();
-        return;
+      if (!ended && !failed) {
+        startAudio();
+        action();
       }
-      startAudio();
-      action();
     });
   }
   button('fullscreen', toggleFullscreen);
-  button('mute', function () { setMuted(!muted); });
+  button('mute', toggleMuted);
   button('esc', function () { queue({kind: Input.escButton}); });
-  document.addEventListener('click', function () {
+  document.addEventListener('pointerdown', function (e) {
     if (ended) {
+      e.preventDefault();
       location.reload();
     }
-  });
+  }, true);
+  setMuted(storedMuted());
+  if (touchScreen()) {
+    document.getElementById('help').textContent =
+        'Tap the picture to start a match and to change lanes; the ESC button ends it.';
+  }
 
   return {
     now: now,
@@ -520,6 +717,8 @@ var garvokBrowser = (function () {
         audioResyncs: resyncs,
         hidden: hiddenSince !== null,
         ended: ended,
+        failed: failed,
+        muted: muted,
       };
     },
   };

@@ -181,6 +181,33 @@ class Browser:
         up = {k: v for k, v in key.items() if k != "text"}
         self.send("Input.dispatchKeyEvent", dict(up, type="keyUp"))
 
+    def click(self, x, y):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.send("Input.dispatchMouseEvent",
+                      {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
+    def centre_of(self, element_id):
+        return self.evaluate(
+            f"(() => {{ const r = document.getElementById('{element_id}').getBoundingClientRect();"
+            " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+
+    def run_before_the_page(self, source):
+        """Runs `source` in every document this page loads from now on, before its scripts."""
+        self.send("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+
+    def accessible_node(self, selector):
+        """What assistive technology is told of the element: its role, name and properties."""
+        document = self.send("DOM.getDocument")["root"]["nodeId"]
+        node = self.send("DOM.querySelector", {"nodeId": document, "selector": selector})
+        nodes = self.send("Accessibility.getPartialAXTree",
+                          {"nodeId": node["nodeId"], "fetchRelatives": False})["nodes"]
+        ax = nodes[0]
+        return {
+            "role": ax.get("role", {}).get("value"),
+            "name": ax.get("name", {}).get("value"),
+            "properties": {p["name"]: p["value"].get("value") for p in ax.get("properties", [])},
+        }
+
     def tap(self, x, y):
         self.send("Input.dispatchTouchEvent",
                   {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})

@@ -8,6 +8,7 @@ headless Chromium stalls now and then by a fraction of a second.
 import base64
 import json
 import os
+import shutil
 import struct
 import tempfile
 import time
@@ -131,6 +132,30 @@ RECORDING = """(() => {
 })()"""
 
 
+# Run in the page before the first key: every AudioContext it makes, to see which still run.
+COUNT_AUDIO_CONTEXTS = """(() => {
+  window.audioContexts = [];
+  const Real = window.AudioContext;
+  window.AudioContext = class extends Real {
+    constructor(...rest) { super(...rest); audioContexts.push(this); }
+  };
+})()"""
+
+# Run in the page: every call the page makes to lock and unlock keys, passed on to the browser.
+RECORD_KEYBOARD_LOCK = """(() => {
+  window.locks = [];
+  const keyboard = navigator.keyboard;
+  const lock = keyboard.lock.bind(keyboard), unlock = keyboard.unlock.bind(keyboard);
+  keyboard.lock = (keys) => { locks.push(['lock', keys]); return lock(keys); };
+  keyboard.unlock = () => { locks.push(['unlock']); return unlock(); };
+})()"""
+
+ALT_ENTER = {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13, "modifiers": 1}
+
+# Whether an element shows: it has boxes on the page.
+SHOWN = "(id) => document.getElementById(id).getClientRects().length > 0"
+
+
 class PageTest(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.TemporaryDirectory(prefix="garvok-page-")
@@ -139,6 +164,9 @@ class PageTest(unittest.TestCase):
         self.browser = Browser()
         self.addCleanup(self.browser.close)
         self.browser.open_page()
+        self.load()
+
+    def load(self):
         self.browser.navigate(self.server.origin + "/")
         self.browser.wait_for(
             lambda: self.browser.evaluate(
@@ -215,17 +243,70 @@ class PageTest(unittest.TestCase):
         self.assertGreater(check["blendsChecked"], 1000, check)
         self.assertEqual(check["outsideWrong"], 0, check)
 
+    def test_the_picture_is_sharp_under_a_device_scale_factor(self):
+        # An emulated device of twice the pixels: the view's backing store has them all.
+        self.browser.send("Emulation.setDeviceMetricsOverride",
+                          {"width": 701, "height": 523, "deviceScaleFactor": 2, "mobile": False})
+        self.wait_for_status(lambda s: s["time"] >= 1000, "the title")
+        size = self.browser.wait_for(
+            lambda: (lambda v: v if v[0] == 701 else None)(self.browser.evaluate(
+                "(() => { const v = document.getElementById('view');"
+                " return [v.clientWidth, v.width, v.clientHeight, v.height]; })()")),
+            what="the view to take the new size")
+        self.browser.wait_for(
+            lambda: self.browser.evaluate("document.getElementById('view').width") == 1402,
+            what=f"the view's backing store at twice its size, not {size}")
+        time.sleep(0.3)
+        check = self.browser.evaluate(PICTURE_CHECK)
+        self.assertEqual(check["pureWrong"], 0, check)
+        self.assertEqual(check["blendsWrong"], 0, check)
+        self.assertEqual(check["outsideWrong"], 0, check)
+
+    def switch_fullscreen(self, expected):
+        self.browser.send("Input.dispatchKeyEvent", dict(ALT_ENTER, type="keyDown"))
+        self.browser.send("Input.dispatchKeyEvent", dict(ALT_ENTER, type="keyUp"))
+        self.browser.wait_for(
+            lambda: self.browser.evaluate(
+                "document.fullscreenElement === document.getElementById('stage')")
+            == expected, what=f"fullscreen {'on' if expected else 'off'}")
+
     def test_alt_enter_switches_fullscreen(self):
-        alt_enter = {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13, "modifiers": 1}
         for expected in (True, False):
-            self.browser.send("Input.dispatchKeyEvent", dict(alt_enter, type="keyDown"))
-            self.browser.send("Input.dispatchKeyEvent", dict(alt_enter, type="keyUp"))
-            self.browser.wait_for(
-                lambda: self.browser.evaluate(
-                    "document.fullscreenElement === document.getElementById('stage')")
-                == expected, what=f"fullscreen {'on' if expected else 'off'}")
+            self.switch_fullscreen(expected)
         # It is not a game key: the title is still waiting.
         self.assertEqual(self.browser.status()["soundsQueued"], 0)
+
+    def test_fullscreen_takes_esc_for_the_game_with_keyboard_lock(self):
+        self.browser.evaluate(RECORD_KEYBOARD_LOCK)
+        self.switch_fullscreen(True)
+        self.browser.wait_for(lambda: self.browser.evaluate("locks.length") > 0,
+                              what="a keyboard lock")
+        self.assertEqual(self.browser.evaluate("locks"), [["lock", ["Escape"]]])
+        self.assertFalse(self.browser.evaluate(f"({SHOWN})('esc-hint')"))
+        # ESC is the game's: it ends the match, and the page stays fullscreen.
+        self.browser.press("space")
+        self.assert_shows_the_playfield()
+        self.browser.press("esc")
+        self.assert_shows_the_verdict_panel()
+        self.assertTrue(self.browser.evaluate("document.fullscreenElement !== null"))
+        self.switch_fullscreen(False)
+        self.browser.wait_for(lambda: self.browser.evaluate("locks.length") == 2,
+                              what="the keys unlocked")
+        self.assertEqual(self.browser.evaluate("locks[1]"), ["unlock"])
+
+    def test_without_keyboard_lock_the_page_says_esc_leaves_fullscreen_first(self):
+        self.browser.evaluate("Object.defineProperty(navigator, 'keyboard', {value: undefined})")
+        self.assertFalse(self.browser.evaluate(f"({SHOWN})('esc-hint')"))
+        self.switch_fullscreen(True)
+        hint = self.browser.wait_for(
+            lambda: self.browser.evaluate(
+                f"({SHOWN})('esc-hint') && document.fullscreenElement.contains("
+                "document.getElementById('esc-hint')) && "
+                "document.getElementById('esc-hint').textContent"),
+            what="the line about ESC beside the picture")
+        self.assertIn("ESC leaves fullscreen first", " ".join(hint.split()))
+        self.switch_fullscreen(False)
+        self.assertFalse(self.browser.evaluate(f"({SHOWN})('esc-hint')"))
 
     def recorded_sound(self):
         """The recording's last unbroken stretch: (audio time of its first sample, rate,
@@ -337,6 +418,125 @@ class PageTest(unittest.TestCase):
         self.assertGreaterEqual(first + len(samples) / rate, status["audioAnchor"] + noise["end"])
         self.assertEqual(max(abs(x) for x in samples), 0.0)
 
+    def test_mute_is_kept_across_a_restart_and_a_visit_and_read_as_its_state(self):
+        def mute_button():
+            node = self.browser.accessible_node("#mute")
+            return node["name"], node["properties"].get("pressed")
+        # The name stays "Mute"; the state is whether it is pressed.
+        self.assertEqual(mute_button(), ("Mute", "false"))
+        self.browser.click(*self.browser.centre_of("mute"))
+        self.assertEqual(mute_button(), ("Mute", "true"))
+        # A game played to its end, then started again by a key.
+        self.browser.press("space")
+        self.assert_shows_the_playfield()
+        self.browser.press("esc")
+        self.assert_shows_the_verdict_panel()
+        time.sleep(1.0)
+        self.browser.press("a")
+        self.wait_for_status(lambda s: s["ended"], "the program to end")
+        self.browser.evaluate("window.before = true")
+        self.browser.press("a")
+        self.browser.wait_for(
+            lambda: self.browser.evaluate(
+                "typeof garvokBrowser !== 'undefined' && !window.before"
+                " && garvokBrowser.status().framesDrawn > 0"),
+            what="the page to start again")
+        self.assertEqual(mute_button(), ("Mute", "true"))
+        # Still silent in the new game.
+        self.browser.evaluate(RECORD_SPEAKER)
+        self.browser.press("space")
+        tones = lambda: [q for q in self.browser.evaluate("queued")
+                         if not q["rest"] and 0 < q["frequency"] <= 19999]
+        self.browser.wait_for(
+            lambda: (lambda t, s: len(t) >= 2 and s["time"] / 1000 > t[1]["end"] + 0.3)(
+                tones(), self.browser.status()), timeout=60, what="a crash's noise")
+        _, _, samples, _ = self.recorded_sound()
+        self.assertEqual(max(abs(x) for x in samples), 0.0)
+        # And on a later visit, until it is pressed again.
+        for pressed in ("true", "false"):
+            self.load()
+            self.assertEqual(mute_button(), ("Mute", pressed))
+            if pressed == "true":
+                self.browser.click(*self.browser.centre_of("mute"))
+
+    def test_no_audio_context_runs_after_the_end(self):
+        # The press that ends the game, by touch and by mouse: its release comes after the end,
+        # and neither it nor its click starts anything.
+        touch_point = lambda: [{"x": x, "y": y}]
+        ways = {
+            "touch": (lambda: self.browser.send("Input.dispatchTouchEvent",
+                                                {"type": "touchStart",
+                                                 "touchPoints": touch_point()}),
+                      lambda: self.browser.send("Input.dispatchTouchEvent",
+                                                {"type": "touchEnd", "touchPoints": []})),
+            "mouse": tuple(
+                (lambda kind: lambda: self.browser.send(
+                    "Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y,
+                                                 "button": "left", "clickCount": 1}))(kind)
+                for kind in ("mousePressed", "mouseReleased")),
+        }
+        for way, (press, release) in ways.items():
+            with self.subTest(way=way):
+                self.load()
+                self.browser.evaluate(COUNT_AUDIO_CONTEXTS)
+                x, y = self.browser.centre_of("view")
+                press()
+                release()
+                self.assert_shows_the_playfield()
+                self.browser.click(*self.browser.centre_of("esc"))
+                self.assert_shows_the_verdict_panel()
+                time.sleep(1.0)
+                press()
+                self.wait_for_status(lambda s: s["ended"], "the program to end")
+                release()
+                self.browser.wait_for(
+                    lambda: self.browser.evaluate(
+                        "audioContexts.every(c => c.state === 'closed')"),
+                    what="every AudioContext closed")
+                time.sleep(0.5)
+                self.assertEqual(self.browser.evaluate("audioContexts.map(c => c.state)"),
+                                 ["closed"])
+                self.assertTrue(self.browser.status()["ended"], "the page started again")
+
+    def test_the_page_describes_itself_and_lets_a_pinch_zoom(self):
+        details = self.browser.evaluate("""(() => ({
+          description: document.querySelector('meta[name=description]').content,
+          viewport: document.querySelector('meta[name=viewport]').content,
+          touchAction: getComputedStyle(document.getElementById('view')).touchAction,
+          // A touch's start on the picture is not cancelled: the browser may zoom.
+          touchKept: document.getElementById('view').dispatchEvent(
+              new TouchEvent('touchstart', {cancelable: true, bubbles: true})),
+        }))()""")
+        self.assertGreater(len(details["description"]), 40, details)
+        self.assertNotIn("user-scalable", details["viewport"])
+        self.assertNotIn("maximum-scale", details["viewport"])
+        self.assertIn(details["touchAction"], ("auto", "manipulation", "pinch-zoom"), details)
+        self.assertTrue(details["touchKept"], details)
+        picture = self.browser.accessible_node("#view")
+        self.assertEqual(picture["role"], "image")
+        self.assertIn("game", picture["name"])
+        ended = self.browser.accessible_node("#ended")
+        self.assertEqual(ended["role"], "status")
+        self.assertEqual(ended["properties"].get("live"), "polite")
+
+    def test_on_a_touch_screen_the_page_says_tap(self):
+        self.browser.send("Emulation.setTouchEmulationEnabled",
+                          {"enabled": True, "maxTouchPoints": 5})
+        self.load()
+        help_text = " ".join(self.browser.evaluate(
+            "document.getElementById('help').textContent").split())
+        self.assertIn("Tap the picture", help_text)
+        self.assertNotIn("key", help_text)
+        self.browser.tap(*self.centre_of("view"))
+        self.assert_shows_the_playfield()
+        self.browser.tap(*self.centre_of("esc"))
+        self.assert_shows_the_verdict_panel()
+        time.sleep(1.0)
+        self.browser.tap(*self.centre_of("view"))
+        self.wait_for_status(lambda s: s["ended"], "the program to end")
+        self.assertEqual(self.browser.evaluate("document.getElementById('ended').textContent"),
+                         "The game has ended. Tap to start it again.")
+
     def test_without_audio_the_game_plays_silently(self):
         # A browser without Web Audio.
         self.browser.evaluate("window.AudioContext = undefined; window.webkitAudioContext = undefined")
@@ -402,7 +602,9 @@ class PageTest(unittest.TestCase):
         time.sleep(1.0)
         self.browser.press("a")
         self.wait_for_status(lambda s: s["ended"], "the program to end")
-        self.assertFalse(self.browser.evaluate("document.getElementById('ended').hidden"))
+        # Said in the page's live region.
+        self.assertEqual(self.browser.evaluate("document.getElementById('ended').textContent"),
+                         "The game has ended. Press a key or click to start it again.")
         last = self.browser.screen_pixels()
         time.sleep(0.5)
         self.assertEqual(self.browser.screen_pixels(), last, "the canvas keeps its last screen")
@@ -453,6 +655,106 @@ class PageTest(unittest.TestCase):
         # It goes on where it stopped: the hidden stretch is not on the game's clock.
         self.assertLess(shown["time"] - held["time"], 1500)
         self.assertGreater(shown["lastSoundStart"], held["lastSoundStart"])
+
+
+class BrokenPageTest(unittest.TestCase):
+    """The page where the game cannot run, each case on its own copy of the site: a message in
+    place of the picture says what failed and what to do, and no button is left that does
+    nothing."""
+
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory(prefix="garvok-broken-")
+        self.addCleanup(self.scratch.cleanup)
+        self.browser = Browser()
+        self.addCleanup(self.browser.close)
+        self.browser.open_page()
+
+    def site_copy(self, name):
+        site = os.path.join(self.scratch.name, name)
+        shutil.copytree(SITE, site)
+        return site
+
+    def serve(self, site):
+        server = Server(site)
+        self.addCleanup(server.stop)
+        return server.origin + "/"
+
+    def assert_says(self, url, *fragments):
+        """The message at `url` (None: on the page already open) says each of `fragments`."""
+        if url is not None:
+            self.browser.navigate(url)
+        shown = self.browser.wait_for(lambda: self.browser.evaluate(f"""(() => {{
+          const problem = document.getElementById('problem'), shown = {SHOWN};
+          if (!shown('problem')) return null;
+          return {{text: problem.textContent, picture: shown('view'),
+                   buttons: ['esc', 'mute', 'fullscreen'].filter(shown)}};
+        }})()"""), what="the page's message")
+        for fragment in fragments:
+            self.assertIn(fragment, shown["text"])
+        self.assertFalse(shown["picture"], shown)
+        self.assertEqual(shown["buttons"], [], shown)
+        return shown
+
+    def test_a_program_that_cannot_load_says_why(self):
+        def without(site):
+            os.remove(os.path.join(site, "garvok.wasm"))
+
+        def html_in_its_place(site):
+            shutil.copy(os.path.join(site, "index.html"), os.path.join(site, "garvok.wasm"))
+
+        def cut_short(site):
+            path = os.path.join(site, "garvok.wasm")
+            with open(path, "rb") as file:
+                start = file.read(4096)
+            with open(path, "wb") as file:
+                file.write(start)
+
+        cases = [
+            ("without its .wasm", without, ["answered 404", "Publish the whole folder"]),
+            ("a page in its place", html_in_its_place, ["something else in its place"]),
+            ("cut short", cut_short, ["CompileError", "from the same build"]),
+        ]
+        for name, damage, fragments in cases:
+            with self.subTest(name):
+                site = self.site_copy(name)
+                damage(site)
+                self.assert_says(self.serve(site), *fragments)
+        with self.subTest("opened from the disk"):
+            site = self.site_copy("file")
+            self.assert_says("file://" + site + "/index.html", "opened on the disk",
+                             "make serve")
+        with self.subTest("a browser without WebAssembly"):
+            self.browser.run_before_the_page("delete window.WebAssembly;")
+            self.assert_says(self.serve(self.site_copy("no-wasm")), "has no WebAssembly")
+
+    def test_the_program_failing_says_so(self):
+        url = self.serve(SITE)
+        # In a match: the page's picture breaks under the running program.
+        self.browser.navigate(url)
+        self.browser.wait_for(
+            lambda: self.browser.evaluate(
+                "typeof garvokBrowser !== 'undefined' && garvokBrowser.status().framesDrawn > 0"),
+            what="the first screen")
+        self.browser.evaluate(
+            "garvokBrowser.present = () => { throw new Error('the canvas broke'); }")
+        self.browser.press("space")
+        self.assert_says(None, "stopped on an error", "the canvas broke", "Reload")
+        self.assertEqual(self.browser.status()["audio"], "none")
+        # At its start.
+        self.browser.run_before_the_page(
+            "window.ImageData = function () { throw new Error('no pictures'); };")
+        self.assert_says(url, "stopped on an error", "no pictures")
+
+    def test_without_javascript_the_page_says_it_needs_it(self):
+        self.browser.send("Emulation.setScriptExecutionDisabled", {"value": True})
+        self.browser.navigate(self.serve(SITE))
+        shown = self.browser.wait_for(lambda: self.browser.evaluate(f"""(() => {{
+          const line = document.querySelector('noscript p'), shown = {SHOWN};
+          return line && line.getClientRects().length > 0 && {{
+              text: line.textContent, buttons: ['esc', 'mute', 'fullscreen'].filter(shown)}};
+        }})()"""), what="the line about JavaScript")
+        self.assertIn("needs JavaScript", shown["text"])
+        self.assertEqual(shown["buttons"], [])
 
 
 if __name__ == "__main__":
