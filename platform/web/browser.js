@@ -688,6 +688,13 @@ var garvokBrowser = (function () {
     }
   }, true);
   setMuted(storedMuted());
+  // The offline copy (service-worker.js, beside the page), once the page has loaded. A page
+  // opened from the disk has none.
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    window.addEventListener('load', function () {
+      navigator.serviceWorker.register('service-worker.js').catch(function () {});
+    });
+  }
   if (touchScreen()) {
     document.getElementById('help').textContent =
         'Tap the picture to start a match and to change lanes; the ESC button ends it.';

@@ -10,14 +10,21 @@ import json
 import os
 import shutil
 import struct
+import subprocess
 import tempfile
 import time
 import unittest
+import urllib.request
 
-from page_session import Browser, Server, native_screen
+from page_session import Browser, Server, decode_png, native_screen
 
 SITE = os.environ.get("GARVOK_SITE", "")
 REPLAY = os.environ.get("GARVOK_REPLAY", "")
+# The desktop's icon tool (native), and what versions the page's service worker.
+ICONS = os.environ.get("GARVOK_ICONS", "")
+CMAKE = os.environ.get("GARVOK_CMAKE", "cmake")
+PAGE_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "programs",
+                            "garvok-web")
 
 
 def differing_pixels(a, b):
@@ -629,6 +636,98 @@ class PageTest(unittest.TestCase):
             # A data: address names its content itself; it is no request to anywhere.
             if not url.startswith("data:"):
                 self.assertTrue(url.startswith(self.server.origin + "/"), url)
+
+    def wait_for_the_worker(self):
+        """Until the page's service worker has kept the site and controls the page."""
+        self.assertTrue(self.browser.await_value(
+            "navigator.serviceWorker.ready.then((r) => r.active !== null)"))
+        self.browser.wait_for(
+            lambda: self.browser.evaluate("navigator.serviceWorker.controller !== null"),
+            what="the worker to control the page")
+
+    def test_the_page_is_an_installable_app_with_the_desktops_icons(self):
+        self.wait_for_the_worker()
+        manifest = self.browser.send("Page.getAppManifest")
+        self.assertEqual(manifest["errors"], [])
+        data = json.loads(manifest["data"])
+        for field in ("name", "short_name", "description", "start_url", "background_color",
+                      "theme_color"):
+            self.assertTrue(data.get(field), field)
+        self.assertIn(data["display"], ("standalone", "fullscreen"))
+        # What Chromium asks of a page before it offers to install it.
+        self.assertEqual(
+            self.browser.send("Page.getInstallabilityErrors")["installabilityErrors"], [])
+        with tempfile.TemporaryDirectory(prefix="garvok-icons-") as drawn:
+            subprocess.run([ICONS, "--page", drawn], check=True)
+            sizes = {}
+            for icon in data["icons"]:
+                with self.subTest(icon=icon):
+                    with urllib.request.urlopen(f"{self.server.origin}/{icon['src']}") as answer:
+                        self.assertEqual(answer.headers["Content-Type"], "image/png")
+                        width, height, channels, pixels = decode_png(answer.read())
+                    self.assertEqual(icon["sizes"], f"{width}x{height}")
+                    sizes.setdefault(icon.get("purpose", "any"), []).append(width)
+                    # The desktop's tool draws the same picture.
+                    with open(os.path.join(drawn, icon["src"]), "rb") as file:
+                        self.assertEqual(decode_png(file.read()), (width, height, 4, pixels))
+                    if icon.get("purpose") == "maskable":
+                        # Opaque to the edges, the car inside the circle every shape keeps.
+                        self.assertTrue(all(alpha == 255 for alpha in pixels[3::4]))
+                        road = pixels[0:4]
+                        centre, radius = width / 2, 0.4 * width
+                        outside = [(x, y) for y in range(height) for x in range(width)
+                                   if pixels[4 * (y * width + x):4 * (y * width + x) + 4] != road
+                                   and (x + 0.5 - centre) ** 2 + (y + 0.5 - centre) ** 2
+                                   > radius ** 2]
+                        self.assertEqual(outside, [])
+                        self.assertNotEqual(pixels.count(road), width * height)
+        self.assertEqual(sorted(sizes["any"]), [192, 512])
+        self.assertIn("maskable", sizes)
+
+    def test_a_reload_offline_shows_the_title(self):
+        width, height, title = self.native("at 2000 screen SCREEN", "at 2100 key esc")
+        self.wait_for_the_worker()
+        # The network gone: the server stopped and the page offline.
+        self.server.stop()
+        self.browser.send("Network.emulateNetworkConditions",
+                          {"offline": True, "latency": 0, "downloadThroughput": -1,
+                           "uploadThroughput": -1})
+        self.browser.send("Page.reload")
+        self.browser.wait_for(
+            lambda: self.browser.evaluate(
+                "typeof garvokBrowser !== 'undefined' && garvokBrowser.status().time >= 2000"),
+            what="two seconds on the title, offline")
+        self.assertEqual(self.browser.screen_pixels(), (width, height, title))
+
+    def test_a_new_build_replaces_the_old(self):
+        site = os.path.join(self.scratch.name, "site")
+        shutil.copytree(SITE, site)
+        server = Server(site)
+        self.addCleanup(server.stop)
+        self.browser.navigate(server.origin + "/")
+        self.wait_for_the_worker()
+        kept = lambda: self.browser.await_value("caches.keys()")
+        first = kept()
+        self.assertEqual(len(first), 1, first)
+        # The next build: a changed page, and its worker stamped as the build does.
+        with open(os.path.join(site, "index.html"), "r+") as file:
+            page = file.read().replace("<title>", '<meta name="build" content="next"><title>')
+            file.seek(0)
+            file.write(page)
+        subprocess.run([CMAKE, f"-DSITE={site}",
+                        f"-DTEMPLATE={os.path.join(PAGE_SOURCES, 'service-worker.js.in')}",
+                        "-P", os.path.join(PAGE_SOURCES, "stamp_worker.cmake")], check=True)
+        # A load finds the new worker (the browser looks for it a moment after the load), which
+        # keeps the new build in place of the old; the load after it shows the new build.
+        self.browser.send("Page.reload")
+        now_kept = self.browser.wait_for(
+            lambda: (lambda names: names if names != first and len(names) == 1 else None)(
+                kept()), what="the new build kept in place of the old")
+        self.browser.send("Page.reload")
+        self.browser.wait_for(
+            lambda: self.browser.evaluate("document.querySelector('meta[name=build]') !== null"),
+            what="the new build shown")
+        self.assertNotEqual(now_kept, first)
 
     def test_hiding_the_page_holds_the_game_time(self):
         self.browser.press("space")
