@@ -1,8 +1,8 @@
 // The browser side of the page's host (web_host.cpp calls it through EM_JS functions): the
 // clock that stands still while the page is hidden, waking the program, the keys, taps and
 // buttons, the picture and the speaker, and the messages when the game cannot run. The page
-// (index.html) supplies the elements by id: #stage, #view, #screen, #fullscreen, #mute, #esc,
-// #ended, #help, #problem, #esc-hint.
+// (index.html) supplies the elements by id: #stage, #picture, #view, #screen, #fullscreen,
+// #mute, #esc, #ended, #help, #problem, #esc-hint.
 var garvokBrowser = (function () {
   'use strict';
 
@@ -166,22 +166,30 @@ var garvokBrowser = (function () {
   }
 
   // ---- The picture. #screen holds the screen's own pixels; #view shows it in the largest 4:3
-  // box that fits the stage, on the border colour: enlarged by whole factors with
-  // nearest-neighbour sampling, then reduced smoothly by less than one step, so that every
-  // emulated pixel has the same size with at most one blended device pixel at its edges.
+  // box that fits the picture's area, on the border colour: its backing store holds the screen
+  // enlarged by whole factors with nearest-neighbour sampling, drawn in one pass and only when
+  // the screen or the size changed; its CSS size is the box, which the compositor reaches by a
+  // smooth reduction of less than one step, at no cost to the page. Every emulated pixel has the
+  // same size, with at most one blended device pixel at its edges.
   const stage = document.getElementById('stage');
+  const picture = document.getElementById('picture');
   const view = document.getElementById('view');
   const screen = document.getElementById('screen');
   const screenContext = screen.getContext('2d');
-  const viewContext = view.getContext('2d');
-  const enlarged = document.createElement('canvas');
-  const enlargedContext = enlarged.getContext('2d');
+  const viewContext = view.getContext('2d', {alpha: false});
   let image = null;
   let border = '#000000';
+  let borderShown = '';
   let imagePending = false;
+  let viewPending = false;
   let drawRequested = false;
   let framesDrawn = 0;
+  let viewsDrawn = 0;
   let lastDrawAt = 0;  // performance.now() of the last screen drawn
+  let areaWidth = 0;   // the picture's area in device pixels
+  let areaHeight = 0;
+  let pixelRatio = 1;  // device pixels a CSS pixel, as the area was measured
+  let viewLayout = '';
 
   function present(rgba, width, height, borderRgb) {
     if (image === null || image.width !== width || image.height !== height) {
@@ -211,73 +219,85 @@ var garvokBrowser = (function () {
       screenContext.putImageData(image, 0, 0);
       ++framesDrawn;
       lastDrawAt = performance.now();
+      viewPending = true;
     }
-    drawView();
+    if (viewPending) {
+      viewPending = false;
+      drawView();
+    }
   }
 
   // The largest 4:3 box in a drawable area, centred, and the whole enlargement factors that
   // make the screen at least that large: the window's rule.
-  function fitPicture(areaWidth, areaHeight, sourceWidth, sourceHeight) {
-    let width = areaWidth;
-    let height = areaHeight;
-    if (areaWidth * 3 >= areaHeight * 4) {
-      width = Math.min(areaWidth, Math.round(areaHeight * 4 / 3));
+  function fitPicture(width, height, sourceWidth, sourceHeight) {
+    let boxWidth = width;
+    let boxHeight = height;
+    if (width * 3 >= height * 4) {
+      boxWidth = Math.min(width, Math.round(height * 4 / 3));
     } else {
-      height = Math.min(areaHeight, Math.round(areaWidth * 3 / 4));
+      boxHeight = Math.min(height, Math.round(width * 3 / 4));
     }
     return {
-      x: Math.floor((areaWidth - width) / 2),
-      y: Math.floor((areaHeight - height) / 2),
-      width: width,
-      height: height,
-      scaleX: Math.max(1, Math.ceil(width / sourceWidth)),
-      scaleY: Math.max(1, Math.ceil(height / sourceHeight)),
+      x: Math.floor((width - boxWidth) / 2),
+      y: Math.floor((height - boxHeight) / 2),
+      width: boxWidth,
+      height: boxHeight,
+      scaleX: Math.max(1, Math.ceil(boxWidth / sourceWidth)),
+      scaleY: Math.max(1, Math.ceil(boxHeight / sourceHeight)),
     };
   }
 
   function drawView() {
-    viewContext.fillStyle = border;
-    viewContext.fillRect(0, 0, view.width, view.height);
-    if (image === null || view.width === 0 || view.height === 0) {
+    if (borderShown !== border) {
+      borderShown = border;
+      picture.style.backgroundColor = border;
+    }
+    if (image === null || areaWidth === 0 || areaHeight === 0) {
       return;
     }
-    const box = fitPicture(view.width, view.height, screen.width, screen.height);
+    const box = fitPicture(areaWidth, areaHeight, screen.width, screen.height);
     const width = screen.width * box.scaleX;
     const height = screen.height * box.scaleY;
-    if (enlarged.width !== width || enlarged.height !== height) {
-      enlarged.width = width;
-      enlarged.height = height;
+    if (view.width !== width || view.height !== height) {
+      view.width = width;
+      view.height = height;
     }
-    enlargedContext.imageSmoothingEnabled = false;
-    enlargedContext.drawImage(screen, 0, 0, width, height);
-    viewContext.imageSmoothingEnabled = true;
-    viewContext.imageSmoothingQuality = 'low';
-    viewContext.drawImage(enlarged, box.x, box.y, box.width, box.height);
+    // Laid out at whole CSS pixels (layout would round a fractional box), then placed and
+    // reduced exactly by a transform, which the compositor applies.
+    const layout = width + 'px ' + height + 'px translate(' + box.x / pixelRatio + 'px, ' +
+        box.y / pixelRatio + 'px) scale(' + box.width / (width * pixelRatio) + ', ' +
+        box.height / (height * pixelRatio) + ')';
+    if (layout !== viewLayout) {
+      viewLayout = layout;
+      view.style.width = width + 'px';
+      view.style.height = height + 'px';
+      view.style.transform = layout.slice(layout.indexOf('translate'));
+    }
+    viewContext.imageSmoothingEnabled = false;
+    viewContext.drawImage(screen, 0, 0, width, height);
+    ++viewsDrawn;
   }
 
-  // The view canvas covers the stage in device pixels.
-  function resizeView(deviceWidth, deviceHeight) {
-    if (view.width !== deviceWidth || view.height !== deviceHeight) {
-      view.width = deviceWidth;
-      view.height = deviceHeight;
-    }
-    drawView();
-  }
-
-  // The view's size in device pixels: the larger of the browser's count of them and its CSS size
-  // times the device pixel ratio, since some browsers (and emulated devices) count CSS pixels in
-  // devicePixelContentBoxSize, which would leave the picture soft.
+  // The picture's area in device pixels: the larger of the browser's count of them and its CSS
+  // size times the device pixel ratio, since some browsers (and emulated devices) count CSS
+  // pixels in devicePixelContentBoxSize, which would leave the picture soft.
   let cssWidth = 0;
   let cssHeight = 0;
   let deviceBox = null;
-  function fitView() {
+  function fitArea() {
     let width = Math.round(cssWidth * devicePixelRatio);
     let height = Math.round(cssHeight * devicePixelRatio);
     if (deviceBox !== null) {
       width = Math.max(width, deviceBox.inlineSize);
       height = Math.max(height, deviceBox.blockSize);
     }
-    resizeView(width, height);
+    if (width !== areaWidth || height !== areaHeight) {
+      areaWidth = width;
+      areaHeight = height;
+      pixelRatio = cssWidth > 0 ? width / cssWidth : devicePixelRatio;
+      viewPending = true;
+      requestDraw();
+    }
   }
 
   if (typeof ResizeObserver === 'function') {
@@ -286,12 +306,12 @@ var garvokBrowser = (function () {
       cssWidth = entry.contentRect.width;
       cssHeight = entry.contentRect.height;
       deviceBox = entry.devicePixelContentBoxSize ? entry.devicePixelContentBoxSize[0] : null;
-      fitView();
+      fitArea();
     });
     try {
-      observer.observe(view, {box: 'device-pixel-content-box'});
+      observer.observe(picture, {box: 'device-pixel-content-box'});
     } catch (error) {
-      observer.observe(view);
+      observer.observe(picture);
     }
   }
 
@@ -300,7 +320,7 @@ var garvokBrowser = (function () {
     const query = matchMedia('(resolution: ' + devicePixelRatio + 'dppx)');
     const changed = function () {
       query.removeEventListener('change', changed);
-      fitView();
+      fitArea();
       watchPixelRatio();
     };
     query.addEventListener('change', changed);
@@ -663,9 +683,9 @@ var garvokBrowser = (function () {
   window.addEventListener('blur', function () { queue({kind: Input.releaseAll}); });
   document.addEventListener('visibilitychange', onVisibilityChange);
   document.addEventListener('fullscreenchange', onFullscreenChange);
-  view.addEventListener('pointerdown', onTap);
+  picture.addEventListener('pointerdown', onTap);
   // Touches count as the user's gesture only when they end: start the sound there too.
-  view.addEventListener('pointerup', startAudio);
+  picture.addEventListener('pointerup', startAudio);
   function button(id, action) {
     const element = document.getElementById(id);
     // The buttons never take the focus, so the space bar stays the game's.
@@ -714,6 +734,7 @@ var garvokBrowser = (function () {
       return {
         time: now(),
         framesDrawn: framesDrawn,
+        viewsDrawn: viewsDrawn,
         lastDrawAt: lastDrawAt,
         soundsQueued: soundsQueued,
         lastSoundStart: lastSoundStart,

@@ -65,7 +65,10 @@ BrowserModifiers modifiers_of(int flags) {
 }  // namespace
 
 WebHost::WebHost()
-    : rgb_(kMaxScreenPixels), rgba_(kMaxScreenPixels * 4), program_time_(page_clock()) {
+    : rgb_(kMaxScreenPixels),
+      rgba_(kMaxScreenPixels * 4),
+      shown_rgba_(kMaxScreenPixels * 4),
+      program_time_(page_clock()) {
     time_of_day_at_origin_ =
         std::llround(js_time_of_day_ms() * static_cast<double>(kNanosecondsPerMillisecond)) -
         program_time_;
@@ -129,8 +132,9 @@ void WebHost::sound_stopped(Cycles at) {
     js_sound_stopped(cycles_to_seconds(at));
 }
 
-// The screen goes to the page when the program waits; the page draws it on the next animation
-// frame, so the canvas changes at most once a frame however often the game draws.
+// The screen goes to the page when the program waits, unless it is the one the page shows; the
+// page draws it on the next animation frame, so the canvas changes at most once a frame however
+// often the game draws, and not at all while the picture stays the same.
 void WebHost::present_if_changed() {
     if (display_ == nullptr || !changed_) {
         return;
@@ -147,7 +151,17 @@ void WebHost::present_if_changed() {
         rgba_[4 * i + 2] = static_cast<std::uint8_t>(pixel);
         rgba_[4 * i + 3] = 0xFF;
     }
-    js_present(rgba_.data(), size.width, size.height, static_cast<int>(border_rgb(*display_)));
+    const std::uint32_t border = border_rgb(*display_);
+    const auto bytes = static_cast<std::ptrdiff_t>(4 * pixels);
+    if (size.width == shown_width_ && size.height == shown_height_ && border == shown_border_ &&
+        std::equal(rgba_.begin(), rgba_.begin() + bytes, shown_rgba_.begin())) {
+        return;
+    }
+    rgba_.swap(shown_rgba_);
+    shown_width_ = size.width;
+    shown_height_ = size.height;
+    shown_border_ = border;
+    js_present(shown_rgba_.data(), size.width, size.height, static_cast<int>(border));
 }
 
 void WebHost::program_ended(int status) {

@@ -7,6 +7,7 @@ headless Chromium stalls now and then by a fraction of a second.
 
 import base64
 import json
+import math
 import os
 import shutil
 import struct
@@ -31,61 +32,73 @@ def differing_pixels(a, b):
     return sum(1 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3])
 
 
-# Run in the page: the view canvas against the #screen canvas, device pixel by device pixel.
-PICTURE_CHECK = """(() => {
-  const view = document.getElementById('view'), screen = document.getElementById('screen');
-  const W = screen.width, H = screen.height, vw = view.width, vh = view.height;
-  let bw = vw, bh = vh;
-  if (vw * 3 >= vh * 4) bw = Math.min(vw, Math.round(vh * 4 / 3));
-  else bh = Math.min(vh, Math.round(vw * 3 / 4));
-  const bx = Math.floor((vw - bw) / 2), by = Math.floor((vh - bh) / 2);
-  const src = screen.getContext('2d').getImageData(0, 0, W, H).data;
-  const dst = view.getContext('2d').getImageData(0, 0, vw, vh).data;
-  const span = (d, size, source) => {
-    const a = d * source / size, b = (d + 1) * source / size;
-    const first = Math.floor(a), last = Math.ceil(b) - 1;
-    return {pure: first === last, first: first, cover: (b - last) / (b - a)};
-  };
-  const xs = [], ys = [];
-  for (let x = 0; x < bw; ++x) xs.push(span(x, bw, W));
-  for (let y = 0; y < bh; ++y) ys.push(span(y, bh, H));
-  let pureChecked = 0, pureWrong = 0, blendsChecked = 0, blendsWrong = 0, outsideWrong = 0;
-  const blendOk = (v, l, r, cover) => {
-    for (let c = 0; c < 3; ++c) {
-      if (l[c] === r[c]) { if (Math.abs(v[c] - l[c]) > 2) return false; continue; }
-      const w = (v[c] - l[c]) / (r[c] - l[c]);
-      if (w < -0.02 || w > 1.02 || Math.abs(w - cover) > 0.3) return false;
-    }
-    return true;
-  };
-  const at = (data, width, x, y) => { const i = (y * width + x) * 4;
-                                      return [data[i], data[i + 1], data[i + 2]]; };
-  for (let y = 0; y < vh; ++y) {
-    for (let x = 0; x < vw; ++x) {
-      const v = at(dst, vw, x, y);
-      if (x < bx || x >= bx + bw || y < by || y >= by + bh) {
-        if (v[0] || v[1] || v[2]) ++outsideWrong;
-        continue;
-      }
-      const sx = xs[x - bx], sy = ys[y - by];
-      if (sx.pure && sy.pure) {
-        ++pureChecked;
-        const s = at(src, W, sx.first, sy.first);
-        if (s[0] !== v[0] || s[1] !== v[1] || s[2] !== v[2]) ++pureWrong;
-      } else if (sx.pure !== sy.pure) {
-        const straddle = sx.pure ? sy : sx;
-        if (straddle.cover < 0.3 || straddle.cover > 0.7) continue;
-        const l = sx.pure ? at(src, W, sx.first, sy.first) : at(src, W, sx.first, sy.first);
-        const r = sx.pure ? at(src, W, sx.first, sy.first + 1) : at(src, W, sx.first + 1, sy.first);
-        if (l[0] === r[0] && l[1] === r[1] && l[2] === r[2]) continue;
-        ++blendsChecked;
-        if (!blendOk(v, l, r, straddle.cover)) ++blendsWrong;
-      }
-    }
-  }
-  return {view: [vw, vh], box: [bw, bh], pureChecked, pureWrong, blendsChecked, blendsWrong,
-          outsideWrong};
-})()"""
+def check_picture(shot, area, screen):
+    """What the page shows (a screenshot) in the picture's area (x, y, width, height in device
+    pixels) against the screen's own pixels, device pixel by device pixel: how many pixels inside
+    one emulated pixel show it exactly, how many that straddle two blend them by how much of each
+    they cover, and how many around the picture are not the border's black."""
+    shot_width, _, channels, shown = shot
+    ax, ay, vw, vh = area
+    W, H, src = screen
+    bw, bh = vw, vh
+    if vw * 3 >= vh * 4:
+        bw = min(vw, round(vh * 4 / 3))
+    else:
+        bh = min(vh, round(vw * 3 / 4))
+    bx, by = (vw - bw) // 2, (vh - bh) // 2
+
+    def span(d, size, source):
+        a, b = d * source / size, (d + 1) * source / size
+        first, last = math.floor(a), math.ceil(b) - 1
+        return first == last, first, (b - last) / (b - a)
+    xs = [span(x, bw, W) for x in range(bw)]
+    ys = [span(y, bh, H) for y in range(bh)]
+
+    def at_screen(x, y):
+        i = 3 * (y * W + x)
+        return src[i:i + 3]
+
+    def blend_ok(v, left, right, cover):
+        for c in range(3):
+            if left[c] == right[c]:
+                if abs(v[c] - left[c]) > 2:
+                    return False
+                continue
+            w = (v[c] - left[c]) / (right[c] - left[c])
+            if w < -0.02 or w > 1.02 or abs(w - cover) > 0.3:
+                return False
+        return True
+
+    counts = {"view": [vw, vh], "box": [bw, bh], "pureChecked": 0, "pureWrong": 0,
+              "blendsChecked": 0, "blendsWrong": 0, "outsideWrong": 0}
+    for y in range(vh):
+        row = channels * ((ay + y) * shot_width + ax)
+        for x in range(vw):
+            i = row + channels * x
+            v = shown[i:i + 3]
+            if x < bx or x >= bx + bw or y < by or y >= by + bh:
+                if v != b"\0\0\0":
+                    counts["outsideWrong"] += 1
+                continue
+            x_pure, x_first, x_cover = xs[x - bx]
+            y_pure, y_first, y_cover = ys[y - by]
+            if x_pure and y_pure:
+                counts["pureChecked"] += 1
+                if at_screen(x_first, y_first) != v:
+                    counts["pureWrong"] += 1
+            elif x_pure != y_pure:
+                cover = y_cover if x_pure else x_cover
+                if cover < 0.3 or cover > 0.7:
+                    continue
+                left = at_screen(x_first, y_first)
+                right = at_screen(x_first, y_first + 1) if x_pure else \
+                    at_screen(x_first + 1, y_first)
+                if left == right:
+                    continue
+                counts["blendsChecked"] += 1
+                if not blend_ok(v, left, right, cover):
+                    counts["blendsWrong"] += 1
+    return counts
 
 
 # Run in the page before the first key: records what the page sends to the speaker (the input
@@ -228,16 +241,34 @@ class PageTest(unittest.TestCase):
             self.browser.evaluate("(() => { const c = document.getElementById('screen');"
                                   " return [c.width, c.height]; })()"), [width, height])
 
+    def check_what_is_shown(self, width, height, scale):
+        """Emulates a page of width x height CSS pixels at `scale` device pixels each, and checks
+        what it shows (a screenshot, as composited) against the screen, once the picture has
+        taken the new size."""
+        self.browser.send("Emulation.setDeviceMetricsOverride",
+                          {"width": width, "height": height, "deviceScaleFactor": scale,
+                           "mobile": False})
+        self.wait_for_status(lambda s: s["time"] >= 1000, "the title")
+        area = self.browser.wait_for(lambda: self.browser.evaluate(f"""(() => {{
+          const r = document.getElementById('picture').getBoundingClientRect();
+          const v = document.getElementById('view');
+          return r.width === {width} && v.getBoundingClientRect().width > 0
+              && [r.x, r.y, r.width, r.height, v.width, v.height];
+        }})()"""), what="the picture to take the new size")
+        time.sleep(0.3)
+        shot = decode_png(base64.b64decode(
+            self.browser.send("Page.captureScreenshot", {"format": "png"})["data"]))
+        self.assertEqual(shot[0], width * scale)
+        device_area = [round(length * scale) for length in area[:4]]
+        check = check_picture(shot, device_area, self.browser.screen_pixels())
+        # The backing store holds at least every device pixel of the box.
+        self.assertGreaterEqual(area[4], check["box"][0], (area, check))
+        self.assertGreaterEqual(area[5], check["box"][1], (area, check))
+        return check
+
     def test_the_picture_is_sharp_at_4_to_3_on_a_fractional_scale(self):
         # A page size where neither axis is a whole multiple of the screen.
-        self.browser.send("Emulation.setDeviceMetricsOverride",
-                          {"width": 1003, "height": 757, "deviceScaleFactor": 1, "mobile": False})
-        self.wait_for_status(lambda s: s["time"] >= 1000, "the title")
-        self.browser.wait_for(
-            lambda: self.browser.evaluate("document.getElementById('view').width") == 1003,
-            what="the view to take the new size")
-        time.sleep(0.3)
-        check = self.browser.evaluate(PICTURE_CHECK)
+        check = self.check_what_is_shown(1003, 757, 1)
         self.assertLess(abs(check["box"][0] / check["box"][1] - 4 / 3), 0.01, check)
         self.assertTrue(check["box"][0] == check["view"][0] or check["box"][1] == check["view"][1],
                         check)
@@ -251,23 +282,31 @@ class PageTest(unittest.TestCase):
         self.assertEqual(check["outsideWrong"], 0, check)
 
     def test_the_picture_is_sharp_under_a_device_scale_factor(self):
-        # An emulated device of twice the pixels: the view's backing store has them all.
-        self.browser.send("Emulation.setDeviceMetricsOverride",
-                          {"width": 701, "height": 523, "deviceScaleFactor": 2, "mobile": False})
-        self.wait_for_status(lambda s: s["time"] >= 1000, "the title")
-        size = self.browser.wait_for(
-            lambda: (lambda v: v if v[0] == 701 else None)(self.browser.evaluate(
-                "(() => { const v = document.getElementById('view');"
-                " return [v.clientWidth, v.width, v.clientHeight, v.height]; })()")),
-            what="the view to take the new size")
-        self.browser.wait_for(
-            lambda: self.browser.evaluate("document.getElementById('view').width") == 1402,
-            what=f"the view's backing store at twice its size, not {size}")
-        time.sleep(0.3)
-        check = self.browser.evaluate(PICTURE_CHECK)
+        # An emulated device of twice the pixels: the picture uses them all.
+        check = self.check_what_is_shown(701, 523, 2)
+        self.assertEqual(check["view"][0], 1402, check)
         self.assertEqual(check["pureWrong"], 0, check)
+        self.assertGreater(check["pureChecked"], check["box"][0] * check["box"][1] // 3, check)
         self.assertEqual(check["blendsWrong"], 0, check)
         self.assertEqual(check["outsideWrong"], 0, check)
+
+    def test_the_view_is_drawn_once_a_new_screen_and_never_for_the_same(self):
+        # The title stands still: nothing is drawn again.
+        self.wait_for_status(lambda s: s["time"] >= 1500, "the title")
+        still = self.browser.status()
+        time.sleep(1.0)
+        later = self.browser.status()
+        self.assertEqual((later["framesDrawn"], later["viewsDrawn"]),
+                         (still["framesDrawn"], still["viewsDrawn"]))
+        # In a match, one pass of the view for each new screen.
+        self.browser.press("space")
+        self.assert_shows_the_playfield()
+        start = self.browser.status()
+        time.sleep(1.0)
+        end = self.browser.status()
+        frames = end["framesDrawn"] - start["framesDrawn"]
+        self.assertGreater(frames, 5)
+        self.assertEqual(end["viewsDrawn"] - start["viewsDrawn"], frames)
 
     def switch_fullscreen(self, expected):
         self.browser.send("Input.dispatchKeyEvent", dict(ALT_ENTER, type="keyDown"))
@@ -509,7 +548,7 @@ class PageTest(unittest.TestCase):
         details = self.browser.evaluate("""(() => ({
           description: document.querySelector('meta[name=description]').content,
           viewport: document.querySelector('meta[name=viewport]').content,
-          touchAction: getComputedStyle(document.getElementById('view')).touchAction,
+          touchAction: getComputedStyle(document.getElementById('picture')).touchAction,
           // A touch's start on the picture is not cancelled: the browser may zoom.
           touchKept: document.getElementById('view').dispatchEvent(
               new TouchEvent('touchstart', {cancelable: true, bubbles: true})),
