@@ -23,11 +23,12 @@ var garvokBrowser = (function () {
         d.getMilliseconds();
   }
 
-  // ---- Waking the program. It sleeps in js_wait until `resolve` is called. The last couple
-  // of milliseconds before a deadline are waited by yielding through a message channel, since
-  // timers are too coarse for them; resuming from a message (never straight from a timer)
-  // keeps browsers from clamping the next timer as a nested one.
-  const kYieldStretchMs = 2;
+  // ---- Waking the program. It sleeps in js_wait until `resolve` is called: at once for input,
+  // else when a timer set for its deadline has fired (a timer that fires a little early is set
+  // again for the rest). The program wakes once a deadline: its time is the deadline even when
+  // the timer was a millisecond late, so waiting closer would only keep the page busy. It
+  // resumes from a message (never straight from a timer), which keeps browsers from clamping
+  // its next timer as a nested one.
   let sleeper = null;
   let timer = null;
   let wakePosted = false;
@@ -52,6 +53,20 @@ var garvokBrowser = (function () {
     }
   }
 
+  function wakeAt(untilMs) {
+    const remaining = untilMs - now();
+    if (remaining <= 0) {
+      wakeSoon();
+      return;
+    }
+    timer = setTimeout(function () {
+      timer = null;
+      if (hiddenSince === null) {
+        wakeAt(untilMs);
+      }
+    }, Math.ceil(remaining));
+  }
+
   function sleep(untilMs, resolve) {
     sleeper = resolve;
     if (input.length > 0) {
@@ -61,17 +76,7 @@ var garvokBrowser = (function () {
     if (hiddenSince !== null || untilMs < 0) {
       return;  // until an event, or until the page is shown again
     }
-    const remaining = untilMs - now();
-    if (remaining <= kYieldStretchMs) {
-      wakeSoon();
-      return;
-    }
-    timer = setTimeout(function () {
-      timer = null;
-      if (hiddenSince === null) {
-        wakeSoon();
-      }
-    }, remaining - kYieldStretchMs);
+    wakeAt(untilMs);
   }
 
   // ---- Input, queued for the program's next poll. The numbers are web_host.cpp's.
@@ -176,7 +181,7 @@ var garvokBrowser = (function () {
   const view = document.getElementById('view');
   const screen = document.getElementById('screen');
   const screenContext = screen.getContext('2d');
-  const viewContext = view.getContext('2d', {alpha: false});
+  const viewContext = view.getContext('2d', {alpha: false, desynchronized: true});
   let image = null;
   let border = '#000000';
   let borderShown = '';
@@ -190,13 +195,23 @@ var garvokBrowser = (function () {
   let areaHeight = 0;
   let pixelRatio = 1;  // device pixels a CSS pixel, as the area was measured
   let viewLayout = '';
+  // The part of the screen changed since it was last drawn (x, y, right, bottom), and whether
+  // the whole view is to be drawn again (a new size or a new border).
+  let changed = null;
+  let wholeView = true;
 
-  function present(rgba, width, height, borderRgb) {
+  function present(rgba, width, height, borderRgb, x, y, changedWidth, changedHeight) {
     if (image === null || image.width !== width || image.height !== height) {
       image = new ImageData(width, height);
+      wholeView = true;
     }
     image.data.set(rgba);
     border = '#' + borderRgb.toString(16).padStart(6, '0');
+    const right = x + changedWidth;
+    const bottom = y + changedHeight;
+    changed = changed === null ? [x, y, right, bottom]
+        : [Math.min(changed[0], x), Math.min(changed[1], y), Math.max(changed[2], right),
+           Math.max(changed[3], bottom)];
     imagePending = true;
     requestDraw();
   }
@@ -216,7 +231,8 @@ var garvokBrowser = (function () {
         screen.width = image.width;
         screen.height = image.height;
       }
-      screenContext.putImageData(image, 0, 0);
+      screenContext.putImageData(image, 0, 0, changed[0], changed[1], changed[2] - changed[0],
+                                 changed[3] - changed[1]);
       ++framesDrawn;
       lastDrawAt = performance.now();
       viewPending = true;
@@ -225,6 +241,7 @@ var garvokBrowser = (function () {
       viewPending = false;
       drawView();
     }
+    changed = null;
   }
 
   // The largest 4:3 box in a drawable area, centred, and the whole enlargement factors that
@@ -261,6 +278,7 @@ var garvokBrowser = (function () {
     if (view.width !== width || view.height !== height) {
       view.width = width;
       view.height = height;
+      wholeView = true;
     }
     // Laid out at whole CSS pixels (layout would round a fractional box), then placed and
     // reduced exactly by a transform, which the compositor applies.
@@ -273,8 +291,13 @@ var garvokBrowser = (function () {
       view.style.height = height + 'px';
       view.style.transform = layout.slice(layout.indexOf('translate'));
     }
+    // The part of the screen that changed, or all of it.
+    const area = wholeView || changed === null ? [0, 0, screen.width, screen.height] : changed;
+    wholeView = false;
     viewContext.imageSmoothingEnabled = false;
-    viewContext.drawImage(screen, 0, 0, width, height);
+    viewContext.drawImage(screen, area[0], area[1], area[2] - area[0], area[3] - area[1],
+                          area[0] * box.scaleX, area[1] * box.scaleY,
+                          (area[2] - area[0]) * box.scaleX, (area[3] - area[1]) * box.scaleY);
     ++viewsDrawn;
   }
 
@@ -296,6 +319,7 @@ var garvokBrowser = (function () {
       areaHeight = height;
       pixelRatio = cssWidth > 0 ? width / cssWidth : devicePixelRatio;
       viewPending = true;
+      wholeView = true;
       requestDraw();
     }
   }

@@ -10,6 +10,7 @@
 #include "platform/pc_keyboard.h"
 #include "platform/screen_image.h"
 #include "platform/timing.h"
+#include "platform/web/changed_area.h"
 
 // The browser side, in browser.js (garvokBrowser). Times cross as milliseconds (the page's
 // clock) or seconds of the timeline, as doubles, which hold every value here exactly enough.
@@ -20,9 +21,13 @@ EM_ASYNC_JS(void, js_wait, (double until_ms),
             { await new Promise(function(resolve) { garvokBrowser.sleep(until_ms, resolve); }); });
 EM_JS(int, js_take_input, (char* key, int key_size, char* code, int code_size, int* flags),
       { return garvokBrowser.takeInput(key, key_size, code, code_size, flags); });
-EM_JS(void, js_present, (const std::uint8_t* rgba, int width, int height, int border), {
-    garvokBrowser.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, border);
-});
+EM_JS(void, js_present,
+      (const std::uint8_t* rgba, int width, int height, int border, int x, int y, int changed_width,
+       int changed_height),
+      {
+          garvokBrowser.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
+                                border, x, y, changed_width, changed_height);
+      });
 EM_JS(void, js_sound_queued, (double start, double end, int frequency, int rest),
       { garvokBrowser.soundQueued(start, end, frequency, rest != 0); });
 EM_JS(void, js_sound_stopped, (double at), { garvokBrowser.soundStopped(at); });
@@ -152,16 +157,19 @@ void WebHost::present_if_changed() {
         rgba_[4 * i + 3] = 0xFF;
     }
     const std::uint32_t border = border_rgb(*display_);
-    const auto bytes = static_cast<std::ptrdiff_t>(4 * pixels);
-    if (size.width == shown_width_ && size.height == shown_height_ && border == shown_border_ &&
-        std::equal(rgba_.begin(), rgba_.begin() + bytes, shown_rgba_.begin())) {
-        return;
+    ChangedArea changed{0, 0, size.width, size.height};
+    if (size.width == shown_width_ && size.height == shown_height_ && border == shown_border_) {
+        changed = changed_area(shown_rgba_, rgba_, size.width, size.height);
+        if (changed.empty()) {
+            return;
+        }
     }
     rgba_.swap(shown_rgba_);
     shown_width_ = size.width;
     shown_height_ = size.height;
     shown_border_ = border;
-    js_present(shown_rgba_.data(), size.width, size.height, static_cast<int>(border));
+    js_present(shown_rgba_.data(), size.width, size.height, static_cast<int>(border), changed.x,
+               changed.y, changed.width, changed.height);
 }
 
 void WebHost::program_ended(int status) {
