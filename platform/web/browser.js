@@ -205,10 +205,11 @@ var garvokBrowser = (function () {
       image = new ImageData(width, height);
       wholeView = true;
     }
-    image.data.set(rgba);
-    border = '#' + borderRgb.toString(16).padStart(6, '0');
     const right = x + changedWidth;
     const bottom = y + changedHeight;
+    // The rows that changed; the rest of the image is the same already.
+    image.data.set(rgba.subarray(4 * y * width, 4 * bottom * width), 4 * y * width);
+    border = '#' + borderRgb.toString(16).padStart(6, '0');
     changed = changed === null ? [x, y, right, bottom]
         : [Math.min(changed[0], x), Math.min(changed[1], y), Math.max(changed[2], right),
            Math.max(changed[3], bottom)];

@@ -6,38 +6,27 @@
 
 namespace garvok {
 
-namespace {
-
-constexpr std::size_t kBytesPerPixel = 4;
-
-bool same_pixel(const std::uint8_t* before, const std::uint8_t* after) {
-    return std::memcmp(before, after, kBytesPerPixel) == 0;
-}
-
-}  // namespace
-
-ChangedArea changed_area(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
-                         int width, int height) {
-    const auto row_bytes = static_cast<std::size_t>(width) * kBytesPerPixel;
+ChangedArea changed_area(std::span<const std::uint32_t> before,
+                         std::span<const std::uint32_t> after, int width, int height) {
+    const auto row_pixels = static_cast<std::size_t>(width);
     int left = width;
     int right = -1;
     int top = height;
     int bottom = -1;
     for (int y = 0; y < height; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * row_bytes;
-        if (std::memcmp(before.data() + row, after.data() + row, row_bytes) == 0) {
+        const std::uint32_t* was = before.data() + static_cast<std::size_t>(y) * row_pixels;
+        const std::uint32_t* is = after.data() + static_cast<std::size_t>(y) * row_pixels;
+        if (std::memcmp(was, is, row_pixels * sizeof(std::uint32_t)) == 0) {
             continue;
         }
         top = std::min(top, y);
         bottom = y;
         int first = 0;
-        while (same_pixel(before.data() + row + static_cast<std::size_t>(first) * kBytesPerPixel,
-                          after.data() + row + static_cast<std::size_t>(first) * kBytesPerPixel)) {
+        while (was[first] == is[first]) {
             ++first;
         }
         int last = width - 1;
-        while (same_pixel(before.data() + row + static_cast<std::size_t>(last) * kBytesPerPixel,
-                          after.data() + row + static_cast<std::size_t>(last) * kBytesPerPixel)) {
+        while (was[last] == is[last]) {
             --last;
         }
         left = std::min(left, first);

@@ -18,8 +18,8 @@ struct ChangedArea {
 };
 
 // The smallest rectangle holding every pixel where `after` differs from `before`: two pictures
-// of width x height pixels, 4 bytes each, row by row.
-ChangedArea changed_area(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
-                         int width, int height);
+// of width x height pixels, one word each, row by row.
+ChangedArea changed_area(std::span<const std::uint32_t> before,
+                         std::span<const std::uint32_t> after, int width, int height);
 
 }  // namespace garvok

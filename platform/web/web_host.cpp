@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "platform/pc_keyboard.h"
@@ -71,8 +72,8 @@ BrowserModifiers modifiers_of(int flags) {
 
 WebHost::WebHost()
     : rgb_(kMaxScreenPixels),
+      shown_rgb_(kMaxScreenPixels),
       rgba_(kMaxScreenPixels * 4),
-      shown_rgba_(kMaxScreenPixels * 4),
       program_time_(page_clock()) {
     time_of_day_at_origin_ =
         std::llround(js_time_of_day_ms() * static_cast<double>(kNanosecondsPerMillisecond)) -
@@ -137,9 +138,10 @@ void WebHost::sound_stopped(Cycles at) {
     js_sound_stopped(cycles_to_seconds(at));
 }
 
-// The screen goes to the page when the program waits, unless it is the one the page shows; the
-// page draws it on the next animation frame, so the canvas changes at most once a frame however
-// often the game draws, and not at all while the picture stays the same.
+// The screen goes to the page when the program waits, unless it is the one the page shows, with
+// the part of it that changed; the page draws it on the next animation frame, so the canvas
+// changes at most once a frame however often the game draws, and not at all while the picture
+// stays the same.
 void WebHost::present_if_changed() {
     if (display_ == nullptr || !changed_) {
         return;
@@ -147,28 +149,29 @@ void WebHost::present_if_changed() {
     changed_ = false;
     render_screen(*display_, rgb_);
     const ScreenSize size = screen_image_size(*display_);
-    const auto pixels =
-        static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        const std::uint32_t pixel = rgb_[i];
-        rgba_[4 * i] = static_cast<std::uint8_t>(pixel >> 16);
-        rgba_[4 * i + 1] = static_cast<std::uint8_t>(pixel >> 8);
-        rgba_[4 * i + 2] = static_cast<std::uint8_t>(pixel);
-        rgba_[4 * i + 3] = 0xFF;
-    }
     const std::uint32_t border = border_rgb(*display_);
     ChangedArea changed{0, 0, size.width, size.height};
     if (size.width == shown_width_ && size.height == shown_height_ && border == shown_border_) {
-        changed = changed_area(shown_rgba_, rgba_, size.width, size.height);
+        changed = changed_area(shown_rgb_, rgb_, size.width, size.height);
         if (changed.empty()) {
             return;
         }
     }
-    rgba_.swap(shown_rgba_);
+    rgb_.swap(shown_rgb_);
     shown_width_ = size.width;
     shown_height_ = size.height;
     shown_border_ = border;
-    js_present(shown_rgba_.data(), size.width, size.height, static_cast<int>(border), changed.x,
+    // R, G, B, A in memory: one little-endian word a pixel (WebAssembly is little-endian).
+    for (int y = changed.y; y < changed.y + changed.height; ++y) {
+        for (int x = changed.x; x < changed.x + changed.width; ++x) {
+            const auto i = static_cast<std::size_t>(y * size.width + x);
+            const std::uint32_t pixel = shown_rgb_[i];
+            const std::uint32_t rgba =
+                0xFF000000u | (pixel & 0xFFu) << 16 | (pixel & 0xFF00u) | (pixel >> 16 & 0xFFu);
+            std::memcpy(&rgba_[4 * i], &rgba, sizeof rgba);
+        }
+    }
+    js_present(rgba_.data(), size.width, size.height, static_cast<int>(border), changed.x,
                changed.y, changed.width, changed.height);
 }
 

@@ -28,13 +28,13 @@ TEST(ChangedArea, IsTheSmallestRectangleHoldingEveryChangedPixel) {
         {"two apart in one row", {{106, 50}, {140, 50}}, {106, 50, 35, 1}},
         {"corners of a box", {{200, 10}, {230, 60}, {210, 30}}, {200, 10, 31, 51}},
     };
-    const std::vector<std::uint8_t> before(kWidth * kHeight * 4, 0x55);
+    const std::vector<std::uint32_t> before(kWidth * kHeight, 0x555555);
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
-        std::vector<std::uint8_t> after = before;
+        std::vector<std::uint32_t> after = before;
         for (const auto& [x, y] : change.pixels) {
             // One channel of the pixel is enough to count.
-            after[static_cast<std::size_t>((y * kWidth + x) * 4 + 2)] = 0xFF;
+            after[static_cast<std::size_t>(y * kWidth + x)] ^= 0xFF;
         }
         EXPECT_EQ(changed_area(before, after, kWidth, kHeight), change.area);
     }
@@ -42,11 +42,11 @@ TEST(ChangedArea, IsTheSmallestRectangleHoldingEveryChangedPixel) {
 
 TEST(ChangedArea, LooksOnlyAtThePictureNotPastItsEnd) {
     // A 4 x 2 picture in buffers of the largest screen's size: what lies past it is not counted.
-    std::vector<std::uint8_t> before(kWidth * kHeight * 4, 0);
-    std::vector<std::uint8_t> after = before;
-    after[4 * 8] = 1;  // the first pixel after the picture's eight
+    std::vector<std::uint32_t> before(kWidth * kHeight, 0);
+    std::vector<std::uint32_t> after = before;
+    after[8] = 1;  // the first pixel after the picture's eight
     EXPECT_TRUE(changed_area(before, after, 4, 2).empty());
-    after[4 * 5 + 3] = 1;  // its second row's second pixel, the alpha byte
+    after[5] = 0x01000000;  // its second row's second pixel, in its top byte
     EXPECT_EQ(changed_area(before, after, 4, 2), (ChangedArea{1, 1, 1, 1}));
 }
 

@@ -352,7 +352,9 @@ class PageTest(unittest.TestCase):
             what="the line about ESC beside the picture")
         self.assertIn("ESC leaves fullscreen first", " ".join(hint.split()))
         self.switch_fullscreen(False)
-        self.assertFalse(self.browser.evaluate(f"({SHOWN})('esc-hint')"))
+        # Gone with fullscreen (the browser tells the page after it has left it).
+        self.browser.wait_for(lambda: not self.browser.evaluate(f"({SHOWN})('esc-hint')"),
+                              what="the line about ESC gone")
 
     def recorded_sound(self):
         """The recording's last unbroken stretch: (audio time of its first sample, rate,
