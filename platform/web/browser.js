@@ -172,10 +172,11 @@ var garvokBrowser = (function () {
 
   // ---- The picture. #screen holds the screen's own pixels; #view shows it in the largest 4:3
   // box that fits the picture's area, on the border colour: its backing store holds the screen
-  // enlarged by whole factors with nearest-neighbour sampling, drawn in one pass and only when
-  // the screen or the size changed; its CSS size is the box, which the compositor reaches by a
-  // smooth reduction of less than one step, at no cost to the page. Every emulated pixel has the
-  // same size, with at most one blended device pixel at its edges.
+  // enlarged by whole factors with nearest-neighbour sampling, drawn in one pass and only where
+  // the screen changed (all of it for a new size); a transform takes it to the box, which the
+  // compositor reaches by a smooth reduction of less than one step, at no cost to the page.
+  // Every emulated pixel has the same size, with at most one blended device pixel at its edges.
+  // The view is a low-latency canvas, which the browser shows without copying it every frame.
   const stage = document.getElementById('stage');
   const picture = document.getElementById('picture');
   const view = document.getElementById('view');

@@ -161,6 +161,14 @@ class Browser:
     def navigate(self, url):
         self.send("Page.navigate", {"url": url})
 
+    def open_afresh(self, url):
+        """Loads `url` by way of a blank page, so that nothing read after it comes from the page
+        shown before, even when that was the same address."""
+        for address in ("about:blank", url):
+            self.navigate(address)
+            self.wait_for(lambda: self.evaluate("location.href") == address,
+                          what=f"the browser at {address}")
+
     def await_value(self, expression, timeout=30):
         """The value of a promise the expression gives, once it settles."""
         result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,

@@ -173,7 +173,8 @@ RECORD_KEYBOARD_LOCK = """(() => {
 ALT_ENTER = {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13, "modifiers": 1}
 
 # Whether an element shows: it has boxes on the page.
-SHOWN = "(id) => document.getElementById(id).getClientRects().length > 0"
+SHOWN = ("(id) => { const e = document.getElementById(id);"
+         " return !!e && e.getClientRects().length > 0; }")
 
 
 class PageTest(unittest.TestCase):
@@ -187,7 +188,7 @@ class PageTest(unittest.TestCase):
         self.load()
 
     def load(self):
-        self.browser.navigate(self.server.origin + "/")
+        self.browser.open_afresh(self.server.origin + "/")
         self.browser.wait_for(
             lambda: self.browser.evaluate(
                 "typeof garvokBrowser !== 'undefined' && garvokBrowser.status().framesDrawn > 0"),
@@ -733,10 +734,12 @@ class PageTest(unittest.TestCase):
         self.browser.send("Network.emulateNetworkConditions",
                           {"offline": True, "latency": 0, "downloadThroughput": -1,
                            "uploadThroughput": -1})
+        self.browser.evaluate("window.before = true")
         self.browser.send("Page.reload")
         self.browser.wait_for(
             lambda: self.browser.evaluate(
-                "typeof garvokBrowser !== 'undefined' && garvokBrowser.status().time >= 2000"),
+                "!window.before && typeof garvokBrowser !== 'undefined'"
+                " && garvokBrowser.status().time >= 2000"),
             what="two seconds on the title, offline")
         self.assertEqual(self.browser.screen_pixels(), (width, height, title))
 
@@ -745,7 +748,7 @@ class PageTest(unittest.TestCase):
         shutil.copytree(SITE, site)
         server = Server(site)
         self.addCleanup(server.stop)
-        self.browser.navigate(server.origin + "/")
+        self.browser.open_afresh(server.origin + "/")
         self.wait_for_the_worker()
         kept = lambda: self.browser.await_value("caches.keys()")
         first = kept()
@@ -822,7 +825,7 @@ class BrokenPageTest(unittest.TestCase):
     def assert_says(self, url, *fragments):
         """The message at `url` (None: on the page already open) says each of `fragments`."""
         if url is not None:
-            self.browser.navigate(url)
+            self.browser.open_afresh(url)
         shown = self.browser.wait_for(lambda: self.browser.evaluate(f"""(() => {{
           const problem = document.getElementById('problem'), shown = {SHOWN};
           if (!shown('problem')) return null;
@@ -870,7 +873,7 @@ class BrokenPageTest(unittest.TestCase):
     def test_the_program_failing_says_so(self):
         url = self.serve(SITE)
         # In a match: the page's picture breaks under the running program.
-        self.browser.navigate(url)
+        self.browser.open_afresh(url)
         self.browser.wait_for(
             lambda: self.browser.evaluate(
                 "typeof garvokBrowser !== 'undefined' && garvokBrowser.status().framesDrawn > 0"),
@@ -887,7 +890,7 @@ class BrokenPageTest(unittest.TestCase):
 
     def test_without_javascript_the_page_says_it_needs_it(self):
         self.browser.send("Emulation.setScriptExecutionDisabled", {"value": True})
-        self.browser.navigate(self.serve(SITE))
+        self.browser.open_afresh(self.serve(SITE))
         shown = self.browser.wait_for(lambda: self.browser.evaluate(f"""(() => {{
           const line = document.querySelector('noscript p'), shown = {SHOWN};
           return line && line.getClientRects().length > 0 && {{
