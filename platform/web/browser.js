@@ -215,18 +215,28 @@ var garvokBrowser = (function () {
         : [Math.min(changed[0], x), Math.min(changed[1], y), Math.max(changed[2], right),
            Math.max(changed[3], bottom)];
     imagePending = true;
-    requestDraw();
+    // At once while the page shows (the program sends at most one screen a wait, and the
+    // browser shows the canvas as it is at its next frame); once shown again, else.
+    if (hiddenSince === null) {
+      draw();
+    } else {
+      requestDraw();
+    }
   }
 
   function requestDraw() {
     if (!drawRequested) {
       drawRequested = true;
-      requestAnimationFrame(draw);
+      requestAnimationFrame(onAnimationFrame);
     }
   }
 
-  function draw() {
+  function onAnimationFrame() {
     drawRequested = false;
+    draw();
+  }
+
+  function draw() {
     if (imagePending) {
       imagePending = false;
       if (screen.width !== image.width || screen.height !== image.height) {

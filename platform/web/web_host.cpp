@@ -139,9 +139,8 @@ void WebHost::sound_stopped(Cycles at) {
 }
 
 // The screen goes to the page when the program waits, unless it is the one the page shows, with
-// the part of it that changed; the page draws it on the next animation frame, so the canvas
-// changes at most once a frame however often the game draws, and not at all while the picture
-// stays the same.
+// the part of it that changed: the canvas changes at most once a wait however often the game
+// draws, and not at all while the picture stays the same.
 void WebHost::present_if_changed() {
     if (display_ == nullptr || !changed_) {
         return;
