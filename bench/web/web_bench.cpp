@@ -1,10 +1,12 @@
 // The browser build's figures: the node replay runner on the ten-minute match as a ratio to the
 // native runner in the same run, the page's size, the time from navigation to the title on the
-// canvas, and the page's CPU while the title waits (page_probe.py in headless Chromium).
+// canvas, the page's CPU while the title waits, and its renderer time in a match against a
+// floor page's (page_probe.py and floor.html in headless Chromium).
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,13 +79,15 @@ void BM_PageSize(benchmark::State& state) {
 }
 BENCHMARK(BM_PageSize)->Iterations(1);
 
-// One run of page_probe.py: its two figures.
-void BM_PageTitle(benchmark::State& state) {
+// One run of page_probe.py: the time to the title, the CPU on the title, and the renderer's
+// share in a match against the floor page's (medians of three, taken in turn in the same run).
+void BM_PageTitleAndMatch(benchmark::State& state) {
     const std::string command = std::string("GARVOK_SITE='") + GARVOK_WEB_BUILD +
                                 "/site' GARVOK_REPLAY='" + GARVOK_REPLAY + "' '" + GARVOK_PYTHON +
                                 "' '" + GARVOK_SOURCE_DIR + "/bench/web/page_probe.py'";
-    double to_title_ms = 0.0;
-    double cpu = 0.0;
+    const std::array<std::string, 4> names = {"time_to_title_ms", "title_cpu_fraction",
+                                              "match_cpu_fraction", "floor_cpu_fraction"};
+    std::array<double, 4> figures{};
     for (auto _ : state) {
         const std::unique_ptr<FILE, int (*)(FILE*)> probe(popen(command.c_str(), "r"), pclose);
         if (!probe) {
@@ -92,21 +96,27 @@ void BM_PageTitle(benchmark::State& state) {
         }
         char name[64] = {};
         double value = 0.0;
-        int figures = 0;
+        std::size_t found = 0;
         while (std::fscanf(probe.get(), "%63s %lf", name, &value) == 2) {
-            const std::string figure = name;
-            figures += figure == "time_to_title_ms" || figure == "title_cpu_fraction" ? 1 : 0;
-            (figure == "time_to_title_ms" ? to_title_ms : cpu) = value;
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                if (names[i] == name) {
+                    figures[i] = value;
+                    ++found;
+                }
+            }
         }
-        if (figures != 2) {
-            state.SkipWithError("the page probe gave no figures");
+        if (found != names.size()) {
+            state.SkipWithError("the page probe gave too few figures");
             break;
         }
     }
-    state.counters["to_title_ms"] = to_title_ms;
-    state.counters["title_cpu"] = cpu;
+    state.counters["to_title_ms"] = figures[0];
+    state.counters["title_cpu"] = figures[1];
+    state.counters["match_cpu"] = figures[2];
+    state.counters["floor_cpu"] = figures[3];
+    state.counters["match_to_floor"] = figures[3] > 0.0 ? figures[2] / figures[3] : 0.0;
 }
-BENCHMARK(BM_PageTitle)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PageTitleAndMatch)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace garvok

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "platform/pc_keyboard.h"
 #include "platform/screen_image.h"
 #include "platform/timing.h"
+#include "platform/web/changed_area.h"
 
 // The browser side, in browser.js (garvokBrowser). Times cross as milliseconds (the page's
 // clock) or seconds of the timeline, as doubles, which hold every value here exactly enough.
@@ -20,9 +22,13 @@ EM_ASYNC_JS(void, js_wait, (double until_ms),
             { await new Promise(function(resolve) { garvokBrowser.sleep(until_ms, resolve); }); });
 EM_JS(int, js_take_input, (char* key, int key_size, char* code, int code_size, int* flags),
       { return garvokBrowser.takeInput(key, key_size, code, code_size, flags); });
-EM_JS(void, js_present, (const std::uint8_t* rgba, int width, int height, int border), {
-    garvokBrowser.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, border);
-});
+EM_JS(void, js_present,
+      (const std::uint8_t* rgba, int width, int height, int border, int x, int y, int changed_width,
+       int changed_height),
+      {
+          garvokBrowser.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
+                                border, x, y, changed_width, changed_height);
+      });
 EM_JS(void, js_sound_queued, (double start, double end, int frequency, int rest),
       { garvokBrowser.soundQueued(start, end, frequency, rest != 0); });
 EM_JS(void, js_sound_stopped, (double at), { garvokBrowser.soundStopped(at); });
@@ -65,7 +71,10 @@ BrowserModifiers modifiers_of(int flags) {
 }  // namespace
 
 WebHost::WebHost()
-    : rgb_(kMaxScreenPixels), rgba_(kMaxScreenPixels * 4), program_time_(page_clock()) {
+    : rgb_(kMaxScreenPixels),
+      shown_rgb_(kMaxScreenPixels),
+      rgba_(kMaxScreenPixels * 4),
+      program_time_(page_clock()) {
     time_of_day_at_origin_ =
         std::llround(js_time_of_day_ms() * static_cast<double>(kNanosecondsPerMillisecond)) -
         program_time_;
@@ -129,8 +138,9 @@ void WebHost::sound_stopped(Cycles at) {
     js_sound_stopped(cycles_to_seconds(at));
 }
 
-// The screen goes to the page when the program waits; the page draws it on the next animation
-// frame, so the canvas changes at most once a frame however often the game draws.
+// The screen goes to the page when the program waits, unless it is the one the page shows, with
+// the part of it that changed: the canvas changes at most once a wait however often the game
+// draws, and not at all while the picture stays the same.
 void WebHost::present_if_changed() {
     if (display_ == nullptr || !changed_) {
         return;
@@ -138,16 +148,30 @@ void WebHost::present_if_changed() {
     changed_ = false;
     render_screen(*display_, rgb_);
     const ScreenSize size = screen_image_size(*display_);
-    const auto pixels =
-        static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        const std::uint32_t pixel = rgb_[i];
-        rgba_[4 * i] = static_cast<std::uint8_t>(pixel >> 16);
-        rgba_[4 * i + 1] = static_cast<std::uint8_t>(pixel >> 8);
-        rgba_[4 * i + 2] = static_cast<std::uint8_t>(pixel);
-        rgba_[4 * i + 3] = 0xFF;
+    const std::uint32_t border = border_rgb(*display_);
+    ChangedArea changed{0, 0, size.width, size.height};
+    if (size.width == shown_width_ && size.height == shown_height_ && border == shown_border_) {
+        changed = changed_area(shown_rgb_, rgb_, size.width, size.height);
+        if (changed.empty()) {
+            return;
+        }
     }
-    js_present(rgba_.data(), size.width, size.height, static_cast<int>(border_rgb(*display_)));
+    rgb_.swap(shown_rgb_);
+    shown_width_ = size.width;
+    shown_height_ = size.height;
+    shown_border_ = border;
+    // R, G, B, A in memory: one little-endian word a pixel (WebAssembly is little-endian).
+    for (int y = changed.y; y < changed.y + changed.height; ++y) {
+        for (int x = changed.x; x < changed.x + changed.width; ++x) {
+            const auto i = static_cast<std::size_t>(y * size.width + x);
+            const std::uint32_t pixel = shown_rgb_[i];
+            const std::uint32_t rgba =
+                0xFF000000u | (pixel & 0xFFu) << 16 | (pixel & 0xFF00u) | (pixel >> 16 & 0xFFu);
+            std::memcpy(&rgba_[4 * i], &rgba, sizeof rgba);
+        }
+    }
+    js_present(rgba_.data(), size.width, size.height, static_cast<int>(border), changed.x,
+               changed.y, changed.width, changed.height);
 }
 
 void WebHost::program_ended(int status) {

@@ -47,7 +47,13 @@ private:
     BrowserKeyboard keyboard_;
     const Display* display_ = nullptr;
     std::vector<std::uint32_t> rgb_;  // the rendered screen, made once
-    std::vector<std::uint8_t> rgba_;  // the same as the canvas's ImageData wants it
+    // What the page shows now, rendered and as the canvas's ImageData wants it: a screen drawn
+    // again the same is not sent again, and only the part that changed is converted.
+    std::vector<std::uint32_t> shown_rgb_;
+    std::vector<std::uint8_t> rgba_;
+    int shown_width_ = 0;
+    int shown_height_ = 0;
+    std::uint32_t shown_border_ = 0;
     bool changed_ = true;
     Nanoseconds time_of_day_at_origin_ = 0;
     Nanoseconds program_time_ = 0;

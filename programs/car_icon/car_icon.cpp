@@ -167,10 +167,46 @@ void average_into(const Picture& car, double x0, double y0, double step, std::ui
     }
 }
 
+void put_pixel(IconImage& icon, int x, int y, std::uint32_t argb) {
+    std::uint8_t* out = &icon.rgba[static_cast<std::size_t>((y * icon.size + x) * 4)];
+    out[0] = static_cast<std::uint8_t>(argb >> 16);
+    out[1] = static_cast<std::uint8_t>(argb >> 8);
+    out[2] = static_cast<std::uint8_t>(argb);
+    out[3] = static_cast<std::uint8_t>(argb >> 24);
+}
+
+// The part of a maskable icon that every shape keeps: a centred circle of this share of its width.
+constexpr double kMaskableSafeShare = 0.8;
+
 }  // namespace
 
 CarIconPicture car_icon_picture() {
     return with_rim(car_picture());
+}
+
+IconImage render_maskable_car_icon(int size) {
+    const Picture car = car_picture();
+    const std::uint32_t road = kOpaque | kPcColours[kMatchBackground];
+    IconImage icon{size, std::vector<std::uint8_t>(static_cast<std::size_t>(size * size) * 4, 0)};
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            put_pixel(icon, x, y, road);
+        }
+    }
+    // The car's corners on the safe circle at most.
+    const double diagonal = std::hypot(car.width, car.height);
+    const int whole = std::max(1, static_cast<int>(kMaskableSafeShare * size / diagonal));
+    const int left = (size - car.width * whole) / 2;
+    const int top = (size - car.height * whole) / 2;
+    for (int y = 0; y < car.height * whole; ++y) {
+        for (int x = 0; x < car.width * whole; ++x) {
+            const std::uint32_t pixel = car.at(x / whole, y / whole);
+            if ((pixel >> 24) != 0) {
+                put_pixel(icon, left + x, top + y, pixel);
+            }
+        }
+    }
+    return icon;
 }
 
 IconImage render_car_icon(int size) {

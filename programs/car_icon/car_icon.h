@@ -35,6 +35,11 @@ struct IconImage {
 
 IconImage render_car_icon(int size);
 
+// The same car for an installed page's icon that the system may cut to any shape (a "maskable"
+// icon): every pixel opaque, the road's colour around the car, and the car, by the largest whole
+// factor, inside the circle of 80% of the icon's width that every such shape keeps.
+IconImage render_maskable_car_icon(int size);
+
 // The size the window shows; the icon theme's sizes are the build's (GARVOK_ICON_SIZES).
 inline constexpr int kWindowIconSize = 64;
 

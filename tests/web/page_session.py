@@ -161,6 +161,22 @@ class Browser:
     def navigate(self, url):
         self.send("Page.navigate", {"url": url})
 
+    def open_afresh(self, url):
+        """Loads `url` by way of a blank page, so that nothing read after it comes from the page
+        shown before, even when that was the same address."""
+        for address in ("about:blank", url):
+            self.navigate(address)
+            self.wait_for(lambda: self.evaluate("location.href") == address,
+                          what=f"the browser at {address}")
+
+    def await_value(self, expression, timeout=30):
+        """The value of a promise the expression gives, once it settles."""
+        result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,
+                                                "awaitPromise": True}, timeout=timeout)
+        if "exceptionDetails" in result:
+            raise SessionError(f"{expression}: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
     def evaluate(self, expression):
         result = self.send("Runtime.evaluate",
                            {"expression": expression, "returnByValue": True})
@@ -180,6 +196,33 @@ class Browser:
         self.send("Input.dispatchKeyEvent", dict(key, type="keyDown"))
         up = {k: v for k, v in key.items() if k != "text"}
         self.send("Input.dispatchKeyEvent", dict(up, type="keyUp"))
+
+    def click(self, x, y):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.send("Input.dispatchMouseEvent",
+                      {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
+    def centre_of(self, element_id):
+        return self.evaluate(
+            f"(() => {{ const r = document.getElementById('{element_id}').getBoundingClientRect();"
+            " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+
+    def run_before_the_page(self, source):
+        """Runs `source` in every document this page loads from now on, before its scripts."""
+        self.send("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+
+    def accessible_node(self, selector):
+        """What assistive technology is told of the element: its role, name and properties."""
+        document = self.send("DOM.getDocument")["root"]["nodeId"]
+        node = self.send("DOM.querySelector", {"nodeId": document, "selector": selector})
+        nodes = self.send("Accessibility.getPartialAXTree",
+                          {"nodeId": node["nodeId"], "fetchRelatives": False})["nodes"]
+        ax = nodes[0]
+        return {
+            "role": ax.get("role", {}).get("value"),
+            "name": ax.get("name", {}).get("value"),
+            "properties": {p["name"]: p["value"].get("value") for p in ax.get("properties", [])},
+        }
 
     def tap(self, x, y):
         self.send("Input.dispatchTouchEvent",
@@ -234,12 +277,19 @@ class Browser:
 def read_png(path):
     """An 8-bit RGB PNG as (width, height, RGB bytes), all five row filters undone."""
     with open(path, "rb") as file:
-        data = file.read()
+        width, height, channels, pixels = decode_png(file.read(), path)
+    if channels != 3:
+        raise SessionError(f"{path}: not 8-bit RGB")
+    return width, height, pixels
+
+
+def decode_png(data, name="the PNG"):
+    """An 8-bit RGB or RGBA PNG as (width, height, channels, pixels), the row filters undone."""
     if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise SessionError(f"{path} is not a PNG")
+        raise SessionError(f"{name} is not a PNG")
     at = 8
     idat = b""
-    width = height = 0
+    width = height = channels = 0
     while at < len(data):
         length = int.from_bytes(data[at:at + 4], "big")
         kind = data[at + 4:at + 8]
@@ -247,22 +297,23 @@ def read_png(path):
         if kind == b"IHDR":
             width = int.from_bytes(body[0:4], "big")
             height = int.from_bytes(body[4:8], "big")
-            if body[8] != 8 or body[9] != 2 or body[12] != 0:
-                raise SessionError(f"{path}: not 8-bit RGB without interlace")
+            if body[8] != 8 or body[9] not in (2, 6) or body[12] != 0:
+                raise SessionError(f"{name}: not 8-bit RGB or RGBA without interlace")
+            channels = 3 if body[9] == 2 else 4
         elif kind == b"IDAT":
             idat += body
         at += 12 + length
     raw = zlib.decompress(idat)
-    stride = width * 3
+    stride = width * channels
     rows = []
     previous = bytearray(stride)
     for y in range(height):
         line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
         kind, row = line[0], bytearray(line[1:])
         for i in range(stride):
-            left = row[i - 3] if i >= 3 else 0
+            left = row[i - channels] if i >= channels else 0
             up = previous[i]
-            up_left = previous[i - 3] if i >= 3 else 0
+            up_left = previous[i - channels] if i >= channels else 0
             if kind == 1:
                 row[i] = (row[i] + left) & 0xFF
             elif kind == 2:
@@ -276,7 +327,7 @@ def read_png(path):
                 row[i] = (row[i] + predictor) & 0xFF
         rows.append(bytes(row))
         previous = row
-    return width, height, b"".join(rows)
+    return width, height, channels, b"".join(rows)
 
 
 def native_screen(replay, script_lines, directory):
