@@ -2,6 +2,16 @@
 
 namespace garvok {
 
+void KeyRepeat::key_down(std::uint32_t key, const std::optional<KeyDown>& keystroke,
+                         Nanoseconds now) {
+    const bool repeats = keystroke && (keystroke->kind == KeyDown::Kind::Character ||
+                                       keystroke->kind == KeyDown::Kind::Extended);
+    press(key, repeats ? keystroke : std::nullopt, now);
+    if (keystroke && !repeats) {
+        release_all();
+    }
+}
+
 void KeyRepeat::press(std::uint32_t key, std::optional<KeyDown> keystroke, Nanoseconds now) {
     held_ = true;
     key_ = key;

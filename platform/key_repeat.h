@@ -19,6 +19,10 @@ public:
     // A game that does not look at the keyboard for a while gets at most a buffer's worth.
     static constexpr int kMostAtOnce = 15;
 
+    // `key` went down at `now`, giving `keystroke` (none: its keystroke may follow as text). A
+    // character or a key without one repeats; Shift, Ctrl, Alt, the locks and Ctrl+Break stop
+    // the repeat and do not repeat.
+    void key_down(std::uint32_t key, const std::optional<KeyDown>& keystroke, Nanoseconds now);
     // `key` went down at `now`. Its keystroke may follow later (text input); none: no repeat.
     void press(std::uint32_t key, std::optional<KeyDown> keystroke, Nanoseconds now);
     // The keystroke of the key pressed last, if that key is still waiting for one.

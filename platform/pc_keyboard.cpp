@@ -45,6 +45,39 @@ constexpr std::array<std::uint8_t, 26> kLetterScanCodes = {
     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N to Z
 };
 
+char lower_case(char character) {
+    return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a')
+                                                : character;
+}
+
+// Alt with a typing key: the Alt code of the PC key where it sits, if it has one.
+std::optional<KeyDown> alt_keystroke(char place) {
+    const char key = lower_case(place);
+    if (key >= 'a' && key <= 'z') {
+        return KeyDown::extended(alt_letter_scan_code(key));
+    }
+    if (const std::optional<std::uint8_t> code = alt_top_row_scan_code(key)) {
+        return KeyDown::extended(*code);
+    }
+    return std::nullopt;
+}
+
+std::optional<KeyDown> typing_keystroke(const PcKeyPress& press, const PcShifts& shifts) {
+    if (shifts.alt) {
+        return alt_keystroke(press.place);
+    }
+    if (shifts.ctrl) {
+        if (const std::optional<std::uint8_t> code = control_code_of(lower_case(press.character))) {
+            return KeyDown::character(*code);
+        }
+        return std::nullopt;
+    }
+    if (press.typed) {
+        return KeyDown::character(*press.typed);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::uint8_t scan_code_of(PcKey key, const PcShifts& shifts) {
@@ -105,6 +138,21 @@ std::optional<std::uint8_t> control_code_of(char character) {
         case '-': return pc_key::kCtrlMinus;
         default: return std::nullopt;
     }
+}
+
+std::optional<KeyDown> pc_keystroke(const PcKeyPress& press, const PcShifts& shifts) {
+    using Kind = PcKeyPress::Kind;
+    switch (press.kind) {
+        case Kind::Control: return control_key_down(press.control, shifts);
+        case Kind::KeypadEnter: return KeyDown::character(pc_key::kEnter);
+        case Kind::Cursor: return KeyDown::extended(scan_code_of(press.key, shifts));
+        case Kind::Keypad: return KeyDown::extended(scan_code_of(press.key, {}));
+        case Kind::ShiftOrLock: return KeyDown::modifier(press.scan_code);
+        case Kind::BreakKey:
+            return shifts.ctrl ? KeyDown::break_key() : KeyDown::modifier(press.scan_code);
+        case Kind::Typing: return typing_keystroke(press, shifts);
+    }
+    return std::nullopt;
 }
 
 }  // namespace garvok

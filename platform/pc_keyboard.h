@@ -9,7 +9,7 @@
 namespace garvok {
 
 // The PC keyboard's codes, as its BIOS puts them in the type-ahead buffer: one table for every
-// host (the window, the browser page, the replay script's key names) and the tests.
+// host (the window, the terminal, the browser page, the replay script's key names) and the tests.
 namespace pc_key {
 
 // Character codes of the keys that have one of their own.
@@ -118,5 +118,82 @@ std::uint8_t alt_letter_scan_code(char lower_case_letter);
 // Ctrl with a key of the user's layout: a letter gives 1 to 26, [ \ ] 6 - give 27 to 31; other
 // characters give nothing.
 std::optional<std::uint8_t> control_code_of(char character);
+
+// A key going down, as a host names it in the PC keyboard's terms before the shift keys count:
+// which PC key sits where it was pressed, or for a key that types, where it sits and what the
+// user's layout makes it.
+struct PcKeyPress {
+    enum class Kind : std::uint8_t {
+        Control,      // Enter, Esc, Tab, Backspace or the space bar (`control`)
+        KeypadEnter,  // the keypad's Enter: Enter, whatever shift keys are held
+        Cursor,       // a key without a character (`key`): F1 to F12 and the cursor keys
+        Keypad,       // a keypad key with Num Lock off: its cursor key's plain code (`key`),
+                      // whatever shift keys are held
+        ShiftOrLock,  // Shift, Ctrl, Alt or a lock key: no keystroke (`scan_code` names it)
+        BreakKey,     // Pause or Scroll Lock: Ctrl+Break with Ctrl, else like a ShiftOrLock
+        Typing,       // a key that types a character (`place`, `character`, `typed`)
+    };
+    Kind kind = Kind::Typing;
+    PcControlKey control = PcControlKey::Enter;
+    PcKey key = PcKey::F1;
+    // The key's own scan code, for a recording to name it; 0: unnamed.
+    std::uint8_t scan_code = 0;
+    // Where the typing key sits on the PC keyboard, as the character of the PC key there: a
+    // letter (either case), or the top row's '0' to '9', '-' and '='; 0 for any other place.
+    // Alt goes by the place.
+    char place = 0;
+    // The ASCII character the user's layout gives the key (a letter in either case); 0 for
+    // none. Ctrl goes by the character.
+    char character = 0;
+    // The code page 437 code of what the key types, where the host knows it with the key going
+    // down; none where the character comes later as text, or has no code.
+    std::optional<std::uint8_t> typed;
+
+    static constexpr PcKeyPress of_kind(Kind kind) {
+        PcKeyPress press;
+        press.kind = kind;
+        return press;
+    }
+    static constexpr PcKeyPress control_key(PcControlKey which) {
+        PcKeyPress press = of_kind(Kind::Control);
+        press.control = which;
+        return press;
+    }
+    static constexpr PcKeyPress keypad_enter() { return of_kind(Kind::KeypadEnter); }
+    static constexpr PcKeyPress cursor(PcKey which) {
+        PcKeyPress press = of_kind(Kind::Cursor);
+        press.key = which;
+        return press;
+    }
+    static constexpr PcKeyPress keypad(PcKey which) {
+        PcKeyPress press = of_kind(Kind::Keypad);
+        press.key = which;
+        return press;
+    }
+    static constexpr PcKeyPress shift_or_lock(std::uint8_t own_scan_code) {
+        PcKeyPress press = of_kind(Kind::ShiftOrLock);
+        press.scan_code = own_scan_code;
+        return press;
+    }
+    static constexpr PcKeyPress break_key(std::uint8_t own_scan_code) {
+        PcKeyPress press = of_kind(Kind::BreakKey);
+        press.scan_code = own_scan_code;
+        return press;
+    }
+    static constexpr PcKeyPress typing(char where, char layout_character,
+                                       std::optional<std::uint8_t> typed_code = std::nullopt) {
+        PcKeyPress press = of_kind(Kind::Typing);
+        press.place = where;
+        press.character = layout_character;
+        press.typed = typed_code;
+        return press;
+    }
+};
+
+// The keystroke a key going down gives the PC with the shift keys held, the one rule for every
+// host. A typing key gives with Alt the Alt code of its place, with Ctrl the control code of its
+// character (Alt wins over Ctrl), and else what it types. None: the key gives nothing (Alt or
+// Ctrl with a key the PC has no code for, or a character that comes later as text).
+std::optional<KeyDown> pc_keystroke(const PcKeyPress& press, const PcShifts& shifts);
 
 }  // namespace garvok

@@ -28,22 +28,12 @@ void Keyboard::key_down(const SDL_KeyboardEvent& key, Nanoseconds now, InputSink
     }
     const std::optional<KeyDown> keystroke =
         map_key_down(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
-    const bool repeats = keystroke && (keystroke->kind == KeyDown::Kind::Character ||
-                                       keystroke->kind == KeyDown::Kind::Extended);
     if (keystroke) {
         sink.key_down(*keystroke);
-        drop_text_ = true;
-        // Shift, Ctrl, Alt, the locks and Ctrl+Break stop the repeat and do not repeat.
-        repeat_.press(static_cast<std::uint32_t>(key.keysym.scancode),
-                      repeats ? keystroke : std::nullopt, now);
-        if (!repeats) {
-            repeat_.release_all();
-        }
-        return;
     }
-    // The keystroke, if any, comes with the text that follows.
-    drop_text_ = false;
-    repeat_.press(static_cast<std::uint32_t>(key.keysym.scancode), std::nullopt, now);
+    // A key with no keystroke of its own gives it with the text that follows.
+    drop_text_ = keystroke.has_value();
+    repeat_.key_down(static_cast<std::uint32_t>(key.keysym.scancode), keystroke, now);
 }
 
 void Keyboard::text_input(const char* text, InputSink& sink) {

@@ -1,17 +1,13 @@
 #include "platform/sdl/keyboard_map.h"
 
 #include <array>
+#include <span>
 
 #include "platform/pc_keyboard.h"
 
 namespace garvok {
 
 namespace {
-
-constexpr auto character = KeyDown::character;
-constexpr auto extended = KeyDown::extended;
-constexpr auto modifier = KeyDown::modifier;
-constexpr auto break_key = KeyDown::break_key;
 
 // The modifier state as the PC BIOS sees it. AltGr (right Alt, or the layout's mode switch)
 // types characters of the layout, so it is not Alt here.
@@ -66,60 +62,36 @@ std::optional<std::uint8_t> modifier_scan_code(SDL_Scancode scancode) {
         case SDL_SCANCODE_MODE: return pc_key::kAlt;
         case SDL_SCANCODE_CAPSLOCK: return pc_key::kCapsLock;
         case SDL_SCANCODE_NUMLOCKCLEAR: return pc_key::kNumLock;
-        case SDL_SCANCODE_SCROLLLOCK: return pc_key::kScrollLock;
         default: return std::nullopt;
     }
 }
 
-std::optional<KeyDown> extended_key(SDL_Scancode scancode, const PcShifts& shifts) {
-    for (const ExtendedKey& key : kExtendedKeys) {
+std::optional<PcKey> key_at(SDL_Scancode scancode, std::span<const ExtendedKey> keys) {
+    for (const ExtendedKey& key : keys) {
         if (key.scancode == scancode) {
-            return extended(scan_code_of(key.key, shifts));
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<KeyDown> keypad_key(SDL_Scancode scancode, std::uint16_t mod) {
-    if (scancode == SDL_SCANCODE_KP_ENTER) {
-        return character(pc_key::kEnter);
-    }
-    if ((mod & KMOD_NUM) != 0) {
-        return std::nullopt;
-    }
-    for (const ExtendedKey& key : kKeypadKeys) {
-        if (key.scancode == scancode) {
-            return extended(scan_code_of(key.key, {}));
+            return key.key;
         }
     }
     return std::nullopt;
 }
 
 // Enter, Esc, Tab, Backspace and the space bar, from the key itself.
-std::optional<KeyDown> control_key(SDL_Scancode scancode, const PcShifts& shifts) {
+std::optional<PcControlKey> control_key_at(SDL_Scancode scancode) {
     switch (scancode) {
-        case SDL_SCANCODE_RETURN: return control_key_down(PcControlKey::Enter, shifts);
-        case SDL_SCANCODE_ESCAPE: return control_key_down(PcControlKey::Esc, shifts);
-        case SDL_SCANCODE_TAB: return control_key_down(PcControlKey::Tab, shifts);
-        case SDL_SCANCODE_BACKSPACE: return control_key_down(PcControlKey::Backspace, shifts);
-        case SDL_SCANCODE_SPACE: return control_key_down(PcControlKey::Space, shifts);
+        case SDL_SCANCODE_RETURN: return PcControlKey::Enter;
+        case SDL_SCANCODE_ESCAPE: return PcControlKey::Esc;
+        case SDL_SCANCODE_TAB: return PcControlKey::Tab;
+        case SDL_SCANCODE_BACKSPACE: return PcControlKey::Backspace;
+        case SDL_SCANCODE_SPACE: return PcControlKey::Space;
         default: return std::nullopt;
     }
 }
 
-// Ctrl with a letter of the user's layout gives its control code, as the PC's table says.
-std::optional<KeyDown> control_character(SDL_Keycode sym) {
-    if (sym < 0 || sym > 127) {
-        return std::nullopt;
+// The PC key at a typing key's place: a letter, or the top row's digits, - and =.
+char place_of(SDL_Scancode scancode) {
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+        return static_cast<char>('a' + (scancode - SDL_SCANCODE_A));
     }
-    if (std::optional<std::uint8_t> code = control_code_of(static_cast<char>(sym))) {
-        return character(*code);
-    }
-    return std::nullopt;
-}
-
-// The top row's digits, - and = by where they sit.
-std::optional<char> top_row_character(SDL_Scancode scancode) {
     if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) {
         return static_cast<char>('1' + (scancode - SDL_SCANCODE_1));
     }
@@ -127,53 +99,49 @@ std::optional<char> top_row_character(SDL_Scancode scancode) {
         case SDL_SCANCODE_0: return '0';
         case SDL_SCANCODE_MINUS: return '-';
         case SDL_SCANCODE_EQUALS: return '=';
-        default: return std::nullopt;
+        default: return 0;
     }
 }
 
-std::optional<KeyDown> alt_character_key(SDL_Scancode scancode) {
-    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
-        return extended(alt_letter_scan_code(static_cast<char>('a' + (scancode - SDL_SCANCODE_A))));
+// The ASCII character of the user's layout on the key, for Ctrl.
+char layout_character(SDL_Keycode sym) {
+    return sym >= 0 && sym <= 127 ? static_cast<char>(sym) : char{0};
+}
+
+// The key as the PC keyboard has it. A typing key's character comes with the text that
+// follows, and so do the keypad's digits with Num Lock on.
+PcKeyPress key_press(SDL_Scancode scancode, SDL_Keycode sym, std::uint16_t mod) {
+    // Pause stops a PC until the next key; it gives no keystroke, and has no code of its own.
+    if (scancode == SDL_SCANCODE_PAUSE || sym == SDLK_PAUSE) {
+        return PcKeyPress::break_key(0);
     }
-    if (const std::optional<char> top_row = top_row_character(scancode)) {
-        if (const std::optional<std::uint8_t> code = alt_top_row_scan_code(*top_row)) {
-            return extended(*code);
+    if (scancode == SDL_SCANCODE_SCROLLLOCK) {
+        return PcKeyPress::break_key(pc_key::kScrollLock);
+    }
+    if (const std::optional<std::uint8_t> code = modifier_scan_code(scancode)) {
+        return PcKeyPress::shift_or_lock(*code);
+    }
+    if (const std::optional<PcControlKey> control = control_key_at(scancode)) {
+        return PcKeyPress::control_key(*control);
+    }
+    if (const std::optional<PcKey> key = key_at(scancode, kExtendedKeys)) {
+        return PcKeyPress::cursor(*key);
+    }
+    if (scancode == SDL_SCANCODE_KP_ENTER) {
+        return PcKeyPress::keypad_enter();
+    }
+    if ((mod & KMOD_NUM) == 0) {
+        if (const std::optional<PcKey> key = key_at(scancode, kKeypadKeys)) {
+            return PcKeyPress::keypad(*key);
         }
     }
-    return std::nullopt;
+    return PcKeyPress::typing(place_of(scancode), layout_character(sym));
 }
 
 }  // namespace
 
 std::optional<KeyDown> map_key_down(SDL_Scancode scancode, SDL_Keycode sym, std::uint16_t mod) {
-    const PcShifts shifts = shifts_of(mod);
-    const bool pause = scancode == SDL_SCANCODE_PAUSE || sym == SDLK_PAUSE;
-    if (shifts.ctrl && (pause || scancode == SDL_SCANCODE_SCROLLLOCK)) {
-        return break_key();
-    }
-    // Pause stops a PC until the next key; it gives no keystroke, and has no code of its own.
-    if (pause) {
-        return KeyDown::modifier();
-    }
-    if (const std::optional<std::uint8_t> code = modifier_scan_code(scancode)) {
-        return modifier(*code);
-    }
-    if (std::optional<KeyDown> key = control_key(scancode, shifts)) {
-        return key;
-    }
-    if (std::optional<KeyDown> key = extended_key(scancode, shifts)) {
-        return key;
-    }
-    if (std::optional<KeyDown> key = keypad_key(scancode, mod)) {
-        return key;
-    }
-    if (shifts.alt) {
-        return alt_character_key(scancode);
-    }
-    if (shifts.ctrl) {
-        return control_character(sym);
-    }
-    return std::nullopt;
+    return pc_keystroke(key_press(scancode, sym, mod), shifts_of(mod));
 }
 
 bool is_fullscreen_toggle(SDL_Scancode scancode, std::uint16_t mod) {

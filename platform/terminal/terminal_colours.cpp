@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_colours.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -100,6 +101,32 @@ void append_colour_parameters(std::string& out, ColourDepth depth, int pc_colour
             return;
         }
     }
+}
+
+TerminalPalette::TerminalPalette(ColourDepth depth) {
+    for (int colour = 0; colour < 16; ++colour) {
+        const auto index = static_cast<std::size_t>(colour);
+        foreground_[index] = parameters_of(depth, colour, true);
+        background_[index] = parameters_of(depth, colour, false);
+    }
+}
+
+TerminalPalette::Parameters TerminalPalette::parameters_of(ColourDepth depth, int pc_colour,
+                                                           bool foreground) {
+    std::string text;
+    append_colour_parameters(text, depth, pc_colour, foreground);
+    Parameters parameters;
+    const std::size_t length = std::min(text.size(), parameters.characters.size());
+    std::copy_n(text.begin(), length, parameters.characters.begin());
+    parameters.length = static_cast<std::uint8_t>(length);
+    return parameters;
+}
+
+const TerminalPalette& TerminalPalette::of(ColourDepth depth) {
+    static const std::array<TerminalPalette, 4> kPalettes = {
+        TerminalPalette(ColourDepth::Monochrome), TerminalPalette(ColourDepth::Colours16),
+        TerminalPalette(ColourDepth::Colours256), TerminalPalette(ColourDepth::TrueColour)};
+    return kPalettes[static_cast<std::size_t>(depth)];
 }
 
 }  // namespace garvok

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/terminal_capabilities.h"
 
@@ -32,5 +34,33 @@ void append_number(std::string& out, int value);
 // "38;5;N" / "48;5;N", "30"-"37" or "90"-"97" / "40"-"47" or "100"-"107"; nothing at all on a
 // monochrome terminal, which is never told a colour.
 void append_colour_parameters(std::string& out, ColourDepth depth, int pc_colour, bool foreground);
+
+// The SGR parameters of the sixteen PC colours at one colour depth, as append_colour_parameters
+// gives them: made once for each depth, and shared by every picture of that depth.
+class TerminalPalette {
+public:
+    static const TerminalPalette& of(ColourDepth depth);
+
+    std::string_view foreground(std::uint8_t pc_colour) const {
+        return foreground_[pc_colour].text();
+    }
+    std::string_view background(std::uint8_t pc_colour) const {
+        return background_[pc_colour].text();
+    }
+
+private:
+    // The parameters of one colour: "48;2;255;255;255" is the longest.
+    struct Parameters {
+        std::array<char, 31> characters{};
+        std::uint8_t length = 0;
+        std::string_view text() const { return {characters.data(), length}; }
+    };
+
+    explicit TerminalPalette(ColourDepth depth);
+    static Parameters parameters_of(ColourDepth depth, int pc_colour, bool foreground);
+
+    std::array<Parameters, 16> foreground_;
+    std::array<Parameters, 16> background_;
+};
 
 }  // namespace garvok

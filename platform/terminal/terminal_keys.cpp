@@ -53,38 +53,47 @@ bool begins_character(std::uint8_t byte) {
     return decode_utf8(std::string_view(padded.data(), padded.size())).value.has_value();
 }
 
-// Alt with a character key: a letter (Alt+Shift gives the capital, the same code) or a key of
-// the top row gives the PC's Alt code; other characters have none.
-std::optional<KeyDown> alt_character_key(char key) {
-    if (key >= 'A' && key <= 'Z') {
-        key = static_cast<char>(key - 'A' + 'a');
+// A key the terminal sent, and the shift keys it was sent with besides Alt.
+struct SentKey {
+    PcKeyPress press;
+    PcShifts shifts;
+};
+
+// A terminal sends Alt with a key as ESC and then the key's bytes: that gives the PC's Alt code
+// where the PC keyboard has one (Alt wins over Ctrl), and the key as sent without Alt otherwise.
+std::optional<KeyDown> keystroke_of(const SentKey& sent, bool alt) {
+    if (alt) {
+        PcShifts with_alt = sent.shifts;
+        with_alt.alt = true;
+        if (const std::optional<KeyDown> key = pc_keystroke(sent.press, with_alt)) {
+            return key;
+        }
     }
-    if (key >= 'a' && key <= 'z') {
-        return extended(alt_letter_scan_code(key));
-    }
-    if (const std::optional<std::uint8_t> code = alt_top_row_scan_code(key)) {
-        return extended(*code);
-    }
-    return std::nullopt;
+    return pc_keystroke(sent.press, sent.shifts);
 }
 
-// The key a control byte stands for, with Alt held if `alt`. DEL is what terminals send for
-// Backspace, BS what some send for it and Ctrl+H: both give the PC's Backspace, as Ctrl+H does
-// there. LF comes from Ctrl+J (and Ctrl+Enter where a terminal tells it apart), which both type
-// a line feed on the PC. NUL comes from Ctrl+Space, which types a blank on the PC. The other
-// control bytes are Ctrl with a key, and with Alt too the PC gives Alt's code where the key has
-// one (Alt wins over Ctrl).
-std::optional<KeyDown> control_byte_key(std::uint8_t byte, bool alt) {
-    const PcShifts plain{.alt = alt};
-    const PcShifts with_ctrl{.ctrl = true, .alt = alt};
+// A printable ASCII byte is the key that types it, on the US layout the terminal's bytes
+// stand for: Alt with Shift and a letter sends the capital.
+SentKey printable_key(std::uint8_t byte) {
+    const char key = static_cast<char>(byte);
+    return {PcKeyPress::typing(key, key, unicode_to_cp437(byte)), {}};
+}
+
+// The key a control byte stands for. DEL is what terminals send for Backspace, BS what some
+// send for it and Ctrl+H: both give the PC's Backspace, as Ctrl+H does there. LF comes from
+// Ctrl+J (and Ctrl+Enter where a terminal tells it apart), which both type a line feed on the
+// PC. NUL comes from Ctrl+Space, which types a blank on the PC. The other control bytes are
+// Ctrl with a key.
+std::optional<SentKey> control_byte_key(std::uint8_t byte) {
+    constexpr PcShifts kCtrl{.ctrl = true};
     switch (byte) {
-        case kCarriageReturn: return control_key_down(PcControlKey::Enter, plain);
-        case kTabByte: return control_key_down(PcControlKey::Tab, plain);
+        case kCarriageReturn: return SentKey{PcKeyPress::control_key(PcControlKey::Enter), {}};
+        case kTabByte: return SentKey{PcKeyPress::control_key(PcControlKey::Tab), {}};
         case kBackspaceByte:
-        case kDeleteByte: return control_key_down(PcControlKey::Backspace, plain);
-        case kLineFeed: return control_key_down(PcControlKey::Enter, with_ctrl);
-        case kNul: return control_key_down(PcControlKey::Space, with_ctrl);
-        case kEscapeByte: return control_key_down(PcControlKey::Esc, plain);
+        case kDeleteByte: return SentKey{PcKeyPress::control_key(PcControlKey::Backspace), {}};
+        case kLineFeed: return SentKey{PcKeyPress::control_key(PcControlKey::Enter), kCtrl};
+        case kNul: return SentKey{PcKeyPress::control_key(PcControlKey::Space), kCtrl};
+        case kEscapeByte: return SentKey{PcKeyPress::control_key(PcControlKey::Esc), {}};
         default: break;
     }
     std::optional<char> key;
@@ -98,13 +107,13 @@ std::optional<KeyDown> control_byte_key(std::uint8_t byte, bool alt) {
     if (!key) {
         return std::nullopt;
     }
-    if (alt) {
-        if (const std::optional<KeyDown> alt_code = alt_character_key(*key)) {
-            return alt_code;
-        }
-    }
-    if (const std::optional<std::uint8_t> code = control_code_of(*key)) {
-        return KeyDown::character(*code);
+    return SentKey{PcKeyPress::typing(*key, *key), kCtrl};
+}
+
+// The keystroke of a control byte, with Alt held if `alt`.
+std::optional<KeyDown> control_byte_keystroke(std::uint8_t byte, bool alt) {
+    if (const std::optional<SentKey> sent = control_byte_key(byte)) {
+        return keystroke_of(*sent, alt);
     }
     return std::nullopt;
 }
@@ -246,7 +255,7 @@ void TerminalKeys::read_text(std::uint8_t byte, Nanoseconds now, InputSink& sink
         return;
     }
     if (is_control_byte(byte)) {
-        if (const std::optional<KeyDown> key = control_byte_key(byte, false)) {
+        if (const std::optional<KeyDown> key = control_byte_keystroke(byte, false)) {
             sink.key_down(*key);
         }
         return;
@@ -314,17 +323,12 @@ void TerminalKeys::read_alt_byte(std::uint8_t byte, Nanoseconds now, InputSink& 
         read_text(byte, now, sink);  // a character beyond ASCII: Alt gives it no code of its own
         return;
     }
-    if (is_control_byte(byte)) {
-        if (const std::optional<KeyDown> key = control_byte_key(byte, true)) {
-            sink.key_down(*key);
-        }
-        return;
-    }
-    if (const std::optional<KeyDown> key = alt_character_key(static_cast<char>(byte))) {
+    const std::optional<KeyDown> key = is_control_byte(byte)
+                                           ? control_byte_keystroke(byte, true)
+                                           : keystroke_of(printable_key(byte), true);
+    if (key) {
         sink.key_down(*key);
-        return;
     }
-    read_text(byte, now, sink);  // the space bar and punctuation: the PC types them as they are
 }
 
 void TerminalKeys::begin_sequence(State state, bool after_second_escape) {

@@ -10,9 +10,6 @@ namespace garvok {
 
 namespace {
 
-constexpr auto character = KeyDown::character;
-constexpr auto extended = KeyDown::extended;
-
 // AltGr types characters of the layout (browsers on Windows report it as Ctrl+Alt too), so it
 // is neither Ctrl nor Alt here.
 PcShifts shifts_of(const BrowserModifiers& modifiers) {
@@ -51,13 +48,11 @@ constexpr std::array<NamedKey, 22> kExtendedKeys = {{
     {"Delete", PcKey::Del},
 }};
 
-constexpr std::array<std::string_view, 9> kModifierKeys = {
-    "Shift", "Control", "Alt", "AltGraph", "CapsLock", "NumLock", "ScrollLock",
-    // Pause stops a PC until the next key; it gives no keystroke.
-    "Pause", "Cancel"};
+constexpr std::array<std::string_view, 6> kShiftAndLockKeys = {"Shift",    "Control",  "Alt",
+                                                               "AltGraph", "CapsLock", "NumLock"};
 
-bool is_modifier(std::string_view key) {
-    for (const std::string_view name : kModifierKeys) {
+bool is_shift_or_lock(std::string_view key) {
+    for (const std::string_view name : kShiftAndLockKeys) {
         if (key == name) {
             return true;
         }
@@ -65,43 +60,51 @@ bool is_modifier(std::string_view key) {
     return false;
 }
 
+// Pause (which Windows names Cancel with Ctrl) and Scroll Lock: Ctrl+Break with Ctrl.
+bool is_break_key(std::string_view key, std::string_view code) {
+    return key == "Pause" || key == "Cancel" || key == "ScrollLock" || code == "Pause" ||
+           code == "ScrollLock";
+}
+
 // Enter, Esc, Tab, Backspace and the space bar, from where the key sits (or, for events that
 // name no place, from the key).
-std::optional<KeyDown> control_key(std::string_view key, std::string_view code,
-                                   const PcShifts& shifts) {
+std::optional<PcKeyPress> control_key(std::string_view key, std::string_view code) {
     const std::string_view which = code.empty() ? key : code;
     if (which == "Enter") {
-        return control_key_down(PcControlKey::Enter, shifts);
+        return PcKeyPress::control_key(PcControlKey::Enter);
     }
     if (which == "NumpadEnter") {
-        return character(pc_key::kEnter);
+        return PcKeyPress::keypad_enter();
     }
     if (which == "Escape") {
-        return control_key_down(PcControlKey::Esc, shifts);
+        return PcKeyPress::control_key(PcControlKey::Esc);
     }
     if (which == "Tab") {
-        return control_key_down(PcControlKey::Tab, shifts);
+        return PcKeyPress::control_key(PcControlKey::Tab);
     }
     if (which == "Backspace") {
-        return control_key_down(PcControlKey::Backspace, shifts);
+        return PcKeyPress::control_key(PcControlKey::Backspace);
     }
     if (which == "Space" || (code.empty() && key == " ")) {
-        return control_key_down(PcControlKey::Space, shifts);
+        return PcKeyPress::control_key(PcControlKey::Space);
     }
     return std::nullopt;
 }
 
-std::optional<KeyDown> extended_key(std::string_view key, const PcShifts& shifts) {
+std::optional<PcKey> named_key(std::string_view key) {
     for (const NamedKey& named : kExtendedKeys) {
         if (named.name == key) {
-            return extended(scan_code_of(named.key, shifts));
+            return named.key;
         }
     }
     return std::nullopt;
 }
 
-// The top row's digits, - and = by where they sit.
-std::optional<char> top_row_character(std::string_view code) {
+// The PC key at a typing key's place: the letters and the top row's digits, - and =.
+char place_of(std::string_view code) {
+    if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
+        return code[3];
+    }
     if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9') {
         return code[5];
     }
@@ -111,20 +114,7 @@ std::optional<char> top_row_character(std::string_view code) {
     if (code == "Equal") {
         return '=';
     }
-    return std::nullopt;
-}
-
-// With Alt, the key's place decides: letters and the top row's digits, - and =.
-std::optional<KeyDown> alt_character_key(std::string_view code) {
-    if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
-        return extended(alt_letter_scan_code(static_cast<char>(code[3] - 'A' + 'a')));
-    }
-    if (const std::optional<char> top_row = top_row_character(code)) {
-        if (const std::optional<std::uint8_t> scan_code = alt_top_row_scan_code(*top_row)) {
-            return extended(*scan_code);
-        }
-    }
-    return std::nullopt;
+    return 0;
 }
 
 // Decodes `text` when it is exactly one UTF-8 character; none otherwise (a named key such as
@@ -137,20 +127,29 @@ std::optional<char32_t> single_character(std::string_view text) {
     return decoded.value;
 }
 
-// Ctrl with a character of the player's layout gives its control code, as the PC's table says.
-std::optional<KeyDown> control_character(std::string_view key) {
+// A typing key: where it sits, and what the player's layout types with it.
+PcKeyPress typing_key(std::string_view key, std::string_view code) {
     const std::optional<char32_t> typed = single_character(key);
-    if (!typed || *typed > 127) {
-        return std::nullopt;
+    const char ascii = typed && *typed <= 127 ? static_cast<char>(*typed) : char{0};
+    return PcKeyPress::typing(place_of(code), ascii,
+                              typed ? unicode_to_cp437(*typed) : std::nullopt);
+}
+
+// The key as the PC keyboard has it.
+PcKeyPress key_press(std::string_view key, std::string_view code) {
+    if (is_break_key(key, code)) {
+        return PcKeyPress::break_key(0);
     }
-    char ascii = static_cast<char>(*typed);
-    if (ascii >= 'A' && ascii <= 'Z') {
-        ascii = static_cast<char>(ascii - 'A' + 'a');
+    if (is_shift_or_lock(key)) {
+        return PcKeyPress::shift_or_lock(0);
     }
-    if (std::optional<std::uint8_t> code = control_code_of(ascii)) {
-        return character(*code);
+    if (std::optional<PcKeyPress> control = control_key(key, code)) {
+        return *control;
     }
-    return std::nullopt;
+    if (const std::optional<PcKey> named = named_key(key)) {
+        return PcKeyPress::cursor(*named);
+    }
+    return typing_key(key, code);
 }
 
 std::uint32_t key_identity(std::string_view key, std::string_view code) {
@@ -166,32 +165,7 @@ std::uint32_t key_identity(std::string_view key, std::string_view code) {
 
 std::optional<KeyDown> map_browser_key(std::string_view key, std::string_view code,
                                        const BrowserModifiers& modifiers) {
-    const PcShifts shifts = shifts_of(modifiers);
-    const bool pause = key == "Pause" || key == "Cancel" || code == "Pause";
-    if (shifts.ctrl && (pause || key == "ScrollLock" || code == "ScrollLock")) {
-        return KeyDown::break_key();
-    }
-    if (is_modifier(key)) {
-        return KeyDown::modifier();
-    }
-    if (std::optional<KeyDown> control = control_key(key, code, shifts)) {
-        return control;
-    }
-    if (std::optional<KeyDown> named = extended_key(key, shifts)) {
-        return named;
-    }
-    if (shifts.alt) {
-        return alt_character_key(code);
-    }
-    if (shifts.ctrl) {
-        return control_character(key);
-    }
-    if (const std::optional<char32_t> typed = single_character(key)) {
-        if (const std::optional<std::uint8_t> cp437 = unicode_to_cp437(*typed)) {
-            return character(*cp437);
-        }
-    }
-    return std::nullopt;
+    return pc_keystroke(key_press(key, code), shifts_of(modifiers));
 }
 
 void BrowserKeyboard::key_down(std::string_view key, std::string_view code,
@@ -201,16 +175,10 @@ void BrowserKeyboard::key_down(std::string_view key, std::string_view code,
         return;  // the browser's repeat: the program keeps its own
     }
     const std::optional<KeyDown> keystroke = map_browser_key(key, code, modifiers);
-    const bool repeats = keystroke && (keystroke->kind == KeyDown::Kind::Character ||
-                                       keystroke->kind == KeyDown::Kind::Extended);
     if (keystroke) {
         sink.key_down(*keystroke);
     }
-    // Shift, Ctrl, Alt, the locks and Ctrl+Break stop the repeat and do not repeat.
-    repeat_.press(key_identity(key, code), repeats ? keystroke : std::nullopt, now);
-    if (keystroke && !repeats) {
-        repeat_.release_all();
-    }
+    repeat_.key_down(key_identity(key, code), keystroke, now);
 }
 
 void BrowserKeyboard::key_up(std::string_view key, std::string_view code) {

@@ -109,6 +109,31 @@ TEST(KeyRepeat, RepeatsTheKeystrokeOfTheKeyPressedLast) {
     EXPECT_EQ(repeat.keystroke()->code, 'b');
 }
 
+// A key going down after a held 'a': what it gives decides whether it repeats, and whether the
+// held key goes on repeating.
+TEST(KeyRepeat, KeyDownRepeatsKeystrokesAndNotShiftKeysOrBreak) {
+    const struct {
+        const char* name;
+        std::optional<KeyDown> keystroke;
+        int expected_repeats;  // by 1 s after the second key went down at 100 ms
+        bool awaits_text;
+    } cases[] = {
+        {"a character repeats", KeyDown::character('b'), 6, false},
+        {"a key without a character repeats", KeyDown::extended(72), 6, false},
+        {"Shift stops the repeat", KeyDown::modifier(42), 0, false},
+        {"Pause stops the repeat", KeyDown::modifier(), 0, false},
+        {"Ctrl+Break stops the repeat", KeyDown::break_key(), 0, false},
+        {"a key whose character comes as text waits for it", std::nullopt, 0, true},
+    };
+    for (const auto& c : cases) {
+        KeyRepeat repeat;
+        repeat.key_down(kKeyA, kA, 0);
+        repeat.key_down(kKeyB, c.keystroke, ms(100));
+        EXPECT_EQ(repeat.awaiting_keystroke(), c.awaits_text) << c.name;
+        EXPECT_EQ(repeat.take_due(ms(1100)), c.expected_repeats) << c.name;
+    }
+}
+
 TEST(KeyRepeat, TellsWhenTheNextRepeatFallsDue) {
     KeyRepeat repeat;
     EXPECT_FALSE(repeat.next_due().has_value());

@@ -107,5 +107,40 @@ TEST(TerminalColours, ParametersAtEachDepth) {
     }
 }
 
+// The palette each picture of a depth shares: the same parameters, made once.
+TEST(TerminalColours, PaletteOfEachDepthHoldsItsParameters) {
+    struct Case {
+        ColourDepth depth;
+        std::uint8_t pc;
+        const char* foreground;
+        const char* background;
+    };
+    const Case cases[] = {
+        {ColourDepth::TrueColour, kBrown, "38;2;170;85;0", "48;2;170;85;0"},
+        {ColourDepth::TrueColour, kBrightWhite, "38;2;255;255;255", "48;2;255;255;255"},
+        {ColourDepth::Colours256, kDarkGrey, "38;5;240", "48;5;240"},
+        {ColourDepth::Colours16, kBlue, "34", "44"},
+        {ColourDepth::Colours16, kBrightWhite, "97", "107"},
+        {ColourDepth::Monochrome, kBlue, "", ""},
+    };
+    for (const Case& c : cases) {
+        const TerminalPalette& palette = TerminalPalette::of(c.depth);
+        EXPECT_EQ(&palette, &TerminalPalette::of(c.depth));
+        EXPECT_EQ(palette.foreground(c.pc), c.foreground) << "PC colour " << int{c.pc};
+        EXPECT_EQ(palette.background(c.pc), c.background) << "PC colour " << int{c.pc};
+    }
+    for (const ColourDepth depth : {ColourDepth::Monochrome, ColourDepth::Colours16,
+                                    ColourDepth::Colours256, ColourDepth::TrueColour}) {
+        for (std::uint8_t colour = 0; colour < 16; ++colour) {
+            std::string foreground;
+            std::string background;
+            append_colour_parameters(foreground, depth, colour, true);
+            append_colour_parameters(background, depth, colour, false);
+            EXPECT_EQ(TerminalPalette::of(depth).foreground(colour), foreground);
+            EXPECT_EQ(TerminalPalette::of(depth).background(colour), background);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace garvok
