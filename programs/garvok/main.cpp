@@ -3,6 +3,7 @@
 // machine and the tools around the game (a recording, a log); run without any, it reads and
 // writes no files.
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -112,6 +113,10 @@ int play_in_terminal(const GarvokOptions& options, SessionRecorder* recorder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A --record or --log pipe whose reader leaves is a file that cannot be written: the write
+    // fails with EPIPE, is said once and the game plays on, instead of the signal ending the
+    // program with the terminal still raw.
+    std::signal(SIGPIPE, SIG_IGN);
     const GarvokCommand command = parse_command_line(argc, argv);
     switch (command.action) {
         case GarvokCommand::Action::Help: std::fputs(usage_text(), stdout); return 0;

@@ -802,6 +802,29 @@ TEST_F(TerminalPlay, ASignalIgnoredAtTheStartStaysIgnored) {
     expect_terminal_given_back(pane, 0, {}, 80);
 }
 
+TEST_F(TerminalPlay, ALogWhoseReaderLeavesIsSaidOnceAndTheGamePlaysOn) {
+    // The log goes to a pipe whose reader takes one byte and leaves: the next write fails. That
+    // is a file that cannot be written (said once, status 2), not a SIGPIPE that ends the
+    // program with the terminal still raw.
+    std::vector<std::string> command = garvok_from_shell({"--mute", "--log", "/dev/fd/3"});
+    command[0] = "bash";
+    command[2] = "exec 3> >(head -c 1 >/dev/null); " + command[2];
+    TmuxPane pane(80, 25, command, colour_terminal());
+    ASSERT_EQ(pane.failure(), "");
+    ASSERT_EQ(wait_for_text(pane, title_dump(), Colours::Rgb), "");
+    pane.send_keys({"Space"});
+    EXPECT_EQ(wait_for_picture(pane, 80, playfield_colours), "") << "the match, reduced";
+    for (const char* key : {"a", "b", "c"}) {
+        std::this_thread::sleep_for(300ms);
+        pane.send_keys({key});
+    }
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(pane.state().alternate_screen) << "the game still plays";
+    pane.send_keys({"Escape"});
+    press_until_ended(pane, "x");
+    expect_terminal_given_back(pane, 2, {"garvok: cannot write '/dev/fd/3': Broken pipe"}, 80);
+}
+
 TEST_F(TerminalPlay, StoppedFromOutsideGivesTheTerminalBackAndTakesItAgainOnContinue) {
     // An interactive shell with job control, as a player has it: garvok is its foreground job,
     // stopped by SIGTSTP from outside and continued by the shell's fg (SIGCONT).
