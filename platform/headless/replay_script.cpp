@@ -5,8 +5,8 @@
 #include <charconv>
 #include <deque>
 
+#include "platform/base/shown_text.h"
 #include "platform/headless/script_keys.h"
-#include "platform/shown_text.h"
 
 namespace garvok {
 

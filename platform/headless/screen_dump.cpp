@@ -1,9 +1,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/charset.h"
+#include "platform/base/utf8.h"
 #include "platform/headless/screen_files.h"
-#include "platform/utf8.h"
+#include "platform/screen/charset.h"
 
 namespace garvok {
 

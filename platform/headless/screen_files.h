@@ -4,7 +4,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/display.h"
+#include "platform/screen/display.h"
 
 namespace garvok {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/screen_image.h"
+#include "platform/screen/display.h"
+#include "platform/screen/screen_image.h"
 
 namespace garvok {
 

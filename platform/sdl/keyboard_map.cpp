@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/pc_keyboard.h"
+#include "platform/keyboard/pc_keyboard.h"
 
 namespace garvok {
 

@@ -6,11 +6,11 @@
 #include <climits>
 #include <thread>
 
+#include "platform/base/timing.h"
 #include "platform/error.h"
 #include "platform/sdl/host_faults.h"
 #include "platform/sdl/keyboard_map.h"
 #include "platform/sdl/window_error.h"
-#include "platform/timing.h"
 
 namespace garvok {
 

@@ -6,17 +6,17 @@
 #include <optional>
 #include <vector>
 
-#include "platform/display.h"
 #include "platform/host.h"
-#include "platform/host_clock.h"
-#include "platform/present_schedule.h"
-#include "platform/program_time.h"
+#include "platform/real_host/host_clock.h"
+#include "platform/real_host/present_schedule.h"
+#include "platform/real_host/program_time.h"
+#include "platform/real_host/session_observer.h"
+#include "platform/screen/display.h"
 #include "platform/sdl/desktop_identity.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/keyboard.h"
 #include "platform/sdl/window_error.h"
 #include "platform/sdl/window_presenter.h"
-#include "platform/session_observer.h"
 #include "platform/speaker/audio_output.h"
 
 namespace garvok {

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/base/timing.h"
 #include "platform/error.h"
-#include "platform/pc_keyboard.h"
-#include "platform/timing.h"
+#include "platform/keyboard/pc_keyboard.h"
 
 namespace garvok {
 

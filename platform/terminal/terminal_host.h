@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/display.h"
 #include "platform/host.h"
-#include "platform/host_clock.h"
-#include "platform/present_schedule.h"
-#include "platform/program_time.h"
-#include "platform/session_observer.h"
+#include "platform/real_host/host_clock.h"
+#include "platform/real_host/present_schedule.h"
+#include "platform/real_host/program_time.h"
+#include "platform/real_host/session_observer.h"
+#include "platform/screen/display.h"
 #include "platform/speaker/audio_output.h"
 #include "platform/terminal/terminal_capabilities.h"
 #include "platform/terminal/terminal_keys.h"

@@ -4,10 +4,10 @@
 #include <array>
 #include <charconv>
 
-#include "platform/charset.h"
-#include "platform/screen_image.h"
+#include "platform/base/utf8.h"
+#include "platform/screen/charset.h"
+#include "platform/screen/screen_image.h"
 #include "platform/terminal/terminal_colours.h"
-#include "platform/utf8.h"
 
 namespace garvok {
 

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string_view>
 
-#include "platform/pc_keyboard.h"
-#include "platform/screen_image.h"
-#include "platform/timing.h"
+#include "platform/base/timing.h"
+#include "platform/keyboard/pc_keyboard.h"
+#include "platform/screen/screen_image.h"
 
 // The browser side, in browser.js (garvokBrowser). Times cross as milliseconds (the page's
 // clock) or seconds of the timeline, as doubles, which hold every value here exactly enough.

@@ -9,8 +9,8 @@
 
 #include "game/program.h"
 #include "platform/console.h"
-#include "platform/display.h"
 #include "platform/error.h"
+#include "platform/screen/display.h"
 #include "platform/sdl/desktop_identity.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/window_error.h"

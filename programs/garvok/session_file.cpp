@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/shown_text.h"
+#include "platform/base/shown_text.h"
 
 namespace garvok {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/headless/replay_log.h"
-#include "platform/session_observer.h"
+#include "platform/real_host/session_observer.h"
 #include "programs/garvok/session_file.h"
 
 namespace garvok {

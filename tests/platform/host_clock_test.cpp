@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/host_clock.h"
+#include "platform/real_host/host_clock.h"
 
 namespace garvok {
 

@@ -1,4 +1,4 @@
-#include "platform/key_repeat.h"
+#include "platform/keyboard/key_repeat.h"
 
 #include <gtest/gtest.h>
 

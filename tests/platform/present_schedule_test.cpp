@@ -1,4 +1,4 @@
-#include "platform/present_schedule.h"
+#include "platform/real_host/present_schedule.h"
 
 #include <gtest/gtest.h>
 

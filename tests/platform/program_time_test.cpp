@@ -1,4 +1,4 @@
-#include "platform/program_time.h"
+#include "platform/real_host/program_time.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/headless/replay_script.h"
-#include "platform/pc_keyboard.h"
+#include "platform/keyboard/pc_keyboard.h"
 #include "programs/garvok/session_recorder.h"
 
 namespace garvok {

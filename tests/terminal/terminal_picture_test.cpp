@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "game/program.h"
+#include "platform/base/utf8.h"
 #include "platform/console.h"
-#include "platform/display.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/replay_script.h"
 #include "platform/headless/screen_files.h"
-#include "platform/screen_image.h"
+#include "platform/screen/display.h"
+#include "platform/screen/screen_image.h"
 #include "platform/terminal/block_colour.h"
 #include "platform/terminal/terminal_colours.h"
-#include "platform/utf8.h"
 #include "programs/garvok-replay/replay_runner.h"
 #include "tests/support/collecting_log.h"
 #include "tests/terminal/vt_screen.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/display.h"
+#include "platform/screen/display.h"
 
 namespace garvok {
 

@@ -1,4 +1,4 @@
-#include "platform/pc_keyboard.h"
+#include "platform/keyboard/pc_keyboard.h"
 
 namespace garvok {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/timing.h"
+#include "platform/base/timing.h"
 
 namespace garvok {
 

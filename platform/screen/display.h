@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/pen_state.h"
+#include "platform/screen/pen_state.h"
 
 namespace garvok {
 

@@ -1,4 +1,4 @@
-#include "platform/charset.h"
+#include "platform/screen/charset.h"
 
 #include <cstddef>
 #include <iterator>
@@ -10,7 +10,7 @@ namespace {
 // Eight rows a character in code order, drawn with '#' and '.' so the font can be read and
 // edited as it looks; turned into bytes below, at compile time.
 constexpr std::string_view kGlyphRows[] = {
-#include "platform/charset_glyphs.inc"
+#include "platform/screen/charset_glyphs.inc"
 };
 
 static_assert(std::size(kGlyphRows) == 256 * 8,

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "platform/timing.h"
+#include "platform/base/timing.h"
 
 namespace garvok {
 

@@ -1,8 +1,8 @@
-#include "platform/tone_timeline.h"
+#include "platform/sound/tone_timeline.h"
 
 #include <algorithm>
 
-#include "platform/rounding.h"
+#include "platform/base/rounding.h"
 
 namespace garvok {
 

@@ -1,6 +1,6 @@
-#include "platform/screen_image.h"
+#include "platform/screen/screen_image.h"
 
-#include "platform/charset.h"
+#include "platform/screen/charset.h"
 
 namespace garvok {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/host.h"
+#include "platform/keyboard/key_down.h"
 
 namespace garvok {
 

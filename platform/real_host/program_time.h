@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <optional>
 
+#include "platform/base/timing.h"
 #include "platform/host.h"
-#include "platform/session_observer.h"
-#include "platform/timing.h"
+#include "platform/real_host/session_observer.h"
 
 namespace garvok {
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "platform/host.h"
+#include "platform/base/timing.h"
+#include "platform/keyboard/key_down.h"
+#include "platform/sound/sound.h"
 
 namespace garvok {
 

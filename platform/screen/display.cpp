@@ -1,10 +1,10 @@
-#include "platform/display.h"
+#include "platform/screen/display.h"
 
 #include <algorithm>
 
-#include "platform/charset.h"
 #include "platform/error.h"
-#include "platform/pixel_arguments.h"
+#include "platform/screen/charset.h"
+#include "platform/screen/pixel_arguments.h"
 
 namespace garvok {
 

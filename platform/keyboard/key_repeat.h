@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/host.h"
-#include "platform/timing.h"
+#include "platform/base/timing.h"
+#include "platform/keyboard/key_down.h"
 
 namespace garvok {
 

@@ -1,4 +1,4 @@
-#include "platform/shown_text.h"
+#include "platform/base/shown_text.h"
 
 namespace garvok {
 

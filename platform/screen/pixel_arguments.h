@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "platform/display.h"
 #include "platform/error.h"
+#include "platform/screen/display.h"
 
 namespace garvok {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/host.h"
-#include "platform/timing.h"
+#include "platform/base/timing.h"
+#include "platform/sound/sound.h"
 
 namespace garvok {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "platform/key_text.h"
-#include "platform/ring_buffer.h"
+#include "platform/base/ring_buffer.h"
+#include "platform/keyboard/key_text.h"
 
 namespace garvok {
 
