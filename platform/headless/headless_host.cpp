@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/base/shown_text.h"
-#include "platform/headless/screen_files.h"
+#include "platform/headless/screen_files/screen_files.h"
 
 namespace garvok {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless/replay_log.h"
-#include "platform/headless/replay_script.h"
+#include "platform/headless/script/replay_log.h"
+#include "platform/headless/script/replay_script.h"
 #include "platform/host.h"
 #include "platform/screen/display.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/headless/png_writer.h"
+#include "platform/headless/screen_files/png_writer.h"
 #include "programs/car_icon/car_icon.h"
 #include "programs/car_icon/car_icon_svg.h"
 

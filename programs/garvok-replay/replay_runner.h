@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/headless/headless_host.h"
-#include "platform/headless/replay_script.h"
+#include "platform/headless/script/replay_script.h"
 #include "platform/screen/display.h"
 
 namespace garvok {

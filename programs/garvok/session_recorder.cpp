@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/headless/replay_script.h"
+#include "platform/headless/script/replay_script.h"
 
 namespace garvok {
 

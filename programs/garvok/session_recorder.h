@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless/replay_log.h"
+#include "platform/headless/script/replay_log.h"
 #include "platform/real_host/session_observer.h"
 #include "programs/garvok/session_file.h"
 

@@ -5,8 +5,10 @@
 #   base <- keyboard, sound <- the seam (platform/'s root) <- screen
 # The hosts on real time (platform/sdl, platform/terminal) and their speaker (platform/speaker)
 # share the real-host kit (platform/real_host), which sees only the core; the headless and
-# browser hosts never see it. The window and the terminal share the speaker too. The sprites see
-# the core and themselves, the game those and itself, and a program anything but the tests.
+# browser hosts never see it. The window and the terminal share the speaker too. The headless
+# host builds on its script language (platform/headless/script) and its screen files
+# (platform/headless/screen_files), which see only the core. The sprites see the core and
+# themselves, the game those and itself, and a program anything but the tests.
 # cmake -DSOURCE_DIR=<tree> -P check_includes.cmake
 
 # The folders that a file in `folder` may include from, as regular expressions over the path.
@@ -31,6 +33,10 @@ function(allowed_includes folder out)
         set(allowed "${core}" "${real_host}")
     elseif(folder MATCHES "^platform/speaker$")
         set(allowed "${core}" "${real_host}" "${speaker}")
+    elseif(folder MATCHES "^platform/headless/(script|screen_files)$")
+        set(allowed "${core}" "^platform/headless/${CMAKE_MATCH_1}/[^/]+$")
+    elseif(folder MATCHES "^platform/headless$")
+        set(allowed "${core}" "^platform/headless/(script/|screen_files/)?[^/]+$")
     elseif(folder MATCHES "^platform/(sdl|terminal)$")
         set(allowed "${core}" "${real_host}" "${speaker}" "^platform/${CMAKE_MATCH_1}/[^/]+$")
     elseif(folder MATCHES "^platform/([^/]+)$")

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/headless/replay_script.h"
+#include "platform/headless/script/replay_script.h"
 #include "platform/keyboard/pc_keyboard.h"
 #include "programs/garvok/session_recorder.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/headless/replay_script.h"
+#include "platform/headless/script/replay_script.h"
 #include "platform/keyboard/pc_keyboard.h"
 #include "programs/garvok/session_recorder.h"
 

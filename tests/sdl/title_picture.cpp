@@ -5,7 +5,7 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/headless/replay_script.h"
+#include "platform/headless/script/replay_script.h"
 #include "platform/screen/display.h"
 #include "platform/screen/screen_image.h"
 #include "programs/garvok-replay/replay_runner.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "platform/base/utf8.h"
-#include "platform/headless/screen_files.h"
+#include "platform/headless/screen_files/screen_files.h"
 #include "platform/screen/charset.h"
 
 namespace garvok {

@@ -1,4 +1,4 @@
-#include "platform/headless/replay_log.h"
+#include "platform/headless/script/replay_log.h"
 
 #include <algorithm>
 #include <array>

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless/screen_files.h"
-#include "platform/headless/screen_rows.h"
+#include "platform/headless/screen_files/screen_files.h"
+#include "platform/headless/screen_files/screen_rows.h"
 
 namespace garvok {
 

@@ -1,4 +1,4 @@
-#include "platform/headless/screen_rows.h"
+#include "platform/headless/screen_files/screen_rows.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "platform/headless/script_keys.h"
+#include "platform/headless/script/script_keys.h"
 
 #include <array>
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/headless/replay_script.h"
+#include "platform/headless/script/replay_script.h"
 
 namespace garvok {
 

@@ -1,4 +1,4 @@
-#include "platform/headless/replay_script.h"
+#include "platform/headless/script/replay_script.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <deque>
 
 #include "platform/base/shown_text.h"
-#include "platform/headless/script_keys.h"
+#include "platform/headless/script/script_keys.h"
 
 namespace garvok {
 

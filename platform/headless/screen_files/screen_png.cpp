@@ -1,6 +1,6 @@
-#include "platform/headless/png_writer.h"
-#include "platform/headless/screen_files.h"
-#include "platform/headless/screen_rows.h"
+#include "platform/headless/screen_files/png_writer.h"
+#include "platform/headless/screen_files/screen_files.h"
+#include "platform/headless/screen_files/screen_rows.h"
 
 namespace garvok {
 
