@@ -184,8 +184,8 @@ function(garvok_check_layer_links)
     garvok_refuse_links(TARGETS garvok_platform FORBIDDEN garvok_screen garvok_real_host)
     garvok_refuse_links(TARGETS garvok_screen garvok_real_host garvok_sprites garvok_game
         FORBIDDEN ${hosts})
-    garvok_refuse_links(TARGETS garvok_replay_script garvok_screen_files
-        FORBIDDEN garvok_headless garvok_real_host)
+    garvok_refuse_links(TARGETS garvok_replay_script garvok_screen_files garvok_recording
+        FORBIDDEN garvok_headless garvok_real_host ${hosts})
     garvok_refuse_links(TARGETS garvok_screen garvok_sprites garvok_game garvok_headless
         garvok_web garvok_web_keys
         FORBIDDEN garvok_real_host)

@@ -6,7 +6,7 @@
 
 #include "platform/base/timing.h"
 #include "platform/host.h"
-#include "platform/real_host/session_observer.h"
+#include "platform/recording/session_observer.h"
 
 namespace garvok {
 

@@ -10,7 +10,7 @@
 #include "platform/real_host/host_clock.h"
 #include "platform/real_host/present_schedule.h"
 #include "platform/real_host/program_time.h"
-#include "platform/real_host/session_observer.h"
+#include "platform/recording/session_observer.h"
 #include "platform/screen/display.h"
 #include "platform/sdl/desktop_identity.h"
 #include "platform/sdl/gamepad.h"

@@ -9,7 +9,7 @@
 #include "platform/real_host/host_clock.h"
 #include "platform/real_host/present_schedule.h"
 #include "platform/real_host/program_time.h"
-#include "platform/real_host/session_observer.h"
+#include "platform/recording/session_observer.h"
 #include "platform/screen/display.h"
 #include "platform/speaker/audio_output.h"
 #include "platform/terminal/terminal_capabilities.h"

@@ -10,6 +10,7 @@
 #include "game/program.h"
 #include "platform/console.h"
 #include "platform/error.h"
+#include "platform/recording/session_recorder.h"
 #include "platform/screen/display.h"
 #include "platform/sdl/desktop_identity.h"
 #include "platform/sdl/sdl_host.h"
@@ -17,7 +18,6 @@
 #include "platform/terminal/terminal_host.h"
 #include "programs/car_icon/car_icon.h"
 #include "programs/garvok/command_line.h"
-#include "programs/garvok/session_recorder.h"
 
 namespace {
 

@@ -4,11 +4,13 @@
 # The core is a folder a concern, each building only on those before it:
 #   base <- keyboard, sound <- the seam (platform/'s root) <- screen
 # The hosts on real time (platform/sdl, platform/terminal) and their speaker (platform/speaker)
-# share the real-host kit (platform/real_host), which sees only the core; the headless and
-# browser hosts never see it. The window and the terminal share the speaker too. The headless
-# host builds on its script language (platform/headless/script) and its screen files
-# (platform/headless/screen_files), which see only the core. The sprites see the core and
-# themselves, the game those and itself, and a program anything but the tests.
+# share the real hosts' kit (platform/real_host); the headless and browser hosts never see it.
+# What watches a session (platform/recording: the session observer and the recorder) sees the
+# core and the replay script language; the kit and every host but the headless one may use it.
+# The window and the terminal share the speaker too. The headless host builds on its script
+# language (platform/headless/script) and its screen files (platform/headless/screen_files),
+# which see only the core. The sprites see the core and themselves, the game those and itself,
+# and a program anything but the tests.
 # cmake -DSOURCE_DIR=<tree> -P check_includes.cmake
 
 # The folders that a file in `folder` may include from, as regular expressions over the path.
@@ -20,6 +22,8 @@ function(allowed_includes folder out)
     set(screen "^platform/screen/[^/]+$")
     set(core "${base}" "${keyboard}" "${sound}" "${seam}" "${screen}")
     set(real_host "^platform/real_host/[^/]+$")
+    set(recording "^platform/recording/[^/]+$")
+    set(script "^platform/headless/script/[^/]+$")
     set(speaker "^platform/speaker/[^/]+$")
     if(folder MATCHES "^platform/base$")
         set(allowed "${base}")
@@ -29,16 +33,21 @@ function(allowed_includes folder out)
         set(allowed "${base}" "${keyboard}" "${sound}" "${seam}")
     elseif(folder MATCHES "^platform/screen$")
         set(allowed "${base}" "${seam}" "${screen}")
+    elseif(folder MATCHES "^platform/recording$")
+        set(allowed "${core}" "${script}" "${recording}")
     elseif(folder MATCHES "^platform/real_host$")
-        set(allowed "${core}" "${real_host}")
+        set(allowed "${core}" "${recording}" "${real_host}")
     elseif(folder MATCHES "^platform/speaker$")
-        set(allowed "${core}" "${real_host}" "${speaker}")
+        set(allowed "${core}" "${recording}" "${real_host}" "${speaker}")
     elseif(folder MATCHES "^platform/headless/(script|screen_files)$")
         set(allowed "${core}" "^platform/headless/${CMAKE_MATCH_1}/[^/]+$")
     elseif(folder MATCHES "^platform/headless$")
         set(allowed "${core}" "^platform/headless/(script/|screen_files/)?[^/]+$")
     elseif(folder MATCHES "^platform/(sdl|terminal)$")
-        set(allowed "${core}" "${real_host}" "${speaker}" "^platform/${CMAKE_MATCH_1}/[^/]+$")
+        set(allowed "${core}" "${recording}" "${real_host}" "${speaker}"
+            "^platform/${CMAKE_MATCH_1}/[^/]+$")
+    elseif(folder MATCHES "^platform/web$")
+        set(allowed "${core}" "${recording}" "^platform/web/[^/]+$")
     elseif(folder MATCHES "^platform/([^/]+)$")
         set(allowed "${core}" "^platform/${CMAKE_MATCH_1}/[^/]+$")
     elseif(folder MATCHES "^sprites$")

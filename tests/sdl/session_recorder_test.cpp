@@ -10,7 +10,7 @@
 
 #include "platform/headless/script/replay_script.h"
 #include "platform/keyboard/pc_keyboard.h"
-#include "programs/garvok/session_recorder.h"
+#include "platform/recording/session_recorder.h"
 
 namespace garvok {
 

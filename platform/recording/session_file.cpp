@@ -1,4 +1,4 @@
-#include "programs/garvok/session_file.h"
+#include "platform/recording/session_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
