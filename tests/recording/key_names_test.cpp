@@ -7,7 +7,7 @@
 
 #include "platform/headless/script/replay_script.h"
 #include "platform/keyboard/pc_keyboard.h"
-#include "platform/recording/session_recorder.h"
+#include "platform/recording/key_names.h"
 
 namespace garvok {
 
