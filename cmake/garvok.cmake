@@ -29,8 +29,9 @@ function(garvok_apply_flags target)
 endfunction()
 
 # Exposes the headers of one source folder, and only those, to a target and to what links it:
-# a build-tree include folder of links to them under their usual paths ("platform/display.h"),
-# so a file includes another layer's header only when its target links that layer.
+# a build-tree include folder of links to them under their usual paths
+# ("platform/screen/display.h"), so a file includes another layer's header only when its target
+# links that layer.
 # garvok_expose_headers(TARGET SCOPE [FOLDER]); FOLDER is the current source folder by default.
 function(garvok_expose_headers target scope)
     set(folder ${CMAKE_CURRENT_SOURCE_DIR})
@@ -122,4 +123,71 @@ function(garvok_fuzz_target name)
     add_test(NAME ${name}
         COMMAND ${name} -max_total_time=${ARG_SECONDS} -timeout=5 -rss_limit_mb=2048 ${corpus})
     set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+endfunction()
+
+# The libraries a target reaches through its link dependencies, and theirs, into `out`.
+function(garvok_linked_libraries target out)
+    set(seen)
+    set(pending ${target})
+    while(pending)
+        list(POP_FRONT pending current)
+        if(NOT TARGET ${current} OR current IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${current})
+        get_target_property(type ${current} TYPE)
+        set(links)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(direct ${current} LINK_LIBRARIES)
+            if(direct)
+                list(APPEND links ${direct})
+            endif()
+        endif()
+        get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+        if(interface)
+            list(APPEND links ${interface})
+        endif()
+        list(APPEND pending ${links})
+    endwhile()
+    list(REMOVE_ITEM seen ${target})
+    set(${out} "${seen}" PARENT_SCOPE)
+endfunction()
+
+# Refuses the build when a library reaches one it must not use, such as the headless host
+# linking the real hosts' kit: garvok_refuse_links(TARGETS ... FORBIDDEN ...). Targets that are
+# not part of this build are passed over.
+function(garvok_refuse_links)
+    cmake_parse_arguments(ARG "" "" "TARGETS;FORBIDDEN" ${ARGN})
+    foreach(target ${ARG_TARGETS})
+        if(NOT TARGET ${target})
+            continue()
+        endif()
+        garvok_linked_libraries(${target} reached)
+        foreach(forbidden ${ARG_FORBIDDEN})
+            if(forbidden IN_LIST reached)
+                message(FATAL_ERROR
+                    "${target} links ${forbidden}, against the direction of the layers")
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
+# Who may use whom, once every library of the build exists: the core builds on its own concerns
+# in one order, the layers above it never reach a host, and only the window, the terminal and
+# their speaker use the real hosts' kit.
+function(garvok_check_layer_links)
+    set(hosts garvok_headless garvok_web garvok_web_keys garvok_speaker garvok_sdl
+        garvok_terminal)
+    garvok_refuse_links(TARGETS garvok_base
+        FORBIDDEN garvok_keyboard garvok_sound garvok_platform garvok_screen garvok_real_host)
+    garvok_refuse_links(TARGETS garvok_keyboard garvok_sound
+        FORBIDDEN garvok_platform garvok_screen garvok_real_host)
+    garvok_refuse_links(TARGETS garvok_platform FORBIDDEN garvok_screen garvok_real_host)
+    garvok_refuse_links(TARGETS garvok_screen garvok_real_host garvok_sprites garvok_game
+        FORBIDDEN ${hosts})
+    garvok_refuse_links(TARGETS garvok_replay_script garvok_screen_files garvok_recording
+        FORBIDDEN garvok_headless garvok_real_host ${hosts})
+    garvok_refuse_links(TARGETS garvok_screen garvok_sprites garvok_game garvok_headless
+        garvok_web garvok_web_keys
+        FORBIDDEN garvok_real_host)
 endfunction()

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/key_text.h"
+#include "platform/keyboard/key_text.h"
 
 namespace garvok {
 

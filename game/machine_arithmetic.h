@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/rounding.h"
+#include "platform/base/rounding.h"
 
 namespace garvok {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/display.h"
+#include "platform/screen/display.h"
 
 namespace garvok {
 

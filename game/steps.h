@@ -2,7 +2,7 @@
 
 #include "game/game_state.h"
 #include "platform/console.h"
-#include "platform/display.h"
+#include "platform/screen/display.h"
 #include "sprites/sprite_images.h"
 
 namespace garvok {

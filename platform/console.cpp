@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "platform/base/rounding.h"
 #include "platform/error.h"
-#include "platform/rounding.h"
 
 namespace garvok {
 

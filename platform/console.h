@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "platform/host.h"
-#include "platform/key_buffer.h"
-#include "platform/key_text.h"
+#include "platform/keyboard/key_buffer.h"
+#include "platform/keyboard/key_text.h"
 #include "platform/random_generator.h"
-#include "platform/tone_timeline.h"
+#include "platform/sound/tone_timeline.h"
 
 namespace garvok {
 

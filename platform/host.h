@@ -1,51 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 
-#include "platform/timing.h"
+#include "platform/base/timing.h"
+#include "platform/keyboard/key_down.h"
+#include "platform/sound/sound.h"
 
 namespace garvok {
-
-// A key going down, as the keyboard reports it.
-struct KeyDown {
-    enum class Kind : std::uint8_t {
-        Character,  // a key with a character: code is its code page 437 code
-        Extended,   // a key without one (arrows, F1-F10, ...): code is its PC scan code
-        Modifier,   // Shift, Ctrl, Alt or a lock key: no keystroke, but it ends sleep_or_key;
-                    // code is the key's PC scan code, for a recording to name it (0: unnamed)
-        Break,      // Ctrl+Break: the empty keystroke, which read_key skips
-    };
-    Kind kind = Kind::Character;
-    std::uint8_t code = 0;
-
-    static constexpr KeyDown character(std::uint8_t code) { return {Kind::Character, code}; }
-    static constexpr KeyDown extended(std::uint8_t scan_code) {
-        return {Kind::Extended, scan_code};
-    }
-    static constexpr KeyDown modifier(std::uint8_t scan_code = 0) {
-        return {Kind::Modifier, scan_code};
-    }
-    static constexpr KeyDown break_key() { return {Kind::Break, 0}; }
-};
-
-// Where a host delivers the keys that went down.
-class InputSink {
-public:
-    virtual void key_down(const KeyDown& key) = 0;
-
-protected:
-    ~InputSink() = default;
-};
-
-// One sound on the tone timeline: it plays from start to end (cycles of the timer input clock,
-// counted from the host's start). A frequency of 0 is silence; a rest is a queued pause.
-struct Sound {
-    Cycles start = 0;
-    Cycles end = 0;
-    int frequency = 0;
-    bool rest = false;
-};
 
 // What a realisation (the window, the replay runner) supplies to the emulated services: time,
 // waiting, input events, sound output and two facts about the machine. Presentation of the

@@ -1,6 +1,6 @@
 #include "platform/random_generator.h"
 
-#include "platform/bit_cast.h"
+#include "platform/base/bit_cast.h"
 
 namespace garvok {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 
 #include "platform/error.h"
-#include "platform/pixel_arguments.h"
+#include "platform/screen/pixel_arguments.h"
 
 namespace garvok {
 

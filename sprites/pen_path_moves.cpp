@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "platform/rounding.h"
+#include "platform/base/rounding.h"
 
 namespace garvok {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/display.h"
+#include "platform/screen/display.h"
 
 namespace garvok {
 

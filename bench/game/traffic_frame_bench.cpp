@@ -9,9 +9,9 @@
 #include "game/steps.h"
 #include "game/traffic_loop.h"
 #include "platform/console.h"
-#include "platform/display.h"
 #include "platform/headless/headless_host.h"
-#include "platform/headless/replay_script.h"
+#include "platform/headless/script/replay_script.h"
+#include "platform/screen/display.h"
 
 namespace garvok {
 namespace {

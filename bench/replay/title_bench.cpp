@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/display.h"
+#include "platform/screen/display.h"
 #include "programs/garvok-replay/replay_runner.h"
 
 namespace garvok {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/display.h"
+#include "platform/screen/display.h"
 #include "platform/sdl/sdl_host.h"
 #include "tests/sdl/x_session.h"
 

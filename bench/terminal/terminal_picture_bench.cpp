@@ -14,9 +14,9 @@
 
 #include "game/program.h"
 #include "platform/console.h"
-#include "platform/display.h"
 #include "platform/headless/headless_host.h"
-#include "platform/headless/replay_script.h"
+#include "platform/headless/script/replay_script.h"
+#include "platform/screen/display.h"
 #include "platform/terminal/terminal_picture.h"
 #include "tests/support/match_scripts.h"
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "platform/headless/screen_files.h"
-#include "platform/shown_text.h"
+#include "platform/base/shown_text.h"
+#include "platform/headless/screen_files/screen_files.h"
 
 namespace garvok {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/headless/replay_log.h"
-#include "platform/headless/replay_script.h"
+#include "platform/headless/script/replay_log.h"
+#include "platform/headless/script/replay_script.h"
 #include "platform/host.h"
+#include "platform/screen/display.h"
 
 namespace garvok {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/pc_keyboard.h"
+#include "platform/keyboard/pc_keyboard.h"
 
 namespace garvok {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/hangup.h"
+#include "platform/real_host/hangup.h"
 
 namespace garvok {
 

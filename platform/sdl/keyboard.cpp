@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/charset.h"
+#include "platform/base/utf8.h"
+#include "platform/screen/charset.h"
 #include "platform/sdl/keyboard_map.h"
-#include "platform/utf8.h"
 
 namespace garvok {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/host.h"
-#include "platform/key_repeat.h"
+#include "platform/keyboard/key_repeat.h"
 
 namespace garvok {
 

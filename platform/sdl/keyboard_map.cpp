@@ -3,7 +3,7 @@
 #include <array>
 #include <span>
 
-#include "platform/pc_keyboard.h"
+#include "platform/keyboard/pc_keyboard.h"
 
 namespace garvok {
 

@@ -6,11 +6,11 @@
 #include <climits>
 #include <thread>
 
+#include "platform/base/timing.h"
 #include "platform/error.h"
 #include "platform/sdl/host_faults.h"
 #include "platform/sdl/keyboard_map.h"
 #include "platform/sdl/window_error.h"
-#include "platform/timing.h"
 
 namespace garvok {
 
@@ -56,28 +56,21 @@ WindowError SdlHost::Video::no_window() {
 }
 
 SdlHost::SdlHost(const SdlHostOptions& options)
-    : presenter_(options.largest_scale, options.fullscreen),
+    : RealHost(options.observer, 0),
+      presenter_(options.largest_scale, options.fullscreen),
       audio_(clock_, options.mute),
-      schedule_(presenter_.refresh_interval()),
-      pixels_(kMaxScreenPixels),
-      monochrome_(options.monochrome),
-      time_(options.observer) {
+      pixels_(kMaxScreenPixels) {
+    schedule_.set_interval(presenter_.refresh_interval());
     watch_x_window(SDL_GetWindowFromID(presenter_.window_id()));
     SDL_StartTextInput();
     // The program's time starts once the window and the speaker are ready.
     const Nanoseconds time_of_day = local_time_of_day();
     clock_.release();
-    time_.start(time_of_day, monochrome_);
+    start_program_time(time_of_day, options.monochrome);
 }
 
 SdlHost::~SdlHost() {
     SDL_StopTextInput();
-}
-
-void SdlHost::attach(const Display& display) {
-    display_ = &display;
-    schedule_.mark_dirty();
-    present_if_due();
 }
 
 void SdlHost::poll_input(InputSink& sink) {
@@ -193,21 +186,6 @@ void SdlHost::hold_while_minimised() {
     audio_.set_held(hidden);
 }
 
-void SdlHost::sound_queued(const Sound& sound) {
-    audio_.queue(sound);
-    time_.sound_queued(sound);
-}
-
-void SdlHost::sound_stopped(Cycles at) {
-    audio_.stop(at);
-    time_.sound_stopped(at);
-}
-
-void SdlHost::screen_changed() {
-    schedule_.mark_dirty();
-    present_if_due();
-}
-
 void SdlHost::present_if_due() {
     // Nothing is drawn while the window is minimised; the change shows when it comes back.
     if (display_ != nullptr && presenter_.visible() && schedule_.due(clock_.now())) {
@@ -219,12 +197,6 @@ void SdlHost::present() {
     render_screen(*display_, pixels_);
     presenter_.show(pixels_, screen_image_size(*display_), border_rgb(*display_));
     schedule_.presented(clock_.now());
-}
-
-void SdlHost::wait(std::optional<Nanoseconds> deadline) {
-    time_.begin_wait(deadline);
-    sleep(deadline);
-    time_.end_wait(clock_.now());
 }
 
 void SdlHost::sleep(std::optional<Nanoseconds> deadline) {

@@ -6,17 +6,14 @@
 #include <optional>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/host.h"
-#include "platform/host_clock.h"
-#include "platform/present_schedule.h"
-#include "platform/program_time.h"
+#include "platform/real_host/real_host.h"
+#include "platform/recording/session_observer.h"
+#include "platform/screen/display.h"
 #include "platform/sdl/desktop_identity.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/keyboard.h"
 #include "platform/sdl/window_error.h"
 #include "platform/sdl/window_presenter.h"
-#include "platform/session_observer.h"
 #include "platform/speaker/audio_output.h"
 
 namespace garvok {
@@ -43,39 +40,25 @@ struct SdlHostOptions {
 // function of its start's time of day and its stamped keys, and a recording of them replays
 // exactly. While the window is minimised the host's clock is held, so the game's time stands
 // still.
-class SdlHost final : public Host, public ScreenObserver {
+class SdlHost final : public RealHost {
 public:
     // Opens the window and the audio device; throws WindowError when no window can be opened,
     // or when only a driver that shows nothing could start and none was asked for.
     // A missing audio device leaves the program silent, with one line on stderr.
     explicit SdlHost(const SdlHostOptions& options = {});
     ~SdlHost() override;
-    SdlHost(const SdlHost&) = delete;
-    SdlHost& operator=(const SdlHost&) = delete;
-
-    // The display the window shows.
-    void attach(const Display& display);
     // The window's icon: size x size pixels of red, green, blue and alpha.
     void set_icon(std::span<const std::uint8_t> rgba, int size) {
         set_window_icon(presenter_.window_id(), rgba, size);
     }
 
-    Nanoseconds now() override { return time_.now(); }
     void poll_input(InputSink& sink) override;
-    void wait(std::optional<Nanoseconds> deadline) override;
-    void sound_queued(const Sound& sound) override;
-    void sound_stopped(Cycles at) override;
-    // The time of day at the start, to the microsecond, and the program's time since.
-    Nanoseconds time_of_day() override { return time_.time_of_day(); }
-    bool started_monochrome() override { return monochrome_; }
 
     // The whole factor of 320 x 240 the window started at.
     int window_scale() const { return presenter_.scale(); }
 
     // Whether the game's time stands still because the window is minimised.
     bool held() const { return clock_.held(); }
-
-    void screen_changed() override;
 
 private:
     // SDL's video subsystem, up before everything else and down after it.
@@ -98,23 +81,20 @@ private:
     void handle(const SDL_Event& event, InputSink& sink);
     void handle_window(const SDL_WindowEvent& event);
     void hold_while_minimised();
-    void sleep(std::optional<Nanoseconds> deadline);
-    void present_if_due();
+    void sleep(std::optional<Nanoseconds> deadline) override;
+    void present_if_due() override;
+    void play(const Sound& sound) override { audio_.queue(sound); }
+    void stop_playing(Cycles at) override { audio_.stop(at); }
     void present();
     void sleep_until(Nanoseconds until);
 
     Video video_;
-    HostClock clock_{HostClock::Held{}};  // released when the game starts
     WindowPresenter presenter_;
     AudioOutput audio_;
     Keyboard keyboard_;
     Gamepads gamepads_;
-    PresentSchedule schedule_;
-    const Display* display_ = nullptr;
     std::vector<std::uint32_t> pixels_;  // the rendered screen, made once
     bool quit_ = false;
-    bool monochrome_ = false;
-    ProgramTime time_;
     IgnoredKeys ignored_keys_;
 };
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/shown_text.h"
+#include "platform/base/shown_text.h"
 
 namespace garvok {
 

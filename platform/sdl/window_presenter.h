@@ -9,10 +9,10 @@
 #include <span>
 #include <vector>
 
-#include "platform/screen_image.h"
+#include "platform/base/timing.h"
+#include "platform/screen/screen_image.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/window_placement.h"
-#include "platform/timing.h"
 
 namespace garvok {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/shown_text.h"
+#include "platform/base/shown_text.h"
 #include "platform/speaker/sound_library.h"
 
 namespace garvok {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/host.h"
-#include "platform/host_clock.h"
+#include "platform/real_host/host_clock.h"
 #include "platform/speaker/sample_clock.h"
 #include "platform/speaker/sound_queue.h"
 #include "platform/speaker/square_wave.h"

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/ring_buffer.h"
-#include "platform/timing.h"
+#include "platform/base/ring_buffer.h"
+#include "platform/base/timing.h"
 
 namespace garvok {
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <mutex>
 
+#include "platform/base/ring_buffer.h"
 #include "platform/host.h"
-#include "platform/ring_buffer.h"
 
 namespace garvok {
 

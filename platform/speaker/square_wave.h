@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/base/ring_buffer.h"
 #include "platform/host.h"
-#include "platform/ring_buffer.h"
 #include "platform/speaker/band_limited_steps.h"
 #include "platform/speaker/sample_clock.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "platform/screen_image.h"
+#include "platform/screen/screen_image.h"
 
 namespace garvok {
 

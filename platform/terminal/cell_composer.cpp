@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/charset.h"
-#include "platform/screen_image.h"
+#include "platform/screen/charset.h"
+#include "platform/screen/screen_image.h"
 
 namespace garvok {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/screen/display.h"
 #include "platform/terminal/block_colour.h"
 #include "platform/terminal/screen_changes.h"
 #include "platform/terminal/terminal_capabilities.h"

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "platform/shown_text.h"
+#include "platform/base/shown_text.h"
 
 namespace garvok {
 

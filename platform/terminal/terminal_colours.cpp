@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstddef>
 
-#include "platform/screen_image.h"
+#include "platform/screen/screen_image.h"
 
 namespace garvok {
 

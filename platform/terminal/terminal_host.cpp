@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/base/timing.h"
 #include "platform/error.h"
-#include "platform/pc_keyboard.h"
-#include "platform/timing.h"
+#include "platform/keyboard/pc_keyboard.h"
 
 namespace garvok {
 
@@ -48,9 +48,8 @@ ColourDepth probe_before_anything(bool monochrome) {
 }  // namespace
 
 TerminalHost::TerminalHost(const TerminalHostOptions& options)
-    : depth_(probe_before_anything(options.monochrome)),
-      monochrome_(depth_ == ColourDepth::Monochrome),
-      time_(options.observer),
+    : RealHost(options.observer, kFrameInterval),
+      depth_(probe_before_anything(options.monochrome)),
       audio_(clock_, options.mute || remote_session(), NoSoundLine::HeldBack),
       session_(STDIN_FILENO, STDOUT_FILENO),
       picture_(depth_) {
@@ -59,7 +58,7 @@ TerminalHost::TerminalHost(const TerminalHostOptions& options)
     }
     fit_to_terminal();
     // The program's time starts once the terminal and the speaker are ready.
-    time_.start(local_time_of_day(), monochrome_);
+    start_program_time(local_time_of_day(), depth_ == ColourDepth::Monochrome);
 }
 
 TerminalHost::~TerminalHost() = default;
@@ -69,12 +68,6 @@ std::string TerminalHost::take_notice() {
         notice_ = std::move(*line);
     }
     return std::exchange(notice_, std::string());
-}
-
-void TerminalHost::attach(const Display& display) {
-    display_ = &display;
-    schedule_.mark_dirty();
-    present_if_due();
 }
 
 // Signals are noted by their handlers and met here, between the program's own steps.
@@ -228,21 +221,6 @@ Nanoseconds TerminalHost::earliest_arrival() const {
     return now;
 }
 
-void TerminalHost::sound_queued(const Sound& sound) {
-    audio_.queue(sound);
-    time_.sound_queued(sound);
-}
-
-void TerminalHost::sound_stopped(Cycles at) {
-    audio_.stop(at);
-    time_.sound_stopped(at);
-}
-
-void TerminalHost::screen_changed() {
-    schedule_.mark_dirty();
-    present_if_due();
-}
-
 // While the terminal is too small the game's time, and with it the schedule's clock, stands
 // still, so the line asking for a larger terminal is shown at once. No frame is made while the
 // last one is still on its way: the next one, made once the terminal has taken it, brings the
@@ -267,12 +245,6 @@ void TerminalHost::present() {
         session_.frames().send(bytes);
     }
     schedule_.presented(clock_.now());
-}
-
-void TerminalHost::wait(std::optional<Nanoseconds> deadline) {
-    time_.begin_wait(deadline);
-    sleep(deadline);
-    time_.end_wait(clock_.now());
 }
 
 void TerminalHost::sleep(std::optional<Nanoseconds> deadline) {

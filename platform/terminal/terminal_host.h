@@ -5,12 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/display.h"
-#include "platform/host.h"
-#include "platform/host_clock.h"
-#include "platform/present_schedule.h"
-#include "platform/program_time.h"
-#include "platform/session_observer.h"
+#include "platform/real_host/real_host.h"
+#include "platform/recording/session_observer.h"
+#include "platform/screen/display.h"
 #include "platform/speaker/audio_output.h"
 #include "platform/terminal/terminal_capabilities.h"
 #include "platform/terminal/terminal_keys.h"
@@ -39,7 +36,7 @@ struct TerminalHostOptions {
 // The terminal's output never holds it: a frame goes out as the terminal takes it, the program
 // plays on meanwhile, and the next frame is made once the last is out, from the screen as it is
 // then; so a slow link drops frames instead of delaying keys.
-class TerminalHost final : public Host, public ScreenObserver {
+class TerminalHost final : public RealHost {
 public:
     // Presentation's pace: at most one frame of bytes per refresh of a 60 Hz display, and none
     // while the last is still on its way.
@@ -49,24 +46,11 @@ public:
     // show, when it cannot play there.
     explicit TerminalHost(const TerminalHostOptions& options = {});
     ~TerminalHost() override;
-    TerminalHost(const TerminalHost&) = delete;
-    TerminalHost& operator=(const TerminalHost&) = delete;
-
-    void attach(const Display& display);
-
     // What to tell the player once the terminal is given back (why there was no sound, or none
     // from some point on); empty when nothing. Handed over once.
     std::string take_notice();
 
-    Nanoseconds now() override { return time_.now(); }
     void poll_input(InputSink& sink) override;
-    void wait(std::optional<Nanoseconds> deadline) override;
-    void sound_queued(const Sound& sound) override;
-    void sound_stopped(Cycles at) override;
-    Nanoseconds time_of_day() override { return time_.time_of_day(); }
-    bool started_monochrome() override { return monochrome_; }
-
-    void screen_changed() override;
 
 private:
     // Keys typed while the game's time stands still: Esc and Ctrl+C ask the program to end, the
@@ -86,22 +70,19 @@ private:
     bool input_within(Nanoseconds wait) const;
     bool read_terminal(InputSink& sink);
     Nanoseconds earliest_arrival() const;
-    void sleep(std::optional<Nanoseconds> deadline);
+    void sleep(std::optional<Nanoseconds> deadline) override;
     void sleep_until_event(std::optional<Nanoseconds> until);
-    void present_if_due();
+    void present_if_due() override;
+    void play(const Sound& sound) override { audio_.queue(sound); }
+    void stop_playing(Cycles at) override { audio_.stop(at); }
     void present();
 
     ColourDepth depth_;
-    bool monochrome_;
-    ProgramTime time_;
-    HostClock clock_{HostClock::Held{}};  // released when the game starts
     AudioOutput audio_;
     TerminalSignals signals_;
     TerminalSession session_;
     TerminalPicture picture_;
     TerminalKeys keys_;
-    PresentSchedule schedule_{kFrameInterval};
-    const Display* display_ = nullptr;
     std::array<std::uint8_t, 4096> input_{};
     Nanoseconds nothing_pending_at_ = 0;  // when the terminal was last seen to have sent nothing
     bool quit_ = false;

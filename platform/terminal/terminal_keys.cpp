@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/charset.h"
-#include "platform/pc_keyboard.h"
-#include "platform/utf8.h"
+#include "platform/base/utf8.h"
+#include "platform/keyboard/pc_keyboard.h"
+#include "platform/screen/charset.h"
 
 namespace garvok {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <span>
 
+#include "platform/base/timing.h"
 #include "platform/host.h"
-#include "platform/timing.h"
 
 namespace garvok {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/display.h"
+#include "platform/screen/display.h"
 #include "platform/terminal/cell_composer.h"
 #include "platform/terminal/cell_writer.h"
 #include "platform/terminal/terminal_capabilities.h"

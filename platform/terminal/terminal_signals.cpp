@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/hangup.h"
+#include "platform/real_host/hangup.h"
 #include "platform/terminal/terminal_capabilities.h"
 #include "platform/terminal/terminal_session.h"
 

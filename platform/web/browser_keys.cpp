@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "platform/charset.h"
-#include "platform/pc_keyboard.h"
-#include "platform/utf8.h"
+#include "platform/base/utf8.h"
+#include "platform/keyboard/pc_keyboard.h"
+#include "platform/screen/charset.h"
 
 namespace garvok {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/host.h"
-#include "platform/key_repeat.h"
+#include "platform/keyboard/key_repeat.h"
 
 namespace garvok {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/pc_keyboard.h"
-#include "platform/screen_image.h"
-#include "platform/timing.h"
+#include "platform/base/timing.h"
+#include "platform/keyboard/pc_keyboard.h"
+#include "platform/screen/screen_image.h"
 #include "platform/web/changed_area.h"
 
 // The browser side, in browser.js (garvokBrowser). Times cross as milliseconds (the page's

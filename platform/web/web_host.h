@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/display.h"
 #include "platform/host.h"
+#include "platform/screen/display.h"
 #include "platform/web/browser_keys.h"
 
 namespace garvok {

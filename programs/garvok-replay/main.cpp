@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/shown_text.h"
+#include "platform/base/shown_text.h"
 #include "programs/garvok-replay/replay_runner.h"
 
 namespace {
@@ -183,8 +183,8 @@ int replay(const std::string& script_path) {
         // for them.
         ReplayScriptParser parser(shown_text(source), print_warning);
         if (const auto reason = read_script(script_path, parser)) {
-            std::fprintf(stderr, "garvok-replay: cannot read %s: %s\n",
-                         shown_text(source).c_str(), shown_reason(*reason).c_str());
+            std::fprintf(stderr, "garvok-replay: cannot read %s: %s\n", shown_text(source).c_str(),
+                         shown_reason(*reason).c_str());
             return kReplayScriptError;
         }
         const ReplayScript script = parser.finish();

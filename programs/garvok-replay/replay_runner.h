@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/display.h"
 #include "platform/headless/headless_host.h"
-#include "platform/headless/replay_script.h"
+#include "platform/headless/script/replay_script.h"
+#include "platform/screen/display.h"
 
 namespace garvok {
 

@@ -3,8 +3,8 @@
 
 #include "game/program.h"
 #include "platform/console.h"
-#include "platform/display.h"
 #include "platform/error.h"
+#include "platform/screen/display.h"
 #include "platform/web/web_host.h"
 
 int main() {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/shown_text.h"
+#include "platform/base/shown_text.h"
 
 namespace garvok {
 

@@ -10,15 +10,15 @@
 
 #include "game/program.h"
 #include "platform/console.h"
-#include "platform/display.h"
 #include "platform/error.h"
+#include "platform/recording/session_recorder.h"
+#include "platform/screen/display.h"
 #include "platform/sdl/desktop_identity.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/window_error.h"
 #include "platform/terminal/terminal_host.h"
 #include "programs/car_icon/car_icon.h"
 #include "programs/garvok/command_line.h"
-#include "programs/garvok/session_recorder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "platform/headless/headless_host.h"
-#include "platform/headless/replay_script.h"
+#include "platform/headless/script/replay_script.h"
 #include "programs/garvok-replay/replay_runner.h"
 #include "tests/support/match_scripts.h"
 

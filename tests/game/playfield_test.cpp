@@ -12,32 +12,34 @@
 namespace garvok::test {
 namespace {
 
-struct LabelCase {
+// The playfield's rows of text as the player sees them, a character a cell: the words white on
+// dark cells, a blank a dark cell, and '.' a cell that shows the playfield instead.
+struct TextRow {
     int row;
-    int column;
-    std::string_view text;
+    std::string_view cells;
 };
 
-constexpr std::array<LabelCase, 7> kLabels = {{
-    {3, 4, "Garvok:"},
-    {3, 29, "Driver:"},
-    {19, 25, "Press Space "},
-    {20, 25, "Bar to switch"},
-    {21, 25, "lanes "},
-    {23, 25, "Press ESC "},
-    {24, 25, "to exit "},
+constexpr std::array<TextRow, 6> kTextRows = {{
+    {3, "...Garvok:..................Driver:....."},
+    {19, "........................Press Space ...."},
+    {20, "........................Bar to switch..."},
+    {21, "........................lanes .........."},
+    {23, "........................Press ESC ......"},
+    {24, "........................to exit ........"},
 }};
 
-bool in_label(int x, int y) {
-    for (const LabelCase& label : kLabels) {
-        const int left = 8 * (label.column - 1);
-        const int right = left + 8 * static_cast<int>(label.text.size()) - 1;
-        const int top = 8 * (label.row - 1);
-        if (x >= left && x <= right && y >= top && y <= top + 7) {
-            return true;
+// What the cell at row and column (1-based) shows: its character, or '.' for the playfield.
+char cell_shows(int row, int column) {
+    for (const TextRow& text : kTextRows) {
+        if (text.row == row) {
+            return text.cells[static_cast<std::size_t>(column - 1)];
         }
     }
-    return false;
+    return '.';
+}
+
+bool in_text(int x, int y) {
+    return cell_shows(y / 8 + 1, x / 8 + 1) != '.';
 }
 
 // The playfield away from the labels, from its description: the frame with its right side at
@@ -87,11 +89,11 @@ protected:
     GameRig rig;
 };
 
-TEST_F(Playfield, EveryPixelAwayFromTheLabelsIsAsDrawn) {
+TEST_F(Playfield, EveryPixelAwayFromTheTextIsAsDrawn) {
     int wrong = 0;
     for (int y = 0; y < Display::kHeight; ++y) {
         for (int x = 0; x < Display::kWidth; ++x) {
-            if (!in_label(x, y) && rig.display.pixel(x, y) != expected_pixel(x, y)) {
+            if (!in_text(x, y) && rig.display.pixel(x, y) != expected_pixel(x, y)) {
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ") is "
                               << int{rig.display.pixel(x, y)} << ", expected "
                               << int{expected_pixel(x, y)};
@@ -103,9 +105,16 @@ TEST_F(Playfield, EveryPixelAwayFromTheLabelsIsAsDrawn) {
     }
 }
 
-TEST_F(Playfield, LabelsAreWhiteGlyphsOnDarkCells) {
-    for (const LabelCase& label : kLabels) {
-        EXPECT_TRUE(cells_show(rig.display, label.row, label.column, label.text)) << label.text;
+TEST_F(Playfield, TheTextRowsShowTheirWordsAsWhiteGlyphsOnDarkCells) {
+    for (const TextRow& text : kTextRows) {
+        ASSERT_EQ(text.cells.size(), 40u) << "row " << text.row;
+        for (int column = 1; column <= 40; ++column) {
+            const char shown = text.cells[static_cast<std::size_t>(column - 1)];
+            if (shown != '.') {
+                EXPECT_TRUE(cells_show(rig.display, text.row, column, std::string_view(&shown, 1)))
+                    << "row " << text.row << ", column " << column << ": '" << shown << "'";
+            }
+        }
     }
 }
 

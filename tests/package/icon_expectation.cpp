@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/screen_image.h"
+#include "platform/screen/screen_image.h"
 #include "sprites/image_buffer.h"
 #include "tests/support/game_rig.h"
 

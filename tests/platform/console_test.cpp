@@ -8,7 +8,7 @@
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/headless/headless_host.h"
-#include "platform/headless/replay_script.h"
+#include "platform/headless/script/replay_script.h"
 #include "tests/support/collecting_log.h"
 
 namespace garvok {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/charset.h"
+#include "platform/screen/charset.h"
 #include "tests/support/first_difference.h"
 #include "tests/support/replay_runs.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/charset.h"
-#include "platform/pc_keyboard.h"
+#include "platform/keyboard/pc_keyboard.h"
+#include "platform/screen/charset.h"
 #include "platform/sdl/keyboard_map.h"
 
 namespace garvok {

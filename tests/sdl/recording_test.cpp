@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen_image.h"
+#include "platform/screen/screen_image.h"
 #include "tests/sdl/title_picture.h"
 #include "tests/sdl/x_session.h"
 

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/pc_keyboard.h"
+#include "platform/keyboard/pc_keyboard.h"
+#include "platform/screen/display.h"
 #include "platform/sdl/sdl_host.h"
 #include "tests/sdl/x_session.h"
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/tone_timeline.h"
+#include "platform/sound/tone_timeline.h"
 #include "tests/speaker/signal_measures.h"
 
 namespace garvok {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <span>
 
-#include "platform/display.h"
 #include "platform/error.h"
+#include "platform/screen/display.h"
 #include "sprites/flood_fill.h"
 #include "sprites/image_buffer.h"
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/display.h"
 #include "platform/error.h"
+#include "platform/screen/display.h"
 #include "sprites/pen_path.h"
 #include "sprites/pen_path_references.h"
 

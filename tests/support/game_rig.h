@@ -9,11 +9,11 @@
 
 #include "game/steps.h"
 #include "platform/console.h"
-#include "platform/display.h"
 #include "platform/headless/headless_host.h"
-#include "platform/headless/replay_script.h"
-#include "platform/pc_keyboard.h"
+#include "platform/headless/script/replay_script.h"
+#include "platform/keyboard/pc_keyboard.h"
 #include "platform/random_generator.h"
+#include "platform/screen/display.h"
 
 namespace garvok::test {
 

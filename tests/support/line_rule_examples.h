@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/screen/display.h"
 
 namespace garvok::test {
 

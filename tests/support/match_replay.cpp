@@ -10,7 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/headless/headless_host.h"
-#include "platform/headless/replay_script.h"
+#include "platform/headless/script/replay_script.h"
 #include "programs/garvok-replay/replay_runner.h"
 #include "sprites/sprite_construction.h"
 #include "sprites/sprite_images.h"

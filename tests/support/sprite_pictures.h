@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
 #include "platform/error.h"
+#include "platform/screen/display.h"
 
 namespace garvok::test {
 

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/screen/display.h"
 #include "platform/terminal/terminal_picture.h"
 #include "tests/support/replay_runs.h"
 #include "tests/terminal/slow_pty.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/display.h"
-#include "platform/screen_image.h"
+#include "platform/screen/display.h"
+#include "platform/screen/screen_image.h"
 
 namespace garvok {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc_keyboard.h"
+#include "platform/keyboard/pc_keyboard.h"
 
 namespace garvok {
 

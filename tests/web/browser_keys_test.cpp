@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc_keyboard.h"
+#include "platform/keyboard/pc_keyboard.h"
 
 namespace garvok {
 

@@ -1,5 +1,6 @@
-// A host including the sprites, and climbing out of its folder.
+// A host including the sprites, the real hosts' kit, and climbing out of its folder.
 #include "platform/host.h"
 #include "platform/headless/headless_host.h"
 #include "sprites/image_buffer.h"
+#include "platform/real_host/program_time.h"
 #include "../../game/steps.h"

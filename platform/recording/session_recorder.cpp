@@ -1,0 +1,123 @@
+#include "platform/recording/session_recorder.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "platform/headless/script/replay_script.h"
+
+namespace garvok {
+
+SessionLog::SessionLog(SessionFile* file) : file_(file) {}
+
+void SessionLog::line(Nanoseconds at, std::string_view text) {
+    if (file_ == nullptr || file_->stream() == nullptr) {
+        return;
+    }
+    // The stream is the file's from the session's start on.
+    StreamReplayLog log(file_->stream());
+    log.line(at, text);
+    if (log.error() != 0) {
+        file_->fail(log.error());
+    }
+}
+
+SessionRecorder::SessionRecorder(SessionFile* script, SessionFile* log)
+    : script_(script), log_file_(log), log_(log), sounds_(log != nullptr ? &log_ : nullptr) {}
+
+void SessionRecorder::write_script(std::string_view text) {
+    if (script_ != nullptr) {
+        script_->write(text);
+    }
+}
+
+void SessionRecorder::log_line(Nanoseconds at, std::string_view text) {
+    if (log_file_ == nullptr || log_file_->stream() == nullptr) {
+        return;
+    }
+    sounds_.log_started_by(at);
+    log_.line(at, text);
+}
+
+void SessionRecorder::flush() {
+    for (SessionFile* file : {script_, log_file_}) {
+        if (file != nullptr) {
+            file->flush();
+        }
+    }
+}
+
+void SessionRecorder::session_started(Nanoseconds time_of_day, bool monochrome) {
+    // The host is up: only now are the files made the session's.
+    for (SessionFile* file : {script_, log_file_}) {
+        if (file != nullptr) {
+            file->begin();
+        }
+    }
+    const Nanoseconds microseconds = time_of_day / 1000;
+    const long long seconds = microseconds / 1'000'000;
+    std::array<char, 160> text{};
+    const int length = std::snprintf(text.data(), text.size(),
+                                     "# A session of garvok " GARVOK_VERSION
+                                     ": replay it with garvok-replay.\n"
+                                     "clock %02lld:%02lld:%02lld.%06lld\n%s",
+                                     seconds / 3600, seconds / 60 % 60, seconds % 60,
+                                     static_cast<long long>(microseconds % 1'000'000),
+                                     monochrome ? "monochrome\n" : "");
+    write_script(std::string_view(text.data(), static_cast<std::size_t>(length)));
+    log_line(0, "start");
+    flush();
+}
+
+void SessionRecorder::key_taken(Nanoseconds at, const KeyDown& key) {
+    const std::string_view name = names_.name_of(key);
+    // Every time the recorder writes is a whole microsecond, so it reads back exactly.
+    const LogTime time = log_time(at);
+    std::array<char, 64> line{};
+    const int length =
+        std::snprintf(line.data(), line.size(), "at %.*s key %.*s\n", static_cast<int>(time.length),
+                      time.text.data(), static_cast<int>(name.size()), name.data());
+    write_script(std::string_view(line.data(), static_cast<std::size_t>(length)));
+    std::array<char, 32> text{};
+    const int text_length = std::snprintf(text.data(), text.size(), "key %.*s",
+                                          static_cast<int>(name.size()), name.data());
+    log_line(at, std::string_view(text.data(), static_cast<std::size_t>(text_length)));
+    flush();
+}
+
+void SessionRecorder::sound_queued(Nanoseconds now, const Sound& sound) {
+    sounds_.queued(sound, now);
+}
+
+void SessionRecorder::sound_stopped(Nanoseconds /*now*/, Cycles at) {
+    sounds_.stopped(at);
+}
+
+void SessionRecorder::session_stopped(Nanoseconds at) {
+    stopped_ = true;
+    const LogTime time = log_time(at);
+    std::array<char, 48> line{};
+    const int length = std::snprintf(line.data(), line.size(), "stop %.*s\n",
+                                     static_cast<int>(time.length), time.text.data());
+    write_script(std::string_view(line.data(), static_cast<std::size_t>(length)));
+    log_line(at, "stop");
+    flush();
+}
+
+void SessionRecorder::program_ended(Nanoseconds now, int status) {
+    if (!stopped_) {
+        std::array<char, 16> text{};
+        log_line(now, exit_line(status, text));
+    }
+    flush();
+}
+
+void SessionRecorder::program_failed(Nanoseconds now, int number, std::string_view message) {
+    if (!stopped_) {
+        std::array<char, 96> text{};
+        log_line(now, service_error_line(number, message, text));
+    }
+    flush();
+}
+
+}  // namespace garvok

@@ -1,3 +1,0 @@
-// The core including the game.
-#include "platform/display.h"
-#include "game/steps.h"

@@ -1,0 +1,90 @@
+// The recorder's script form of every keystroke reads back, through the replay script's own
+// parser, as exactly that keystroke.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/headless/script/replay_script.h"
+#include "platform/keyboard/pc_keyboard.h"
+#include "platform/recording/key_names.h"
+
+namespace garvok {
+
+namespace {
+
+bool same(const KeyDown& a, const KeyDown& b) {
+    return a.kind == b.kind && a.code == b.code;
+}
+
+void expect_reads_back(const KeyNames& names, const KeyDown& key) {
+    const std::string name(names.name_of(key));
+    const ReplayScript script = parse_replay_script("at 5 key " + name + "\n");
+    ASSERT_EQ(script.events.size(), 1u) << name;
+    ASSERT_EQ(script.events[0].keys.size(), 1u) << name;
+    EXPECT_TRUE(same(script.events[0].keys[0], key))
+        << name << " reads back as kind " << static_cast<int>(script.events[0].keys[0].kind)
+        << " code " << int{script.events[0].keys[0].code};
+    EXPECT_EQ(script.events[0].name, name);
+}
+
+TEST(KeyNames, EveryKeystrokeReadsBackAsItself) {
+    const KeyNames names;
+    for (int code = 0; code < 256; ++code) {
+        expect_reads_back(names, KeyDown::character(static_cast<std::uint8_t>(code)));
+        if (code != 0) {
+            expect_reads_back(names, KeyDown::extended(static_cast<std::uint8_t>(code)));
+        }
+    }
+    for (const std::uint8_t shift_or_lock :
+         {pc_key::kShift, pc_key::kCtrl, pc_key::kAlt, pc_key::kCapsLock, pc_key::kNumLock,
+          pc_key::kScrollLock}) {
+        expect_reads_back(names, KeyDown::modifier(shift_or_lock));
+    }
+    expect_reads_back(names, KeyDown::break_key());
+}
+
+// A key without a keystroke and without a word of its own (Pause) is written by another such
+// word, which replays the same: a key that gives no keystroke.
+TEST(KeyNames, AKeyWithoutAKeystrokeOrAWordOfItsOwnIsWrittenAsOneWithout) {
+    const KeyNames names;
+    const ReplayScript script =
+        parse_replay_script("at 5 key " + std::string(names.name_of(KeyDown::modifier())) + "\n");
+    ASSERT_EQ(script.events.size(), 1u);
+    ASSERT_EQ(script.events[0].keys.size(), 1u);
+    EXPECT_EQ(script.events[0].keys[0].kind, KeyDown::Kind::Modifier);
+}
+
+TEST(KeyNames, NamedKeysKeepTheirNamesAndTheRestAreRaw) {
+    const KeyNames names;
+    const struct {
+        KeyDown key;
+        const char* name;
+    } cases[] = {
+        {KeyDown::character(pc_key::kSpace), "space"},
+        {KeyDown::character(pc_key::kEsc), "esc"},
+        {KeyDown::character('q'), "q"},
+        {KeyDown::character('7'), "7"},
+        {KeyDown::character('A'), "code 65"},  // the name A would type Shift first
+        {KeyDown::character(1), "code 1"},
+        {KeyDown::character(10), "code 10"},
+        {KeyDown::character(130), "code 130"},
+        {KeyDown::extended(pc_key::kF1), "f1"},
+        {KeyDown::extended(84), "scan 84"},
+        // Each key without a keystroke by its own word, not the first of them.
+        {KeyDown::modifier(pc_key::kShift), "shift"},
+        {KeyDown::modifier(pc_key::kCtrl), "ctrl"},
+        {KeyDown::modifier(pc_key::kAlt), "alt"},
+        {KeyDown::modifier(pc_key::kCapsLock), "capslock"},
+        {KeyDown::modifier(pc_key::kNumLock), "numlock"},
+        {KeyDown::modifier(pc_key::kScrollLock), "scrolllock"},
+        {KeyDown::break_key(), "ctrl-break"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(names.name_of(c.key), c.name);
+    }
+}
+
+}  // namespace
+
+}  // namespace garvok

@@ -1,0 +1,112 @@
+// The session recorder's two files, written from what the window host tells it: the replay
+// script and the event log, exactly.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/headless/script/replay_script.h"
+#include "platform/keyboard/pc_keyboard.h"
+#include "platform/recording/session_recorder.h"
+
+namespace garvok {
+
+namespace {
+
+constexpr Nanoseconds kMs = 1'000'000;
+
+std::string contents(std::FILE* file) {
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+        text += static_cast<char>(c);
+    }
+    return text;
+}
+
+Sound tone_from(Nanoseconds at, int frequency, Cycles periods) {
+    const Cycles start = at * kTimerInputHz / kNanosecondsPerSecond;
+    return {start, start + periods * kPeriodCycles, frequency, false};
+}
+
+class Recorder : public ::testing::Test {
+protected:
+    std::FILE* script_ = std::tmpfile();
+    std::FILE* log_ = std::tmpfile();
+    SessionFile script_file_{script_, "script.txt"};
+    SessionFile log_file_{log_, "log.txt"};
+};
+
+TEST_F(Recorder, WritesTheClockKeysAndStopAndLogsAsTheReplayRunnerDoes) {
+    SessionRecorder recorder(&script_file_, &log_file_);
+    // 10:00:00.123456, on a monochrome display
+    recorder.session_started(((10LL * 3600) * 1'000'000 + 123'456) * 1000, true);
+    recorder.key_taken(812 * kMs, KeyDown::character(' '));
+    const Sound rest{ns_to_cycles_floor(812 * kMs), ns_to_cycles_floor(812 * kMs) + 75 * 2048, 0,
+                     true};
+    recorder.sound_queued(812 * kMs, rest);
+    recorder.key_taken(900 * kMs + 5'000, KeyDown::character('A'));  // written raw: code 65
+    recorder.key_taken(900 * kMs + 5'000, KeyDown::extended(84));
+    recorder.sound_queued(950 * kMs, tone_from(2000 * kMs, 440, 10));  // starts after the stop
+    recorder.session_stopped(1500 * kMs);
+    recorder.program_ended(1500 * kMs, 0);  // nothing after a stop
+    const std::string script = contents(script_);
+    EXPECT_EQ(script.substr(script.find('\n') + 1),
+              "clock 10:00:00.123456\n"
+              "monochrome\n"
+              "at 812.000 key space\n"
+              "at 900.005 key code 65\n"
+              "at 900.005 key scan 84\n"
+              "stop 1500.000\n");
+    EXPECT_EQ(script[0], '#');
+    EXPECT_EQ(contents(log_),
+              "0.000 start\n"
+              "812.000 key space\n"
+              "812.000 rest 75\n"
+              "900.005 key code 65\n"
+              "900.005 key scan 84\n"
+              "1500.000 stop\n");
+    // The script reads back as written.
+    const ReplayScript parsed = parse_replay_script(script);
+    EXPECT_TRUE(parsed.monochrome);
+    EXPECT_EQ(parsed.clock, ((10LL * 3600) * 1'000'000 + 123'456) * 1000);
+    EXPECT_EQ(parsed.stop, 1500 * kMs);
+    ASSERT_EQ(parsed.events.size(), 3u);
+    EXPECT_EQ(parsed.events[1].at, 900 * kMs + 5'000);
+}
+
+TEST_F(Recorder, AProgramThatEndsByItselfLeavesNoStopAndLogsItsExit) {
+    SessionRecorder recorder(&script_file_, &log_file_);
+    recorder.session_started(0, false);
+    recorder.key_taken(100 * kMs, KeyDown::character(pc_key::kEsc));
+    recorder.program_ended(100 * kMs, 0);
+    const std::string script = contents(script_);
+    EXPECT_EQ(script.substr(script.find('\n') + 1), "clock 00:00:00.000000\nat 100.000 key esc\n");
+    EXPECT_EQ(contents(log_), "0.000 start\n100.000 key esc\n100.000 exit 0\n");
+}
+
+TEST_F(Recorder, EachFileIsWrittenOutAtEveryKey) {
+    SessionRecorder recorder(&script_file_, &log_file_);
+    recorder.session_started(0, false);
+    recorder.key_taken(5 * kMs, KeyDown::character('q'));
+    // Read through a second stream of the same file, as another program would.
+    for (std::FILE* file : {script_, log_}) {
+        std::FILE* other = fdopen(dup(fileno(file)), "r");
+        ASSERT_NE(other, nullptr);
+        std::rewind(other);
+        std::string text;
+        for (int c = std::fgetc(other); c != EOF; c = std::fgetc(other)) {
+            text += static_cast<char>(c);
+        }
+        std::fclose(other);
+        EXPECT_NE(text.find("key q"), std::string::npos) << text;
+    }
+}
+
+}  // namespace
+
+}  // namespace garvok
