@@ -54,11 +54,21 @@ struct Pty {
         close(near);
     }
     // Bytes written to the near end one at a time until it takes no more: a terminal whose link
-    // has room for not one byte more.
+    // has room for not one byte more. The kernel moves what a pty holds on to the far end's
+    // line discipline a little later, which makes room again (later still on a busy machine);
+    // so it is full once a pause has made no room.
     void fill_to_the_last_byte() {
         const int writer = open(ttyname(near), O_WRONLY | O_NONBLOCK | O_NOCTTY);
         ASSERT_GE(writer, 0);
-        while (write(writer, "x", 1) == 1) {
+        for (int round = 0; round < 100; ++round) {
+            int taken = 0;
+            while (write(writer, "x", 1) == 1) {
+                ++taken;
+            }
+            if (taken == 0 && round > 0) {
+                break;
+            }
+            std::this_thread::sleep_for(50ms);
         }
         close(writer);
     }
