@@ -13,8 +13,9 @@
 #include "platform/screen/screen_image.h"
 #include "platform/web/changed_area.h"
 
-// The browser side, in browser.js (garvokBrowser). Times cross as milliseconds (the page's
-// clock) or seconds of the timeline, as doubles, which hold every value here exactly enough.
+// The browser side, in js/ (garvokBrowser, joined in js/browser.js). Times cross as
+// milliseconds (the page's clock) or seconds of the timeline, as doubles, which hold every value
+// here exactly enough.
 
 EM_JS(double, js_now_ms, (), { return garvokBrowser.now(); });
 EM_JS(double, js_time_of_day_ms, (), { return garvokBrowser.timeOfDay(); });
@@ -38,7 +39,7 @@ namespace garvok {
 
 namespace {
 
-// What js_take_input returns; the same numbers as browser.js's Input.
+// What js_take_input returns; the same numbers as js/input.js's Input.
 enum InputKind : int {
     kNoInput = 0,
     kKeyDown = 1,

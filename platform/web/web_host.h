@@ -14,7 +14,7 @@ namespace garvok {
 // handing control back to the browser until a deadline or an event (ASYNCIFY suspends the
 // program inside wait(), so the game's code does not change), the page's keys, taps and
 // buttons, the #screen canvas, and Web Audio as the speaker. The browser side of each of these
-// lives in browser.js; this class calls it through small EM_JS functions.
+// lives in js/, one file a part; this class calls it through small EM_JS functions.
 class WebHost final : public Host, public ScreenObserver {
 public:
     WebHost();

@@ -1,0 +1,35 @@
+// The buttons beside the picture (ESC, Mute, Fullscreen): shown once the program has loaded,
+// hidden when the game cannot run. They never take the focus, so the space bar stays the
+// game's, and they do nothing once the game is over.
+function garvokButtons(parts) {
+  'use strict';
+  const kActions = {
+    esc: function () { parts.input.pressEsc(); },
+    mute: function () { parts.mute.toggle(); },
+    fullscreen: function () { parts.fullscreen.toggle(); },
+  };
+
+  function wire(id, action) {
+    const element = document.getElementById(id);
+    element.addEventListener('mousedown', function (e) { e.preventDefault(); });
+    element.addEventListener('click', function (e) {
+      e.preventDefault();
+      if (!parts.life.over()) {
+        parts.speaker.start();
+        action();
+      }
+    });
+  }
+
+  function show(shown) {
+    for (const id of Object.keys(kActions)) {
+      document.getElementById(id).hidden = !shown;
+    }
+  }
+
+  for (const id of Object.keys(kActions)) {
+    wire(id, kActions[id]);
+  }
+
+  return {show: show};
+}

@@ -1,0 +1,122 @@
+// The keys and taps, queued for the program's next poll (js_take_input). The browser's own keys
+// stay the browser's, Alt+Enter switches fullscreen, and a key after the end starts the game
+// again.
+function garvokInput(parts) {
+  'use strict';
+  // The numbers are web_host.cpp's.
+  const Input = {keyDown: 1, keyUp: 2, releaseAll: 3, tap: 4, escButton: 5};
+  const Flag = {shift: 1, ctrl: 2, alt: 4, meta: 8, altGraph: 16, numLock: 32, repeat: 64};
+  const kMostQueued = 64;
+  const input = [];
+
+  // A page that stops polling (it never does for long) drops new presses beyond kMostQueued,
+  // never a release.
+  function queue(event) {
+    const press = event.kind === Input.keyDown || event.kind === Input.tap ||
+        event.kind === Input.escButton;
+    if (!press || input.length < kMostQueued) {
+      input.push(event);
+    }
+    parts.waking.wakeSoon();
+  }
+
+  function waiting() {
+    return input.length > 0;
+  }
+
+  function takeInput(keyPtr, keySize, codePtr, codeSize, flagsPtr) {
+    const event = input.shift();
+    if (event === undefined) {
+      return 0;
+    }
+    stringToUTF8(event.key || '', keyPtr, keySize);
+    stringToUTF8(event.code || '', codePtr, codeSize);
+    HEAP32[flagsPtr >> 2] = event.flags || 0;
+    return event.kind;
+  }
+
+  function flagsOf(e) {
+    return (e.shiftKey ? Flag.shift : 0) | (e.ctrlKey ? Flag.ctrl : 0) |
+        (e.altKey ? Flag.alt : 0) | (e.metaKey ? Flag.meta : 0) |
+        (e.getModifierState && e.getModifierState('AltGraph') ? Flag.altGraph : 0) |
+        (e.getModifierState && e.getModifierState('NumLock') ? Flag.numLock : 0) |
+        (e.repeat ? Flag.repeat : 0);
+  }
+
+  // F5 (reload), F11 (fullscreen), F12 (developer tools) and combinations with Ctrl or Meta stay
+  // the browser's; the game still sees them when the browser passes them on.
+  function browserKeeps(e) {
+    return e.key === 'F5' || e.key === 'F11' || e.key === 'F12' || e.ctrlKey || e.metaKey;
+  }
+
+  const kModifierKeys = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock'];
+
+  function onKeyDown(e) {
+    if (parts.failure.failed()) {
+      return;
+    }
+    if (parts.life.ended()) {
+      // A key pressed after the end starts the game again (not the repeats of one held since);
+      // the shift keys alone and the browser's own keys do not.
+      if (!e.repeat && !browserKeeps(e) && kModifierKeys.indexOf(e.key) < 0) {
+        parts.life.restart(e);
+      }
+      return;
+    }
+    parts.speaker.start();
+    if ((e.code === 'Enter' || e.code === 'NumpadEnter' || e.key === 'Enter') && e.altKey) {
+      e.preventDefault();
+      if (!e.repeat) {
+        parts.fullscreen.toggle();
+      }
+      return;
+    }
+    if (!browserKeeps(e)) {
+      e.preventDefault();
+    }
+    queue({kind: Input.keyDown, key: e.key, code: e.code, flags: flagsOf(e)});
+  }
+
+  function onKeyUp(e) {
+    if (parts.life.over()) {
+      return;
+    }
+    if (!browserKeeps(e)) {
+      e.preventDefault();
+    }
+    queue({kind: Input.keyUp, key: e.key, code: e.code, flags: flagsOf(e)});
+  }
+
+  // Every finger's touch counts, so that two thumbs can take turns; a pinch zooms the page.
+  function onTap(e) {
+    e.preventDefault();
+    if (parts.life.over()) {
+      return;  // the page's own listener starts it again
+    }
+    parts.speaker.start();
+    queue({kind: Input.tap});
+  }
+
+  // Every key and button the game holds is let go (the page hid or lost the focus).
+  function releaseAll() {
+    queue({kind: Input.releaseAll});
+  }
+
+  function pressEsc() {
+    queue({kind: Input.escButton});
+  }
+
+  window.addEventListener('keydown', onKeyDown, true);
+  window.addEventListener('keyup', onKeyUp, true);
+  window.addEventListener('blur', releaseAll);
+  parts.picture.area.addEventListener('pointerdown', onTap);
+  // Touches count as the user's gesture only when they end: start the sound there too.
+  parts.picture.area.addEventListener('pointerup', function () { parts.speaker.start(); });
+
+  return {
+    takeInput: takeInput,
+    waiting: waiting,
+    releaseAll: releaseAll,
+    pressEsc: pressEsc,
+  };
+}

@@ -1,0 +1,68 @@
+// The page's life: hiding and showing it (the game's time, the sound and the keys held stop
+// while it is hidden), the end of the program and the restart after it, the line of help for a
+// touch screen, and the offline copy (service-worker.js, beside the page).
+function garvokPageLife(parts) {
+  'use strict';
+  let ended = false;
+
+  function onVisibilityChange() {
+    if (document.hidden) {
+      parts.clock.hold();
+      parts.input.releaseAll();
+      parts.speaker.pause();
+      return;
+    }
+    parts.clock.release();
+    parts.speaker.resume();
+    parts.picture.requestDraw();
+    parts.waking.wakeSoon();
+  }
+
+  function touchScreen() {
+    return matchMedia('(pointer: coarse)').matches;
+  }
+
+  // The end of the program: the canvas keeps its last screen; a key or a press of the pointer
+  // after it reloads the page, which starts the game afresh (a fresh time of day for the random
+  // generator). The press that ended it does not: its release and click come after.
+  function programEnded(status) {
+    if (parts.failure.failed()) {
+      return;
+    }
+    ended = true;
+    parts.speaker.close();
+    document.getElementById('ended').textContent = touchScreen()
+        ? 'The game has ended. Tap to start it again.'
+        : 'The game has ended. Press a key or click to start it again.';
+    document.body.classList.add('ended');
+  }
+
+  function restart(e) {
+    e.preventDefault();
+    location.reload();
+  }
+
+  document.addEventListener('visibilitychange', onVisibilityChange);
+  document.addEventListener('pointerdown', function (e) {
+    if (ended) {
+      restart(e);
+    }
+  }, true);
+  // Once the page has loaded; a page opened from the disk has none.
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    window.addEventListener('load', function () {
+      navigator.serviceWorker.register('service-worker.js').catch(function () {});
+    });
+  }
+  if (touchScreen()) {
+    document.getElementById('help').textContent =
+        'Tap the picture to start a match and to change lanes; the ESC button ends it.';
+  }
+
+  return {
+    programEnded: programEnded,
+    restart: restart,
+    ended: function () { return ended; },
+    over: function () { return ended || parts.failure.failed(); },
+  };
+}
