@@ -19,7 +19,8 @@
 
 namespace garvok::test {
 
-// The folder of golden files beside a test source folder, e.g. golden_file("replay", "title.log").
+// The folder of golden files beside a test source folder, e.g.
+// golden_file("programs/garvok-replay", "title.log").
 inline std::filesystem::path golden_file(std::string_view tests_folder, std::string_view name) {
     return std::filesystem::path(GARVOK_SOURCE_DIR) / "tests" / tests_folder / "golden" / name;
 }

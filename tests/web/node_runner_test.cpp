@@ -109,7 +109,7 @@ std::vector<Script> scripts() {
     };
     // And every script of the replay suite's golden files.
     static std::vector<std::string> names;
-    const fs::path golden = fs::path(GARVOK_SOURCE_DIR) / "tests" / "replay" / "golden";
+    const fs::path golden = fs::path(GARVOK_SOURCE_DIR) / "tests" / "programs" / "garvok-replay" / "golden";
     std::vector<fs::path> found;
     for (const auto& entry : fs::directory_iterator(golden)) {
         if (entry.path().extension() == ".script") {

@@ -1,4 +1,4 @@
-// Whole replays against their golden files: each script in tests/replay/golden gives the log
+// Whole replays against their golden files: each script in tests/programs/garvok-replay/golden gives the log
 // and the screens kept beside it, byte for byte. GARVOK_UPDATE_GOLDEN=1 rewrites them.
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ class Golden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, ReplayGivesItsLogAndScreens) {
     const std::string& name = GetParam();
-    const std::string script = test::read_file(test::golden_file("replay", name + ".script"));
+    const std::string script = test::read_file(test::golden_file("programs/garvok-replay", name + ".script"));
     ASSERT_FALSE(script.empty()) << name;
     // The script names its dumps without a folder, so the log is the same wherever it runs.
     const auto dir = test::scratch_directory("golden-" + name);
@@ -40,14 +40,14 @@ TEST_P(Golden, ReplayGivesItsLogAndScreens) {
     for (const std::string& line : run.log.written()) {
         log += line + "\n";
     }
-    EXPECT_TRUE(test::matches_golden(test::golden_file("replay", name + ".log"), log));
+    EXPECT_TRUE(test::matches_golden(test::golden_file("programs/garvok-replay", name + ".log"), log));
     std::set<std::filesystem::path> dumps;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         dumps.insert(entry.path());
     }
     EXPECT_FALSE(dumps.empty()) << name;
     for (const auto& dump : dumps) {
-        EXPECT_TRUE(test::matches_golden(test::golden_file("replay", dump.filename().string()),
+        EXPECT_TRUE(test::matches_golden(test::golden_file("programs/garvok-replay", dump.filename().string()),
                                          test::read_file(dump)));
     }
     std::filesystem::remove_all(dir);
