@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/screen/screen_image.h"
+#include "tests/sdl/screen_layout.h"
 #include "tests/sdl/title_picture.h"
 #include "tests/sdl/x_session.h"
 
@@ -289,14 +290,8 @@ TEST_F(Recording, NamesEachKeyWithoutAKeystrokeByItsOwnWord) {
 }
 
 TEST_F(Recording, StaysExactWhenTheWindowIsMinimisedAndShownAgain) {
-    ChildProcess openbox("/usr/bin/openbox", {"DISPLAY=" + x_.display()});
-    const auto wm_ready = Clock::now() + 15s;
-    while (!x_.has_window_manager() && Clock::now() < wm_ready) {
-        std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_TRUE(x_.has_window_manager())
-        << "openbox did not start (" << (openbox.running() ? "running" : "ended")
-        << "): " << openbox.standard_error();
+    const std::unique_ptr<ChildProcess> openbox = start_openbox(x_);
+    ASSERT_TRUE(openbox) << "openbox did not start";
 
     const std::uint32_t seed = 777;
     const std::vector<ScheduledKey> before = draw_schedule(seed, 6);
