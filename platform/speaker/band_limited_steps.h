@@ -30,6 +30,12 @@ public:
     // no step is rising any more the level is written out in one go.
     void emit(std::span<float> out);
     std::int64_t next_index() const { return next_; }
+    // From this sample on every step drawn so far has finished rising: each sample is the level.
+    std::int64_t settled_from() const { return settled_from_; }
+    float level() const { return level_; }
+    // Goes on at the sample `index`, ahead or back, without emitting anything: every sample from
+    // the lower of the two on must be the level alone (at or after settled_from()).
+    void move_to(std::int64_t index) { next_ = index; }
     // Forgets every step and starts again at sample 0.
     void restart();
 
