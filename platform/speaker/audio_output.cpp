@@ -150,10 +150,8 @@ void AudioOutput::set_held(bool held) {
     if (device_ == 0) {
         return;
     }
-    // Pausing waits for the callback to return, so a sleeping one is let go first.
-    if (held) {
-        events_.allow_waiting(false);
-    }
+    // Pausing and going on wait for the callback to return, so a sleeping one is let go first.
+    events_.allow_waiting(false);
     SDL_PauseAudioDevice(device_, held ? 1 : 0);
     if (!held) {
         events_.allow_waiting(true);

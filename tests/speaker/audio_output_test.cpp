@@ -7,10 +7,13 @@
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -228,8 +231,32 @@ TEST_F(AudioOutputOnDisk, ATonesOnsetAfterALongSilenceKeepsItsSample) {
 }
 
 // A sleeping device's thread holds SDL's lock on the device, which pausing it (the window
-// minimised) and closing it wait for: the output lets the thread go first, and the device plays
-// on after the pause.
+// minimised), letting it go on (as the terminal does whenever it fits the picture again) and
+// closing it wait for: the output lets the thread go first, and the device plays on after the
+// pause.
+// Makes the call, and ends the test program saying so if it has not returned within ten seconds:
+// a call waiting for the device's thread for ever would hold up the whole suite.
+template <typename Call>
+void returns_in_time(const char* what, Call&& call) {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool returned = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!done.wait_for(lock, std::chrono::seconds(10), [&] { return returned; })) {
+            std::fprintf(stderr, "%s did not return: it waits for the device's thread\n", what);
+            std::_Exit(1);
+        }
+    });
+    call();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        returned = true;
+    }
+    done.notify_one();
+    watchdog.join();
+}
+
 TEST_F(AudioOutputOnDisk, PausesAndClosesASleepingDevice) {
     const HostClock clock;
     AudioOutput output(clock);
@@ -237,15 +264,18 @@ TEST_F(AudioOutputOnDisk, PausesAndClosesASleepingDevice) {
     ToneTimeline timeline;
     output.queue(timeline.append(ns_to_cycles_floor(clock.now()), 33, 200, false));
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    output.set_held(true);
+    returns_in_time("set_held(false)", [&] { output.set_held(false); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    returns_in_time("set_held(true)", [&] { output.set_held(true); });
     // Let go, the thread moved the stream on past the silence it slept through.
     EXPECT_GT(output.slept_samples(), 0) << "the device did not sleep";
-    output.set_held(false);
+    returns_in_time("set_held(false)", [&] { output.set_held(false); });
     const Cycles start = ns_to_cycles_floor(clock.now() + 100'000'000);
     output.queue(timeline.append(start, 132, 137, false));
     std::this_thread::sleep_for(
         std::chrono::nanoseconds(cycles_to_ns_ceil(timeline.end()) + 300'000'000 - clock.now()));
-    output.close_if_idle(timeline.end() + AudioOutput::kIdleCycles);
+    returns_in_time("close_if_idle",
+                    [&] { output.close_if_idle(timeline.end() + AudioOutput::kIdleCycles); });
     EXPECT_FALSE(output.open());
     const std::vector<float> out = read_samples(path_);
     const std::vector<SoundRun> runs = sounding_runs(out, SquareWave::kAmplitude / 2, 400);
