@@ -106,6 +106,7 @@ private:
     Keyboard keyboard_;
     Gamepads gamepads_;
     PresentSchedule schedule_;
+    std::optional<Nanoseconds> unshown_since_;  // when the oldest drawing not shown was made
     const Display* display_ = nullptr;
     std::vector<std::uint32_t> pixels_;  // the rendered screen, made once
     bool quit_ = false;
