@@ -67,7 +67,8 @@ protected:
 
     // Which halves of the screen the window shows drawn on (not black), from a pixel amid each.
     Shown shown() const {
-        const auto [width, height] = size_;
+        const int width = size_.first;
+        const int height = size_.second;
         const std::vector<std::uint8_t> rgb = x_.grab(window_, width, height);
         const auto lit = [&](int x) {
             const std::size_t at =
