@@ -169,7 +169,7 @@ void AudioOutput::render(float* samples, int count) {
     // game thread lets it go); the device plays out what it was given and then nothing.
     const bool sleeps = stream_.may_sleep();
     if (sleeps) {
-        events_.wait_for_event();
+        events_.wait_for_event(kLongestSleep);
     }
     const Cycles now = ns_to_cycles_floor(clock_.now());
     if (sleeps) {

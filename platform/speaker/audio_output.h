@@ -3,6 +3,7 @@
 #include <SDL_audio.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,6 +41,10 @@ std::string no_sound_line(std::string_view reason);
 class AudioOutput {
 public:
     static constexpr int kBufferSamples = 480;  // 10 ms a callback
+    // The longest the device's thread sleeps at a time through a silence. The output lets it go
+    // before it pauses or closes the device, which wait for the callback to return; SDL's audio
+    // quit by other code (the program ending as the display is lost) waits this long at most.
+    static constexpr std::chrono::milliseconds kLongestSleep{500};
     // How long after the end of the last sound the device may be closed.
     static constexpr Cycles kIdleCycles = kTimerInputHz / 2;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -36,11 +37,11 @@ public:
         return pushed;
     }
 
-    // For the callback: returns once an event is waiting, at once if one is or if waiting is
-    // not allowed.
-    void wait_for_event() {
+    // For the callback: returns once an event is waiting or `longest` has passed, at once if
+    // one is or if waiting is not allowed.
+    void wait_for_event(std::chrono::nanoseconds longest) {
         std::unique_lock<std::mutex> lock(mutex_);
-        arrived_.wait(lock, [this] { return !events_.empty() || !waiting_allowed_; });
+        arrived_.wait_for(lock, longest, [this] { return !events_.empty() || !waiting_allowed_; });
     }
 
     // Whether wait_for_event() may wait. While it may not, a waiting callback returns at once:

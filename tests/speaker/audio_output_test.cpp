@@ -284,6 +284,18 @@ TEST_F(AudioOutputOnDisk, PausesAndClosesASleepingDevice) {
     EXPECT_NEAR(crossing_frequency(out, runs[1].first + 20, runs[1].last - 20), 137.0, 1.37);
 }
 
+// The program ending as the display is lost quits SDL's audio behind the output's back, which
+// waits for a sleeping callback to return: it does within its longest sleep.
+TEST_F(AudioOutputOnDisk, LetsSDLsAudioQuitUnderASleepingDevice) {
+    const HostClock clock;
+    AudioOutput output(clock);
+    ASSERT_TRUE(output.open());
+    ToneTimeline timeline;
+    output.queue(timeline.append(ns_to_cycles_floor(clock.now()), 33, 200, false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    returns_in_time("SDL_QuitSubSystem", [] { SDL_QuitSubSystem(SDL_INIT_AUDIO); });
+}
+
 // A host without SDL's video (a terminal) uses the output as it is: the output brings up SDL's
 // audio alone, and the handlers the host set for SIGINT and SIGTERM before it stay the host's,
 // while it plays and after it has gone.

@@ -17,6 +17,7 @@ constexpr Nanoseconds kCallbackNs = 10'000'000;  // 480 samples at 48 kHz
 constexpr std::size_t kCallbackSamples = 480;
 constexpr Nanoseconds kStartNs = 1'000'000'000;  // where the device's first callback comes
 constexpr Nanoseconds kEndNs = 9'000'000'000;
+constexpr Nanoseconds kLongestSleepNs = 500'000'000;
 
 struct Handed {
     Nanoseconds at;  // when the game thread hands it over
@@ -95,14 +96,17 @@ public:
     }
 
     // The same device, whose thread sleeps whenever the stream lets it, until the next sound is
-    // handed over; it then fills its buffers again with `refill` callbacks at once.
+    // handed over or half a second has passed (as the audio output's does); it then fills its
+    // buffers again with `refill` callbacks at once.
     void play_sleeping(int refill) {
         for (Nanoseconds now = kStartNs; now < kEndNs; now += kCallbackNs) {
             if (stream_->may_sleep()) {
-                if (next_ == handed_.size()) {
+                const Nanoseconds longest = now + kLongestSleepNs;
+                now =
+                    next_ < handed_.size() ? std::clamp(handed_[next_].at, now, longest) : longest;
+                if (now >= kEndNs) {
                     return;
                 }
-                now = std::max(now, handed_[next_].at);
                 stream_->wake(ns_to_cycles_floor(now));
                 ++sleeps_;
                 for (int i = 0; i < refill; ++i) {
@@ -146,8 +150,9 @@ TEST(ToneStream, SleepsThroughLongSilencesWithEverySoundOnItsSample) {
         sleeping.play_sleeping(refill);
         const Rendered& got = sleeping.out();
         // Before the first click, after the two near clicks (not between them), after the third
-        // click and after the fourth; after the noise it sleeps to the end.
-        EXPECT_EQ(sleeping.sleeps(), 4) << refill;
+        // click and after the fourth, and after the noise to the end; in the longer of them more
+        // than once.
+        EXPECT_GE(sleeping.sleeps(), 5) << refill;
         EXPECT_LE(sleeping.largest_lateness(), 1) << refill;
         EXPECT_GT(sleeping.slept(), 3 * 48000) << refill;
         ASSERT_LE(got.samples.size(), expected.samples.size()) << refill;
