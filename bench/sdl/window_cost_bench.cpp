@@ -1,11 +1,13 @@
 // What the window costs in a match, against a floor: the least an SDL2 program does to show a
-// 320 x 200 picture at the game's pace (floor_window: one upload and one stretching copy a
-// frame tone). The floor and garvok run side by side, each on its own virtual X server, and
-// their CPU use is measured over the same seconds, so that whatever else the machine does
-// weighs on both alike. Three rounds at each window size; the counters give the medians.
+// 320 x 200 picture at the game's pace (floor_window: the whole picture scaled onto the
+// window's own surface and sent, every frame tone). The floor and garvok run side by side, each
+// on its own virtual X server, and their CPU use is measured over the same seconds, so that
+// whatever else the machine does weighs on both alike. Three rounds at each window size, with
+// sound and with --mute; the counters give the medians.
 //
-// Both inherit this process's environment: set LP_NUM_THREADS, SDL_RENDER_DRIVER and the like
-// here to measure both the same way.
+// garvok plays its sound on SDL's dummy audio driver, which stands for a working sound device:
+// its thread wakes for every buffer as a real device's does, and the samples go nowhere. (A
+// machine without a sound card gives garvok no device at all, as --mute does.)
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -41,8 +43,10 @@ std::vector<std::string> environment_for(const XServer& x) {
 
 // Starts garvok, brings its window to this size and starts a match with the space bar; none if
 // the window does not come up at that size.
-std::unique_ptr<ChildProcess> start_match(const XServer& x, int width, int height) {
-    auto garvok = std::make_unique<ChildProcess>(GARVOK_EXECUTABLE, environment_for(x));
+std::unique_ptr<ChildProcess> start_match(const XServer& x, int width, int height, bool muted) {
+    const std::vector<std::string> arguments =
+        muted ? std::vector<std::string>{"--mute"} : std::vector<std::string>{};
+    auto garvok = std::make_unique<ChildProcess>(GARVOK_EXECUTABLE, arguments, environment_for(x));
     const std::optional<std::uint64_t> window = x.find_window("Garvok", 20s);
     if (!window) {
         return nullptr;
@@ -72,6 +76,7 @@ std::unique_ptr<ChildProcess> start_floor(const XServer& x, int width, int heigh
 void BM_WindowInAMatchAgainstTheFloor(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
+    const bool muted = state.range(2) != 0;
     std::vector<double> floor_percent;
     std::vector<double> game_percent;
     std::vector<double> audio_percent;
@@ -85,7 +90,7 @@ void BM_WindowInAMatchAgainstTheFloor(benchmark::State& state) {
                 return;
             }
             const auto floor = start_floor(floor_x, width, height);
-            const auto garvok = start_match(game_x, width, height);
+            const auto garvok = start_match(game_x, width, height, muted);
             if (!floor || !garvok) {
                 state.SkipWithError("a window did not come up");
                 return;
@@ -123,8 +128,11 @@ void BM_WindowInAMatchAgainstTheFloor(benchmark::State& state) {
     state.counters["game_over_floor"] = median(ratio);
 }
 BENCHMARK(BM_WindowInAMatchAgainstTheFloor)
-    ->Args({960, 720})
-    ->Args({1920, 1440})
+    ->ArgNames({"width", "height", "muted"})
+    ->Args({960, 720, 0})
+    ->Args({1920, 1440, 0})
+    ->Args({960, 720, 1})
+    ->Args({1920, 1440, 1})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

@@ -29,7 +29,8 @@ public:
     Nanoseconds time_of_day() final { return time_.time_of_day(); }
     bool started_monochrome() final { return monochrome_; }
 
-    void screen_changed() final;
+    // A change is shown once due; a host may show it later (the window, once a frame is whole).
+    void screen_changed() override;
 
 protected:
     // The observer, if any, is told the session in the program's time; it outlives the host.

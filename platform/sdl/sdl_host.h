@@ -53,6 +53,8 @@ public:
     }
 
     void poll_input(InputSink& sink) override;
+    // A frame's drawing is shown once it is whole, when the game next waits.
+    void screen_changed() override;
 
     // The whole factor of 320 x 240 the window started at.
     int window_scale() const { return presenter_.scale(); }
@@ -93,6 +95,7 @@ private:
     AudioOutput audio_;
     Keyboard keyboard_;
     Gamepads gamepads_;
+    std::optional<Nanoseconds> unshown_since_;  // when the oldest drawing not shown was made
     std::vector<std::uint32_t> pixels_;  // the rendered screen, made once
     bool quit_ = false;
     IgnoredKeys ignored_keys_;

@@ -85,8 +85,9 @@ bool AudioOutput::open_device() {
     wanted.callback = &AudioOutput::fill;
     wanted.userdata = this;
     // Each opening starts a new sample stream, placed on the timeline afresh.
-    sample_clock_ = SampleClock();
-    wave_.restart();
+    stream_.restart();
+    slept_.store(0);
+    events_.allow_waiting(true);
     // SDL converts to whatever the device takes, so the callback always renders this format.
     SDL_AudioSpec obtained{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
@@ -99,6 +100,8 @@ bool AudioOutput::open_device() {
 
 void AudioOutput::close_device() {
     if (device_ != 0) {
+        // SDL waits for the callback to return before it lets the device go.
+        events_.allow_waiting(false);
         SDL_CloseAudioDevice(device_);
         device_ = 0;
     }
@@ -114,7 +117,12 @@ void AudioOutput::queue(const Sound& sound) {
         return;
     }
     last_end_ = sound.end;
-    events_.push({SoundEvent::Kind::Queued, sound, 0});
+    // Silence needs no rendering: the output rests at zero between the audible sounds, and a
+    // tone after silence rises from zero whether or not it is told of the silence. So the
+    // callback hears only of audible sounds, and sleeps on through the frame tones.
+    if (SquareWave::audible(sound)) {
+        events_.push({SoundEvent::Kind::Queued, sound, 0});
+    }
 }
 
 void AudioOutput::stop(Cycles at) {
@@ -141,8 +149,14 @@ void AudioOutput::close_if_idle(Cycles now) {
 }
 
 void AudioOutput::set_held(bool held) {
-    if (device_ != 0) {
-        SDL_PauseAudioDevice(device_, held ? 1 : 0);
+    if (device_ == 0) {
+        return;
+    }
+    // Pausing and going on wait for the callback to return, so a sleeping one is let go first.
+    events_.allow_waiting(false);
+    SDL_PauseAudioDevice(device_, held ? 1 : 0);
+    if (!held) {
+        events_.allow_waiting(true);
     }
 }
 
@@ -153,15 +167,19 @@ void SDLCALL AudioOutput::fill(void* self, Uint8* stream, int length) {
 }
 
 void AudioOutput::render(float* samples, int count) {
-    events_.drain([this](const SoundEvent& event) {
-        if (event.kind == SoundEvent::Kind::Queued) {
-            wave_.add(event.sound);
-        } else {
-            wave_.stop(event.at);
-        }
-    });
-    sample_clock_.observe(ns_to_cycles_floor(clock_.now()), wave_.next_index());
-    wave_.render({samples, static_cast<std::size_t>(count)}, sample_clock_);
+    // Through a long silence the device's thread sleeps here until the next sound comes (or the
+    // game thread lets it go); the device plays out what it was given and then nothing.
+    const bool sleeps = stream_.may_sleep();
+    if (sleeps) {
+        events_.wait_for_event(kLongestSleep);
+    }
+    const Cycles now = ns_to_cycles_floor(clock_.now());
+    if (sleeps) {
+        stream_.wake(now);
+    }
+    events_.drain([this](const SoundEvent& event) { stream_.take(event); });
+    stream_.render({samples, static_cast<std::size_t>(count)}, now);
+    slept_.store(stream_.slept());
 }
 
 }  // namespace garvok

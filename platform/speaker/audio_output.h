@@ -2,6 +2,9 @@
 
 #include <SDL_audio.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,7 +13,7 @@
 #include "platform/real_host/host_clock.h"
 #include "platform/speaker/sample_clock.h"
 #include "platform/speaker/sound_queue.h"
-#include "platform/speaker/square_wave.h"
+#include "platform/speaker/tone_stream.h"
 
 namespace garvok {
 
@@ -29,7 +32,9 @@ std::string no_sound_line(std::string_view reason);
 // (none found, or it fails to open) the output says so in one line, "garvok: no sound: REASON",
 // and stays silent. While the program waits for a key with nothing left to play, the device is
 // closed, so that its thread does not wake a hundred times a second; the next sound opens it
-// again.
+// again. Through a long silence in play the device's thread sleeps in the callback until the
+// next audible sound comes, and the stream then goes on at the sample it would have reached:
+// every sound after the silence falls on the same sample as if the device had played it out.
 //
 // It brings up SDL's audio subsystem alone (SDL_INIT_AUDIO) and takes it down again, so a host
 // without SDL's video uses it as it is. SDL's audio brings its event subsystem with it, which
@@ -38,6 +43,10 @@ std::string no_sound_line(std::string_view reason);
 class AudioOutput {
 public:
     static constexpr int kBufferSamples = 480;  // 10 ms a callback
+    // The longest the device's thread sleeps at a time through a silence. The output lets it go
+    // before it pauses or closes the device, which wait for the callback to return; SDL's audio
+    // quit by other code (the program ending as the display is lost) waits this long at most.
+    static constexpr std::chrono::milliseconds kLongestSleep{500};
     // How long after the end of the last sound the device may be closed.
     static constexpr Cycles kIdleCycles = kTimerInputHz / 2;
 
@@ -67,6 +76,10 @@ public:
     // While the game's time stands still the device plays nothing; it goes on where it stopped.
     void set_held(bool held);
 
+    // How many samples of silence the device's thread has slept through since the device was
+    // opened: how far the stream has gone on past samples never handed to the device.
+    std::int64_t slept_samples() const { return slept_.load(); }
+
 private:
     static void SDLCALL fill(void* self, Uint8* stream, int length);
     void render(float* samples, int count);
@@ -83,9 +96,8 @@ private:
     Cycles last_end_ = 0;  // where the last sound queued ends, or where sound was cut off
     SoundQueue events_;
     std::optional<std::string> notice_;  // the line held back
-    // Used by the callback alone.
-    SampleClock sample_clock_;
-    SquareWave wave_;
+    ToneStream stream_;                  // used by the callback alone
+    std::atomic<std::int64_t> slept_{0};
 };
 
 }  // namespace garvok

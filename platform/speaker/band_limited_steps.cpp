@@ -64,6 +64,7 @@ void BandLimitedSteps::add_step(std::int64_t whole, double fraction, float heigh
         rising_[slot(first + i)] += height * kernel(offset + i);
     }
     settled_[slot(first + kTaps)] += height;
+    settled_from_ = std::max(settled_from_, first + kTaps + 1);
 }
 
 float BandLimitedSteps::next() {
@@ -76,11 +77,22 @@ float BandLimitedSteps::next() {
     return sample;
 }
 
+void BandLimitedSteps::emit(std::span<float> out) {
+    std::size_t done = 0;
+    for (; done < out.size() && next_ < settled_from_; ++done) {
+        out[done] = next();
+    }
+    // Past the last step every slot of the ring is empty: each sample is the level alone.
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), level_);
+    next_ += static_cast<std::int64_t>(out.size() - done);
+}
+
 void BandLimitedSteps::restart() {
     rising_.fill(0.0f);
     settled_.fill(0.0f);
     level_ = 0.0f;
     next_ = 0;
+    settled_from_ = 0;
 }
 
 }  // namespace garvok

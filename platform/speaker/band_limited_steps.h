@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace garvok {
 
@@ -25,7 +26,16 @@ public:
 
     // Emits the sample at next_index() and moves on.
     float next();
+    // Emits the samples from next_index() on, as many as `out` holds: next() for each, but once
+    // no step is rising any more the level is written out in one go.
+    void emit(std::span<float> out);
     std::int64_t next_index() const { return next_; }
+    // From this sample on every step drawn so far has finished rising: each sample is the level.
+    std::int64_t settled_from() const { return settled_from_; }
+    float level() const { return level_; }
+    // Goes on at the sample `index`, ahead or back, without emitting anything: every sample from
+    // the lower of the two on must be the level alone (at or after settled_from()).
+    void move_to(std::int64_t index) { next_ = index; }
     // Forgets every step and starts again at sample 0.
     void restart();
 
@@ -43,6 +53,7 @@ private:
     std::array<float, kRing> settled_{};  // heights of steps that finish rising at that sample
     float level_ = 0.0f;                  // the sum of every step that has finished rising
     std::int64_t next_ = 0;
+    std::int64_t settled_from_ = 0;  // from this sample on every step drawn has finished rising
 };
 
 }  // namespace garvok

@@ -25,6 +25,14 @@ SamplePosition SampleClock::position_of(Cycles cycles) const {
     return {whole + offset_, static_cast<double>(rest) / static_cast<double>(kTimerInputHz)};
 }
 
+std::int64_t SampleClock::steady_lag() const {
+    std::int64_t lag = last_lag_;
+    for (std::size_t i = 0; i < lags_.size(); ++i) {
+        lag = std::min(lag, lags_[i]);
+    }
+    return lag;
+}
+
 void SampleClock::observe(Cycles now, std::int64_t next_sample) {
     if (callbacks_ < kSettlingCallbacks) {
         // While the device fills its buffers the callbacks come close together; the offset

@@ -38,6 +38,14 @@ public:
     // `next_sample` the index of the first sample the callback renders.
     void observe(Cycles now, std::int64_t next_sample);
 
+    // The lag the device keeps: the smallest of the last callbacks' (a late callback only makes
+    // one larger).
+    std::int64_t steady_lag() const;
+    // The sample that is `lag` samples behind `now`.
+    std::int64_t index_at_lag(Cycles now, std::int64_t lag) const {
+        return samples_floor(now) + offset_ - lag;
+    }
+
     std::int64_t offset() const { return offset_; }
     bool settled() const { return callbacks_ >= kSettlingCallbacks; }
     // The lag of the last callback: how many samples behind `now` its first sample was.

@@ -150,13 +150,23 @@ void SquareWave::apply_change(const SampleClock& clock, std::int64_t sample) {
 }
 
 void SquareWave::render(std::span<float> out, const SampleClock& clock) {
-    for (float& sample : out) {
+    while (!out.empty()) {
         const std::int64_t index = steps_.next_index();
         SamplePosition at;
-        while (next_change(clock, at) && reached(at, index)) {
+        bool pending = next_change(clock, at);
+        while (pending && reached(at, index)) {
             apply_change(clock, index);
+            pending = next_change(clock, at);
         }
-        sample = steps_.next();
+        // Nothing changes before the first sample the next change reaches, so the samples up
+        // to it are emitted in one run.
+        std::size_t run = out.size();
+        if (pending) {
+            const std::int64_t first_reached = at.fraction == 0.0 ? at.whole : at.whole + 1;
+            run = std::min(run, static_cast<std::size_t>(first_reached - index));
+        }
+        steps_.emit(out.first(run));
+        out = out.subspan(run);
     }
 }
 

@@ -41,6 +41,17 @@ public:
     std::int64_t next_index() const { return steps_.next_index(); }
     std::size_t held() const { return sounds_.size(); }
 
+    // Whether every sample from `index` on is zero, as far as anything has been drawn.
+    bool at_rest_from(std::int64_t index) const {
+        return level_ == 0 && steps_.level() == 0.0f && steps_.settled_from() <= index;
+    }
+    // Whether no sound is held and the output has come to rest at zero; from which sample on.
+    bool quiet() const { return sounds_.empty() && at_rest_from(next_index()); }
+    std::int64_t quiet_from() const { return steps_.settled_from(); }
+    // Goes on at the sample `index`, ahead or back, as if the zeros between had been rendered;
+    // the output must be at rest from the lower of the two on.
+    void move_to(std::int64_t index) { steps_.move_to(index); }
+
     static bool audible(const Sound& sound) {
         return !sound.rest && sound.frequency > 0 && sound.frequency <= kHighestAudible;
     }

@@ -7,9 +7,13 @@
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -154,6 +158,142 @@ TEST_F(AudioOutputOnDisk, ClosesWhenIdleAndOpensAgainForTheNextSound) {
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_NEAR(runs[0].length(), samples_of(132), samples_of(132) * 0.01);
     EXPECT_NEAR(crossing_frequency(out, runs[0].first + 20, runs[0].last - 20), 137.0, 1.37);
+}
+
+// The samples the synthesis renders for these sounds from sample 0 on, without a device.
+std::vector<float> rendered(const std::vector<Sound>& sounds, std::size_t count) {
+    const auto wave = std::make_unique<SquareWave>();
+    const SampleClock clock;
+    for (const Sound& sound : sounds) {
+        wave->add(sound);
+    }
+    std::vector<float> out(count);
+    wave->render(out, clock);
+    return out;
+}
+
+// Through a long silence in play (nothing but frame tones) the device's thread really sleeps, and
+// the click after it is rendered whole and on its sample: the disk driver's file holds each
+// click's samples as the synthesis renders them, the second nearer the first by the samples
+// slept through alone. (The stream also follows the disk driver's clock, which runs slow, by a
+// sample a callback: a few samples between the clicks. The tone stream's tests show the samples
+// exact against a device that keeps time.)
+TEST_F(AudioOutputOnDisk, ATonesOnsetAfterALongSilenceKeepsItsSample) {
+    std::vector<Sound> clicks;
+    std::int64_t slept = 0;
+    {
+        const HostClock clock;
+        AudioOutput output(clock);
+        ASSERT_TRUE(output.open());
+        ToneTimeline timeline;
+        clicks.push_back(
+            timeline.append(ns_to_cycles_floor(clock.now() + 200'000'000), 33, 200, false));
+        output.queue(clicks.back());
+        // Two seconds of frame tones, each queued as play_tone queues it, then the next click.
+        const Cycles until = clicks.back().start + 2 * kTimerInputHz;
+        while (timeline.end() < until) {
+            const Cycles end = timeline.end();
+            std::this_thread::sleep_for(
+                std::chrono::nanoseconds(cycles_to_ns_ceil(end - kPeriodCycles) - clock.now()));
+            output.queue(timeline.append(end, 33, 20000, false));
+        }
+        clicks.push_back(timeline.append(timeline.end(), 33, 200, false));
+        output.queue(clicks.back());
+        std::this_thread::sleep_for(std::chrono::nanoseconds(cycles_to_ns_ceil(timeline.end()) +
+                                                             300'000'000 - clock.now()));
+        slept = output.slept_samples();
+    }
+    EXPECT_GT(slept, 48000) << "the device did not sleep through the silence";
+    const float threshold = SquareWave::kAmplitude / 2;
+    const std::vector<float> out = read_samples(path_);
+    const std::vector<SoundRun> runs = sounding_runs(out, threshold, 400);
+    const auto length = static_cast<std::size_t>(
+        static_cast<double>(clicks.back().end) * kSamplesPerCycle + 2000.0);
+    const std::vector<float> synthesis = rendered(clicks, length);
+    const std::vector<SoundRun> expected = sounding_runs(synthesis, threshold, 400);
+    ASSERT_EQ(runs.size(), 2u);
+    ASSERT_EQ(expected.size(), 2u);
+    // Where the stream began against the timeline (its offset), from the first click.
+    const std::ptrdiff_t shift = runs[0].first - expected[0].first;
+    EXPECT_NEAR(static_cast<double>(runs[1].first),
+                static_cast<double>(expected[1].first + shift - slept), 16.0);
+    for (std::size_t click = 0; click < 2; ++click) {
+        const std::ptrdiff_t moved = runs[click].first - expected[click].first;
+        for (std::ptrdiff_t i = -BandLimitedSteps::kTaps; i < 2 * BandLimitedSteps::kTaps; ++i) {
+            const std::ptrdiff_t at = expected[click].first + i;
+            ASSERT_EQ(out[static_cast<std::size_t>(at + moved)],
+                      synthesis[static_cast<std::size_t>(at)])
+                << "click " << click << ", sample " << i;
+        }
+        EXPECT_NEAR(runs[click].length(), expected[click].length(), expected[click].length() * 0.01)
+            << click;
+    }
+}
+
+// A sleeping device's thread holds SDL's lock on the device, which pausing it (the window
+// minimised), letting it go on (as the terminal does whenever it fits the picture again) and
+// closing it wait for: the output lets the thread go first, and the device plays on after the
+// pause.
+// Makes the call, and ends the test program saying so if it has not returned within ten seconds:
+// a call waiting for the device's thread for ever would hold up the whole suite.
+template <typename Call>
+void returns_in_time(const char* what, Call&& call) {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool returned = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!done.wait_for(lock, std::chrono::seconds(10), [&] { return returned; })) {
+            std::fprintf(stderr, "%s did not return: it waits for the device's thread\n", what);
+            std::_Exit(1);
+        }
+    });
+    call();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        returned = true;
+    }
+    done.notify_one();
+    watchdog.join();
+}
+
+TEST_F(AudioOutputOnDisk, PausesAndClosesASleepingDevice) {
+    const HostClock clock;
+    AudioOutput output(clock);
+    ASSERT_TRUE(output.open());
+    ToneTimeline timeline;
+    output.queue(timeline.append(ns_to_cycles_floor(clock.now()), 33, 200, false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    returns_in_time("set_held(false)", [&] { output.set_held(false); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    returns_in_time("set_held(true)", [&] { output.set_held(true); });
+    // Let go, the thread moved the stream on past the silence it slept through.
+    EXPECT_GT(output.slept_samples(), 0) << "the device did not sleep";
+    returns_in_time("set_held(false)", [&] { output.set_held(false); });
+    const Cycles start = ns_to_cycles_floor(clock.now() + 100'000'000);
+    output.queue(timeline.append(start, 132, 137, false));
+    std::this_thread::sleep_for(
+        std::chrono::nanoseconds(cycles_to_ns_ceil(timeline.end()) + 300'000'000 - clock.now()));
+    returns_in_time("close_if_idle",
+                    [&] { output.close_if_idle(timeline.end() + AudioOutput::kIdleCycles); });
+    EXPECT_FALSE(output.open());
+    const std::vector<float> out = read_samples(path_);
+    const std::vector<SoundRun> runs = sounding_runs(out, SquareWave::kAmplitude / 2, 400);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_NEAR(runs[1].length(), samples_of(132), samples_of(132) * 0.01);
+    EXPECT_NEAR(crossing_frequency(out, runs[1].first + 20, runs[1].last - 20), 137.0, 1.37);
+}
+
+// The program ending as the display is lost quits SDL's audio behind the output's back, which
+// waits for a sleeping callback to return: it does within its longest sleep.
+TEST_F(AudioOutputOnDisk, LetsSDLsAudioQuitUnderASleepingDevice) {
+    const HostClock clock;
+    AudioOutput output(clock);
+    ASSERT_TRUE(output.open());
+    ToneTimeline timeline;
+    output.queue(timeline.append(ns_to_cycles_floor(clock.now()), 33, 200, false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    returns_in_time("SDL_QuitSubSystem", [] { SDL_QuitSubSystem(SDL_INIT_AUDIO); });
 }
 
 // A host without SDL's video (a terminal) uses the output as it is: the output brings up SDL's

@@ -174,6 +174,64 @@ TEST(SquareWave, LateSoundJoinsInPhase) {
     EXPECT_GT(compared, 5000);
 }
 
+// A stretch between two changes is rendered in one run: the samples are the same however the
+// callbacks cut the stream into blocks, down to a sample at a time.
+TEST(SquareWave, RendersTheSameSamplesWhateverTheBlocks) {
+    // Half a second is 24000 samples: the click starts on a sample, and so does each of its edges
+    // (120 samples apart).
+    const Cycles on_a_sample = kTimerInputHz / 2;
+    std::vector<Sound> sounds = {tone(on_a_sample, 33, 200),
+                                 tone(on_a_sample + 40 * kPeriodCycles, 33, 20000)};
+    for (const int f : {37, 87, 137, 187, 237, 5000}) {
+        sounds.push_back(tone(sounds.back().end, 132, f));
+    }
+    const std::size_t count = 90000;
+    std::vector<std::vector<float>> outs;
+    for (const std::size_t block :
+         {std::size_t{1}, std::size_t{7}, std::size_t{480}, std::size_t{4096}, count}) {
+        const auto wave = std::make_unique<SquareWave>();
+        const SampleClock clock;
+        for (const Sound& sound : sounds) {
+            wave->add(sound);
+        }
+        std::vector<float> out(count);
+        for (std::size_t at = 0; at < count; at += block) {
+            wave->render(std::span<float>(out).subspan(at, std::min(block, count - at)), clock);
+        }
+        outs.push_back(std::move(out));
+    }
+    for (std::size_t i = 1; i < outs.size(); ++i) {
+        EXPECT_EQ(outs[i], outs[0]) << i;
+    }
+}
+
+// Once no step is rising, the level is written out in one go: the same samples as emitting
+// them one by one, over steps of any height and fraction.
+TEST(BandLimitedSteps, EmitsRunsAsItEmitsSamples) {
+    const auto one_by_one = std::make_unique<BandLimitedSteps>();
+    const auto in_runs = std::make_unique<BandLimitedSteps>();
+    std::vector<float> expected;
+    std::vector<float> got;
+    std::int64_t at = 3;
+    for (int step = 0; step < 40; ++step) {
+        const double fraction = (step % 4) * 0.25 + (step % 3) * 0.07;
+        const float height = (step % 2 == 0 ? 1.0f : -1.0f) * SquareWave::kAmplitude *
+                             static_cast<float>(1 + step % 3);
+        one_by_one->add_step(at, fraction, height);
+        in_runs->add_step(at, fraction, height);
+        const std::int64_t gap = 1 + (step * 37) % 90;  // shorter and longer than a step's rise
+        std::vector<float> run(static_cast<std::size_t>(gap));
+        in_runs->emit(run);
+        got.insert(got.end(), run.begin(), run.end());
+        for (std::int64_t i = 0; i < gap; ++i) {
+            expected.push_back(one_by_one->next());
+        }
+        at += gap;
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(in_runs->next_index(), one_by_one->next_index());
+}
+
 }  // namespace
 
 }  // namespace garvok
