@@ -33,8 +33,9 @@ std::string no_sound_line(std::string_view reason);
 // and stays silent. While the program waits for a key with nothing left to play, the device is
 // closed, so that its thread does not wake a hundred times a second; the next sound opens it
 // again. Through a long silence in play the device's thread sleeps in the callback until the
-// next audible sound comes, and the stream then goes on at the sample it would have reached:
-// every sound after the silence falls on the same sample as if the device had played it out.
+// next audible sound comes (waking half a second at most after it fell asleep, to sleep again),
+// and the stream then goes on at the sample it would have reached: every sound after the
+// silence falls on the same sample as if the device had played the silence out.
 //
 // It brings up SDL's audio subsystem alone (SDL_INIT_AUDIO) and takes it down again, so a host
 // without SDL's video uses it as it is. SDL's audio brings its event subsystem with it, which
