@@ -37,9 +37,7 @@ class FramePresent : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(x_.display().empty()) << "could not start Xvfb (package xvfb)";
-        setenv("DISPLAY", x_.display().c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        unsetenv("WAYLAND_DISPLAY");
+        x_.use_for_sdl();
         SdlHostOptions options;
         options.mute = true;
         host_ = std::make_unique<SdlHost>(options);

@@ -51,9 +51,7 @@ class WindowHost : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(x_.display().empty()) << "could not start Xvfb (package xvfb)";
-        setenv("DISPLAY", x_.display().c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        unsetenv("WAYLAND_DISPLAY");
+        x_.use_for_sdl();
         SdlHostOptions options;
         options.mute = true;
         options.observer = &observer_;

@@ -335,4 +335,10 @@ std::string ChildProcess::standard_error() const {
     return text.str();
 }
 
+void XServer::use_for_sdl() const {
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    unsetenv("WAYLAND_DISPLAY");
+}
+
 }  // namespace garvok

@@ -22,6 +22,8 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     const std::string& display() const { return display_; }
+    // Points SDL in this process at this server, on its X11 driver, with no Wayland to prefer.
+    void use_for_sdl() const;
     // Ends the server now, under its clients' feet.
     void stop();
     // Whether a client can connect now (it leaves again at once).

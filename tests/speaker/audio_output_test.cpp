@@ -58,6 +58,17 @@ protected:
     }
     void TearDown() override { std::filesystem::remove(path_); }
 
+    // Opens the device, plays a short tone and waits well past the rest after which the
+    // device's thread falls asleep. False if the device did not open.
+    static bool fall_asleep(const HostClock& clock, AudioOutput& output, ToneTimeline& timeline) {
+        if (!output.open()) {
+            return false;
+        }
+        output.queue(timeline.append(ns_to_cycles_floor(clock.now()), 33, 200, false));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        return true;
+    }
+
     // Queues the sounds back to back on the tone timeline, starting a little ahead of now, and
     // lets the device play them out.
     std::vector<float> play(const std::vector<Played>& sounds) {
@@ -260,10 +271,8 @@ void returns_in_time(const char* what, Call&& call) {
 TEST_F(AudioOutputOnDisk, PausesAndClosesASleepingDevice) {
     const HostClock clock;
     AudioOutput output(clock);
-    ASSERT_TRUE(output.open());
     ToneTimeline timeline;
-    output.queue(timeline.append(ns_to_cycles_floor(clock.now()), 33, 200, false));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(fall_asleep(clock, output, timeline));
     returns_in_time("set_held(false)", [&] { output.set_held(false); });
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     returns_in_time("set_held(true)", [&] { output.set_held(true); });
@@ -289,10 +298,8 @@ TEST_F(AudioOutputOnDisk, PausesAndClosesASleepingDevice) {
 TEST_F(AudioOutputOnDisk, LetsSDLsAudioQuitUnderASleepingDevice) {
     const HostClock clock;
     AudioOutput output(clock);
-    ASSERT_TRUE(output.open());
     ToneTimeline timeline;
-    output.queue(timeline.append(ns_to_cycles_floor(clock.now()), 33, 200, false));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(fall_asleep(clock, output, timeline));
     returns_in_time("SDL_QuitSubSystem", [] { SDL_QuitSubSystem(SDL_INIT_AUDIO); });
 }
 
