@@ -5,7 +5,7 @@
 #include "platform/host.h"
 #include "platform/real_host/host_clock.h"
 #include "platform/real_host/present_schedule.h"
-#include "platform/real_host/program_time.h"
+#include "platform/recording/program_time.h"
 #include "platform/recording/session_observer.h"
 #include "platform/screen/display.h"
 

@@ -2,5 +2,5 @@
 #include "platform/host.h"
 #include "platform/headless/headless_host.h"
 #include "sprites/image_buffer.h"
-#include "platform/real_host/program_time.h"
+#include "platform/real_host/real_host.h"
 #include "../../game/steps.h"

@@ -1,4 +1,4 @@
-#include "platform/real_host/program_time.h"
+#include "platform/recording/program_time.h"
 
 #include <algorithm>
 #include <chrono>

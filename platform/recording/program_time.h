@@ -20,9 +20,9 @@ constexpr Nanoseconds whole_microseconds(Nanoseconds ns) {
 // Nanoseconds since local midnight, now, from the system's clock and time zone.
 Nanoseconds local_time_of_day();
 
-// The program's time in a real host (the window, the terminal): the time the game reads, kept
-// so that a session is a function of its start's time of day and its stamped keys, and a
-// recording of them (a SessionObserver) replays exactly in the replay runner.
+// The program's time in a host on real time (the window, the terminal, the page): the time the
+// game reads, kept so that a session is a function of its start's time of day and its stamped
+// keys, and a recording of them (a SessionObserver) replays exactly in the replay runner.
 //
 // The program's time moves only while the program waits, as the replay runner's virtual clock
 // does: a wait ends at its deadline even when the host wakes a little late, and the work between
