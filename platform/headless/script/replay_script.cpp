@@ -354,6 +354,7 @@ void ReplayScriptParser::Reader::read_stop(const ScriptLine& line) {
     }
     warn_if_said_before(line, stop_line_);
     script_.stop = *stop;
+    script_.has_stop_line = true;
 }
 
 void ReplayScriptParser::Reader::read_at(const ScriptLine& line) {

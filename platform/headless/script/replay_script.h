@@ -74,6 +74,7 @@ struct ReplayScript {
     Nanoseconds clock = 0;  // time of day at 0 ms, in nanoseconds since midnight
     bool monochrome = false;
     Nanoseconds stop = kDefaultStop;
+    bool has_stop_line = false;  // the stop was written, not the default
     ReplayEvents events;
     std::string source = "script";  // names the script in messages
     // Lines that can never take effect, each as "name:line: warning: ..."; the run ignores them.
