@@ -152,7 +152,7 @@ void WebHost::poll_input(InputSink& sink) {
     if (driving()) {
         watched_->deliver_keys(time_.now(), keys);
     }
-    if (!fast_forwarding() && time_.may_take_keys()) {
+    if (!fast_forwarding()) {
         take_page_input(keys);
     }
     keys.poll_ended();
@@ -165,6 +165,11 @@ void WebHost::take_page_input(InputSink& program) {
     std::array<char, 32> code{};
     int flags = 0;
     for (;;) {
+        // The player's keys reach the game only once the program's time allows; the controls
+        // of watching at any time, a paused recording's time standing still.
+        if (!driving() && !time_.may_take_keys()) {
+            break;
+        }
         const int kind = js_take_input(key.data(), static_cast<int>(key.size()), code.data(),
                                        static_cast<int>(code.size()), &flags);
         if (kind == kNoInput) {
@@ -186,8 +191,10 @@ void WebHost::take_page_input(InputSink& program) {
             default: break;
         }
     }
-    keyboard_.deliver_repeats(page_clock(),
-                              driving() ? static_cast<InputSink&>(watch_keys_) : program);
+    if (driving() || time_.may_take_keys()) {
+        keyboard_.deliver_repeats(page_clock(),
+                                  driving() ? static_cast<InputSink&>(watch_keys_) : program);
+    }
 }
 
 // A recording the page was given: watched from its start, or refused with the reader's message
