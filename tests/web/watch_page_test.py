@@ -202,6 +202,20 @@ class WatchPageTest(unittest.TestCase):
         for moment in (2500, 1000, 3800):
             self.seek(moment)
             self.assert_shows(self.native(lines, moment), f"at {moment} ms")
+        # The verdict's tones sound from 3090.896 ms for 132 periods of the timer: a moment
+        # inside the first hands it to the speaker, begun that long before, to end as it does in
+        # the recording.
+        self.browser.evaluate("window.queued = []; (() => { const queue = garvokBrowser.soundQueued;"
+                              " garvokBrowser.soundQueued = function (...sound) {"
+                              " queued.push(sound); return queue(...sound); }; })()")
+        self.seek(3200)
+        page_now = self.browser.status()["time"] / 1000
+        sounding = [q for q in self.browser.evaluate("queued") if q[2] == 85]
+        self.assertTrue(sounding, self.browser.evaluate("queued"))
+        start, end = sounding[0][0], sounding[0][1]
+        self.assertLess(start, page_now)
+        self.assertAlmostEqual(end - start, 132 * 2048 / 1193182, places=4)
+        self.assertAlmostEqual(page_now - start, 3.2 - 3.090896, places=4)
         # Still paused there; played on, it goes on from the moment.
         self.assertTrue(self.browser.status()["paused"])
         self.browser.press("space")
@@ -233,6 +247,30 @@ class WatchPageTest(unittest.TestCase):
         self.assertEqual(len(times), 3, text)  # the recording's space, the player's a and ESC
         self.assertEqual(times[0], 300)
         self.assert_shows(self.native(text.splitlines(), times[-1] + 5000), "the verdict")
+
+    def test_the_buttons_do_what_the_keys_do(self):
+        self.watch_link(MATCH[:2] + ["stop 60000"])
+        self.status_when(lambda s: s["watching"], "the recording")
+        self.click("watch-faster")
+        self.click("watch-faster")
+        self.status_when(lambda s: s["watchText"].endswith(" at 4x"), "4x")
+        self.click("watch-slower")
+        self.status_when(lambda s: s["watchText"].endswith(" at 2x"), "2x")
+        self.click("watch-pause")
+        self.status_when(lambda s: s["paused"], "the pause")
+        self.assertEqual(self.text_of("watch-pause"), "Play")
+        self.click("watch-pause")
+        self.status_when(lambda s: not s["paused"], "playing on")
+        self.click("watch-take-over")
+        self.status_when(lambda s: not s["watching"], "the take-over")
+        self.assertEqual(key_times(self.browser.evaluate("garvokBrowser.recordingText()")), [300])
+        # Watching again, the stop button goes back to the page's own game.
+        self.watch_link(MATCH[:2] + ["stop 60000"])
+        self.status_when(lambda s: s["watching"], "the recording again")
+        self.click("watch-stop")
+        self.status_when(lambda s: not s["watching"] and not s["ended"], "its own game")
+        self.assertNotIn("clock 09:15:30.250000",
+                         self.browser.evaluate("garvokBrowser.recordingText()"))
 
     def test_esc_stops_watching_and_the_page_plays_its_own_game(self):
         self.watch_link(MATCH + ["stop 60000"])
@@ -304,11 +342,15 @@ class WatchPageTest(unittest.TestCase):
         self.assert_shows(verdict, "the shared session's verdict")
 
     def test_a_faulty_recording_is_refused_with_its_message_and_the_page_goes_on(self):
-        self.watch_link(["clock 09:15:30.250000", "at 300 key space", "at 200 key nonsense"])
+        self.watch_link(["clock 09:15:30.250000", "at 300 key space", "at 200 key <b>x</b>"])
         message = self.browser.wait_for(
             lambda: self.shown("watch-problem") and self.text_of("watch-problem"),
             what="the refusal")
         self.assertRegex(message, r"^This recording cannot be played: the recording:3: ")
+        # Shown as text, never as the page's markup.
+        self.assertIn("<b>x</b>", message)
+        self.assertEqual(self.browser.evaluate(
+            "document.getElementById('watch-problem').children.length"), 0)
         self.assertFalse(self.browser.status()["watching"])
         self.assertFalse(self.shown("watching"))
         # The page's own game goes on.
