@@ -4,13 +4,12 @@
 #include <optional>
 #include <vector>
 
-#include "platform/headless/script/replay_script.h"
 #include "platform/host.h"
 #include "platform/recording/program_time.h"
 #include "platform/recording/session_file.h"
 #include "platform/recording/session_recorder.h"
 #include "platform/recording/watch_controls.h"
-#include "platform/recording/watched_recording.h"
+#include "platform/recording/watched_recording.h"  // and the replay script it reads
 #include "platform/screen/display.h"
 #include "platform/web/browser_keys.h"
 #include "platform/web/held_sounds.h"

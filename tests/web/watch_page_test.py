@@ -168,13 +168,15 @@ class WatchPageTest(unittest.TestCase):
         self.assertEqual(status["watchLength"], 4500)
         self.assertTrue(self.shown("watching"))
         self.assertRegex(self.text_of("watch-status"), r"^Watching 0:0\d / 0:04 at 1x$")
+        # Opened without a gesture, the page says what starts the sound.
+        self.assertTrue(self.shown("watch-sound"))
+        self.assertEqual(self.text_of("watch-sound"),
+                         "The sound starts with a click or a key: browsers ask for one.")
         self.status_when(lambda s: s["ended"], "the recording's end")
         self.assert_same_screen(self.browser.screen_pixels(), self.native(lines, 4500), "the stop")
         self.assertEqual(self.text_of("ended"),
                          "The recording has ended. Press a key or click to start the game.")
-        # Opened without a gesture, the page says what starts the sound.
-        self.assertEqual(self.text_of("watch-sound"),
-                         "The sound starts with a click or a key: browsers ask for one.")
+        self.assertFalse(self.shown("watching"))
 
     def test_a_pause_holds_the_time_and_the_picture_at_the_runners_screen(self):
         lines = MATCH + ["stop 20000"]
@@ -182,6 +184,8 @@ class WatchPageTest(unittest.TestCase):
         self.status_when(lambda s: s["watching"] and s["watchTime"] > 1600, "the match")
         status = self.pause()
         self.assertRegex(self.text_of("watch-status"), r"^Watching 0:0\d / 0:20, paused$")
+        # The key was a gesture: the page's sound has begun, and it says nothing of it.
+        self.assertFalse(self.shown("watch-sound"))
         held = self.browser.screen_pixels()
         time.sleep(0.5)
         later = self.browser.status()

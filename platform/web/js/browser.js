@@ -34,7 +34,10 @@ var garvokBrowser = (function () {
     present: parts.picture.present,
     soundQueued: parts.speaker.soundQueued,
     soundStopped: parts.speaker.soundStopped,
-    programEnded: parts.life.programEnded,
+    programEnded: function (status, recordingOver) {
+      parts.life.programEnded(status, recordingOver);
+      parts.watching.ended();
+    },
     recordingBegan: parts.recording.began,
     recordingWritten: parts.recording.written,
     recordingText: parts.recording.text,

@@ -82,7 +82,8 @@ function garvokWatching(parts) {
       timeline.value = String(Math.round(timeMs));
     }
     pauseButton.textContent = isPaused ? 'Play' : 'Pause';
-    sound.hidden = parts.speaker.status().audio === 'running';
+    // Until a gesture lets the page make its sound (a link opened from elsewhere).
+    sound.hidden = parts.speaker.status().audio !== 'none';
   }
 
   // Time and sound stand still while the recording is paused.
@@ -147,8 +148,14 @@ function garvokWatching(parts) {
     }
   });
 
+  // The program is over (or the recording played to its stop): nothing is left to control.
+  function ended() {
+    panel.hidden = true;
+  }
+
   return {
     watch: watch,
+    ended: ended,
     refuse: refuse,
     watchLength: watchLength,
     watchCopy: watchCopy,
