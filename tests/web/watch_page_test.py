@@ -361,10 +361,15 @@ class WatchPageTest(unittest.TestCase):
         before = self.browser.status()["soundsQueued"]
         self.browser.press("space")
         self.status_when(lambda s: s["soundsQueued"] > before, "the match")
-        # A link that is no recording at all says so too.
-        self.open("#watch=not*base64")
-        self.browser.wait_for(lambda: "the link cannot be read" in self.text_of("watch-problem"),
-                              what="the refusal of the link")
+        # A link that is no recording at all says so too, and one that unpacks to more than the
+        # page takes (which would not fit the program's memory) is not unpacked any further.
+        for link, said in (("not*base64", "the link cannot be read: it is not base64url"),
+                           (link_text(["#" * (5 << 20)]),
+                            "the link cannot be read: its recording is larger than 4 MB")):
+            self.open("#watch=" + link)
+            self.browser.wait_for(lambda: said in self.text_of("watch-problem"),
+                                  what=f"the refusal: {said}")
+            self.assertFalse(self.browser.status()["failed"])
 
 
 if __name__ == "__main__":

@@ -27,11 +27,33 @@ function garvokSharing(parts) {
     return bytes;
   }
 
-  function through(bytes, transform) {
-    const stream = new Blob([bytes]).stream().pipeThrough(transform);
-    return new Response(stream).arrayBuffer().then(function (buffer) {
-      return new Uint8Array(buffer);
-    });
+  // The bytes through a compression stream, read no further than `most` bytes of its output
+  // (a link's recording unpacked: a small link may unpack to far more than any recording).
+  function through(bytes, transform, most) {
+    const reader = new Blob([bytes]).stream().pipeThrough(transform).getReader();
+    const pieces = [];
+    let length = 0;
+    function next() {
+      return reader.read().then(function (piece) {
+        if (piece.done) {
+          const whole = new Uint8Array(length);
+          let at = 0;
+          for (const part of pieces) {
+            whole.set(part, at);
+            at += part.length;
+          }
+          return whole;
+        }
+        length += piece.value.length;
+        if (most !== undefined && length > most) {
+          reader.cancel().catch(function () {});
+          throw new RangeError('too large');
+        }
+        pieces.push(piece.value);
+        return next();
+      });
+    }
+    return next();
   }
 
   function linkOf(bytes) {
@@ -48,9 +70,13 @@ function garvokSharing(parts) {
     } catch (error) {
       return Promise.reject(error);
     }
-    return through(packed, new DecompressionStream('deflate-raw')).catch(function () {
-      throw new Error('it is not a compressed recording');
-    });
+    return through(packed, new DecompressionStream('deflate-raw'), parts.watching.largest)
+        .catch(function (error) {
+          throw new Error(error instanceof RangeError
+                          ? 'its recording is larger than ' + (parts.watching.largest >> 20) +
+                            ' MB'
+                          : 'it is not a compressed recording');
+        });
   }
 
   function watchHash() {

@@ -5,6 +5,9 @@
 // the keys do (pause, slower, faster, take over, stop); the pause holds the clock and the sound.
 function garvokWatching(parts) {
   'use strict';
+  // The largest recording the page takes, well within the program's memory: hours of play
+  // (ten minutes of a match take about 10 kB).
+  const kLargest = 4 << 20;
   let pending = null;   // the recording for the program's next poll
   let seekTo = 0;       // the moment asked for, in ms
   let dragging = false;
@@ -22,7 +25,15 @@ function garvokWatching(parts) {
     problem.hidden = false;
   }
 
+  function tooLarge() {
+    refuse('it is larger than ' + (kLargest >> 20) + ' MB');
+  }
+
   function watch(bytes) {
+    if (bytes.length > kLargest) {
+      tooLarge();
+      return;
+    }
     problem.hidden = true;
     if (parts.life.ended()) {
       // The program is over: the page starts again with the recording as its link.
@@ -37,7 +48,9 @@ function garvokWatching(parts) {
   }
 
   function watchFile(file) {
-    if (file) {
+    if (file && file.size > kLargest) {
+      tooLarge();
+    } else if (file) {
       file.arrayBuffer().then(function (buffer) { watch(new Uint8Array(buffer)); },
                               function (error) { refuse(parts.failure.describe(error)); });
     }
@@ -156,6 +169,7 @@ function garvokWatching(parts) {
   return {
     watch: watch,
     ended: ended,
+    largest: kLargest,
     refuse: refuse,
     watchLength: watchLength,
     watchCopy: watchCopy,
