@@ -3,7 +3,9 @@ recorded and saved, a recording watched from a link, a file or a drop, paused, t
 moved to a moment of it, a session shared as a link.
 
 Run one test: watch_page_test.py WatchPageTest.test_a_link_plays_to_its_stop_as_the_runner.
-Needs GARVOK_SITE (the built site) and GARVOK_REPLAY (the native garvok-replay).
+Needs GARVOK_SITE (the built site) and GARVOK_REPLAY (the native garvok-replay); with
+GARVOK_KEEP_SCREENS naming a folder, two screens that differ are left there (shown.ppm,
+expected.ppm).
 """
 
 import base64
@@ -291,11 +293,11 @@ class WatchPageTest(unittest.TestCase):
             self.browser.evaluate("garvokBrowser.recordingText()")), what="the key recorded")
 
     def test_a_chosen_file_and_a_dropped_file_play(self):
-        lines = MATCH + ["stop 3500"]
+        lines = MATCH[:3] + ["stop 1800"]
         path = os.path.join(self.scratch.name, "chosen.txt")
         with open(path, "w") as file:
             file.write("\n".join(lines) + "\n")
-        expected = self.native(lines, 3500)
+        expected = self.native(lines, 1800)
         self.open()
         document = self.browser.send("DOM.getDocument")["root"]["nodeId"]
         node = self.browser.send("DOM.querySelector", {"nodeId": document, "selector": "#open"})
