@@ -179,6 +179,16 @@ class WatchPageTest(unittest.TestCase):
         self.assertEqual(self.text_of("ended"),
                          "The recording has ended. Press a key or click to start the game.")
         self.assertFalse(self.shown("watching"))
+        # A key then starts the page's own game afresh, with a recording of its own: the link is
+        # not watched again.
+        self.browser.press("a")
+        self.browser.wait_for(lambda: self.browser.evaluate(
+            "location.hash === '' && typeof garvokBrowser !== 'undefined'"
+            " && !garvokBrowser.status().ended && garvokBrowser.status().framesDrawn > 0"),
+            what="the page's own game")
+        self.assertFalse(self.browser.status()["watching"])
+        self.assertNotIn("clock 09:15:30.250000",
+                         self.browser.evaluate("garvokBrowser.recordingText()"))
 
     def test_a_pause_holds_the_time_and_the_picture_at_the_runners_screen(self):
         lines = MATCH + ["stop 20000"]
