@@ -1,7 +1,8 @@
 // The browser build's figures: the node replay runner on the ten-minute match as a ratio to the
 // native runner in the same run, the page's size, the time from navigation to the title on the
 // canvas, the page's CPU while the title waits, and its renderer time in a match against a
-// floor page's (page_probe.py and floor.html in headless Chromium).
+// floor page's (page_probe.py and floor.html in headless Chromium), and the page going to the
+// end of the ten-minute match watched as a recording (seek_probe.py).
 
 #include <benchmark/benchmark.h>
 
@@ -117,6 +118,37 @@ void BM_PageTitleAndMatch(benchmark::State& state) {
     state.counters["match_to_floor"] = figures[3] > 0.0 ? figures[2] / figures[3] : 0.0;
 }
 BENCHMARK(BM_PageTitleAndMatch)->Unit(benchmark::kSecond)->Iterations(1);
+
+// One run of seek_probe.py on the ten-minute match: the page's time from moving the timeline to
+// a second before the recording's end to showing that moment (the median of three).
+void BM_PageSeekTenMinuteMatch(benchmark::State& state) {
+    const fs::path script = ten_minute_script();
+    const std::string command = std::string("GARVOK_SITE='") + GARVOK_WEB_BUILD + "/site' '" +
+                                GARVOK_PYTHON + "' '" + GARVOK_SOURCE_DIR +
+                                "/bench/web/seek_probe.py' '" + script.string() + "'";
+    double seek_ms = -1.0;
+    for (auto _ : state) {
+        const std::unique_ptr<FILE, int (*)(FILE*)> probe(popen(command.c_str(), "r"), pclose);
+        if (!probe) {
+            state.SkipWithError("cannot run the seek probe");
+            break;
+        }
+        char name[64] = {};
+        double value = 0.0;
+        while (std::fscanf(probe.get(), "%63s %lf", name, &value) == 2) {
+            if (std::string(name) == "seek_ms") {
+                seek_ms = value;
+            }
+        }
+        if (seek_ms < 0.0) {
+            state.SkipWithError("the seek probe gave no figure");
+            break;
+        }
+    }
+    fs::remove(script);
+    state.counters["seek_ms"] = seek_ms;
+}
+BENCHMARK(BM_PageSeekTenMinuteMatch)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace garvok

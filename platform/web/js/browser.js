@@ -3,7 +3,9 @@
 // functions, and what the page's tests look at. Each part wires its own listeners as it is
 // made; while it is made it may use only the parts made before it, the others later, from its
 // listeners. The page (index.html) supplies the elements by id: #stage, #picture, #view,
-// #screen, #fullscreen, #mute, #esc, #ended, #help, #problem, #esc-hint.
+// #screen, #fullscreen, #mute, #esc, #ended, #help, #problem, #esc-hint, and for recordings #save,
+// #share, #share-link, #share-said, #open, #watching, #watch-status, #timeline, #watch-sound,
+// #watch-problem and the #watch-* buttons.
 var garvokBrowser = (function () {
   'use strict';
   const parts = {};
@@ -19,6 +21,10 @@ var garvokBrowser = (function () {
   garvokLoading(parts);
   parts.input = garvokInput(parts);
   parts.mute = garvokMute(parts);
+  parts.recording = garvokRecording();
+  parts.watching = garvokWatching(parts);
+  parts.sharing = garvokSharing(parts);
+  parts.sharing.watchHash();
 
   return {
     now: parts.clock.now,
@@ -28,15 +34,28 @@ var garvokBrowser = (function () {
     present: parts.picture.present,
     soundQueued: parts.speaker.soundQueued,
     soundStopped: parts.speaker.soundStopped,
-    programEnded: parts.life.programEnded,
+    programEnded: function (status, recordingOver) {
+      parts.life.programEnded(status, recordingOver);
+      parts.watching.ended();
+    },
+    recordingBegan: parts.recording.began,
+    recordingWritten: parts.recording.written,
+    recordingText: parts.recording.text,
+    watchLength: parts.watching.watchLength,
+    watchCopy: parts.watching.watchCopy,
+    watchRefused: parts.watching.refuse,
+    seekTarget: parts.watching.seekTarget,
+    sessionBegan: parts.watching.sessionBegan,
+    watchShown: parts.watching.watchShown,
+    pause: parts.watching.pause,
     status: function () {
       return Object.assign({time: parts.clock.now()}, parts.picture.status(),
                            parts.speaker.status(), {
-                             hidden: parts.clock.held(),
+                             hidden: parts.clock.hidden(),
                              ended: parts.life.ended(),
                              failed: parts.failure.failed(),
                              muted: parts.speaker.muted(),
-                           });
+                           }, parts.watching.status());
     },
   };
 })();

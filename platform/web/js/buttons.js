@@ -21,8 +21,11 @@ function garvokButtons(parts) {
     });
   }
 
+  // The recording's own controls (recording.js, watching.js, sharing.js) show with them.
+  const kAlsoShown = ['save', 'share', 'open-label'];
+
   function show(shown) {
-    for (const id of Object.keys(kActions)) {
+    for (const id of Object.keys(kActions).concat(kAlsoShown)) {
       document.getElementById(id).hidden = !shown;
     }
   }

@@ -1,14 +1,16 @@
 // The page's clock: performance.now() from the page's start, held while the page is hidden, so
-// that the game's time stands still and a player never loses a point unseen; and the time of
-// day, which seeds the game's random generator.
+// that the game's time stands still and a player never loses a point unseen, and while a
+// recording being watched is paused; and the time of day, which seeds the game's random
+// generator.
 function garvokClock() {
   'use strict';
   const origin = performance.now();
-  let heldTotal = 0;  // ms the page has spent hidden
-  let hiddenSince = document.hidden ? origin : null;
+  let heldTotal = 0;  // ms the clock has spent held
+  let heldSince = null;
+  const holds = new Set();  // why it is held: 'hidden', 'paused'
 
   function now() {
-    const t = hiddenSince !== null ? hiddenSince : performance.now();
+    const t = heldSince !== null ? heldSince : performance.now();
     return t - origin - heldTotal;
   }
 
@@ -19,23 +21,36 @@ function garvokClock() {
   }
 
   function held() {
-    return hiddenSince !== null;
+    return heldSince !== null;
   }
 
-  // The page is hidden: the clock stops where it is.
-  function hold() {
-    if (hiddenSince === null) {
-      hiddenSince = performance.now();
+  // The clock stops where it is, for this reason (the page hidden by default).
+  function hold(reason) {
+    holds.add(reason || 'hidden');
+    if (heldSince === null) {
+      heldSince = performance.now();
     }
   }
 
-  // The page shows again: the clock goes on from where it stopped.
-  function release() {
-    if (hiddenSince !== null) {
-      heldTotal += performance.now() - hiddenSince;
-      hiddenSince = null;
+  // The reason is gone: the clock goes on from where it stopped once no other holds it.
+  function release(reason) {
+    holds.delete(reason || 'hidden');
+    if (heldSince !== null && holds.size === 0) {
+      heldTotal += performance.now() - heldSince;
+      heldSince = null;
     }
   }
 
-  return {now: now, timeOfDay: timeOfDay, held: held, hold: hold, release: release};
+  if (document.hidden) {
+    hold('hidden');
+  }
+
+  return {
+    now: now,
+    timeOfDay: timeOfDay,
+    held: held,
+    hidden: function () { return holds.has('hidden'); },
+    hold: hold,
+    release: release,
+  };
 }

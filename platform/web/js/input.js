@@ -1,10 +1,11 @@
-// The keys and taps, queued for the program's next poll (js_take_input). The browser's own keys
+// The keys and taps, queued for the program's next poll (js_take_input), with the page's other
+// requests to the program: a recording to watch, a moment of it to go to. The browser's own keys
 // stay the browser's, Alt+Enter switches fullscreen, and a key after the end starts the game
 // again.
 function garvokInput(parts) {
   'use strict';
   // The numbers are web_host.cpp's.
-  const Input = {keyDown: 1, keyUp: 2, releaseAll: 3, tap: 4, escButton: 5};
+  const Input = {keyDown: 1, keyUp: 2, releaseAll: 3, tap: 4, escButton: 5, watch: 6, seek: 7};
   const Flag = {shift: 1, ctrl: 2, alt: 4, meta: 8, altGraph: 16, numLock: 32, repeat: 64};
   const kMostQueued = 64;
   const input = [];
@@ -106,6 +107,20 @@ function garvokInput(parts) {
     queue({kind: Input.escButton});
   }
 
+  // A button that stands for a key (the controls of watching): the key goes down and up.
+  function pressKey(key, code) {
+    queue({kind: Input.keyDown, key: key, code: code, flags: 0});
+    queue({kind: Input.keyUp, key: key, code: code, flags: 0});
+  }
+
+  // The page has a recording for the program, or a moment of it: asked once however often it
+  // changes before the program's next poll (which reads the latest).
+  function requestOnce(kind) {
+    if (!input.some(function (event) { return event.kind === kind; })) {
+      queue({kind: kind});
+    }
+  }
+
   window.addEventListener('keydown', onKeyDown, true);
   window.addEventListener('keyup', onKeyUp, true);
   window.addEventListener('blur', releaseAll);
@@ -118,5 +133,8 @@ function garvokInput(parts) {
     waiting: waiting,
     releaseAll: releaseAll,
     pressEsc: pressEsc,
+    pressKey: pressKey,
+    requestWatch: function () { requestOnce(Input.watch); },
+    requestSeek: function () { requestOnce(Input.seek); },
   };
 }

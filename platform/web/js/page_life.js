@@ -25,26 +25,33 @@ function garvokPageLife(parts) {
   // The end of the program: the canvas keeps its last screen; a key or a press of the pointer
   // after it reloads the page, which starts the game afresh (a fresh time of day for the random
   // generator). The press that ended it does not: its release and click come after.
-  function programEnded(status) {
+  // A recording watched to its stop line ends the same way.
+  function programEnded(status, recordingOver) {
     if (parts.failure.failed()) {
       return;
     }
     ended = true;
     parts.speaker.close();
-    document.getElementById('ended').textContent = touchScreen()
-        ? 'The game has ended. Tap to start it again.'
-        : 'The game has ended. Press a key or click to start it again.';
+    const touch = touchScreen();
+    document.getElementById('ended').textContent = recordingOver
+        ? (touch ? 'The recording has ended. Tap to start the game.'
+                 : 'The recording has ended. Press a key or click to start the game.')
+        : (touch ? 'The game has ended. Tap to start it again.'
+                 : 'The game has ended. Press a key or click to start it again.');
     document.body.classList.add('ended');
   }
 
+  // The page's own game: a link that watched a recording does not watch it again.
   function restart(e) {
     e.preventDefault();
+    history.replaceState(null, '', location.pathname + location.search);
     location.reload();
   }
 
   document.addEventListener('visibilitychange', onVisibilityChange);
+  // The page's own controls (Save, Share, Watch a recording) still work after the end.
   document.addEventListener('pointerdown', function (e) {
-    if (ended) {
+    if (ended && !(e.target instanceof Element && e.target.closest('button, input, label'))) {
       restart(e);
     }
   }, true);

@@ -45,8 +45,9 @@ function garvokPicture(parts) {
            Math.max(changed[3], bottom)];
     imagePending = true;
     // At once while the page shows (the program sends at most one screen a wait, and the
-    // browser shows the canvas as it is at its next frame); once shown again, else.
-    if (!parts.clock.held()) {
+    // browser shows the canvas as it is at its next frame), a paused recording too; once shown
+    // again, else.
+    if (!parts.clock.hidden()) {
       draw();
     } else {
       requestDraw();

@@ -1,0 +1,388 @@
+"""The page's recordings in headless Chromium, against the native replay runner: every session
+recorded and saved, a recording watched from a link, a file or a drop, paused, taken over and
+moved to a moment of it, a session shared as a link.
+
+Run one test: watch_page_test.py WatchPageTest.test_a_link_plays_to_its_stop_as_the_runner.
+Needs GARVOK_SITE (the built site) and GARVOK_REPLAY (the native garvok-replay); with
+GARVOK_KEEP_SCREENS naming a folder, two screens that differ are left there (shown.ppm,
+expected.ppm).
+"""
+
+import base64
+import os
+import re
+import tempfile
+import time
+import unittest
+import zlib
+
+from page_session import Browser, Server, SessionError, native_screen
+
+SITE = os.environ.get("GARVOK_SITE", "")
+REPLAY = os.environ.get("GARVOK_REPLAY", "")
+
+# A match: the space bar starts it, lane switches, ESC ends it with a verdict.
+MATCH = ["clock 09:15:30.250000", "at 300 key space", "at 1400 key a", "at 2100 key b",
+         "at 3000 key esc"]
+
+
+def link_text(lines):
+    """A recording as the page's links carry it: raw DEFLATE, base64url without padding."""
+    packer = zlib.compressobj(wbits=-15)
+    packed = packer.compress(("\n".join(lines) + "\n").encode()) + packer.flush()
+    return base64.urlsafe_b64encode(packed).decode().rstrip("=")
+
+
+def unpacked(link):
+    packed = link.split("#watch=", 1)[1]
+    return zlib.decompress(base64.urlsafe_b64decode(packed + "=" * (-len(packed) % 4)),
+                           wbits=-15).decode()
+
+
+def key_times(text):
+    return [float(m.group(1)) for m in re.finditer(r"^at ([0-9.]+) key ", text, re.M)]
+
+
+def after(ms):
+    """A moment a microsecond after the program time `ms`, as a script writes it."""
+    return f"{(int(round(ms * 1000, 3)) + 1) / 1000:.3f}"
+
+
+class WatchPageTest(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory(prefix="garvok-watch-")
+        self.addCleanup(self.scratch.cleanup)
+        self.server = Server(SITE)
+        self.addCleanup(self.server.stop)
+        self.browser = Browser()
+        self.addCleanup(self.browser.close)
+        self.browser.open_page()
+
+    # ---- The page.
+    def open(self, hash_part=""):
+        self.browser.open_afresh(self.server.origin + "/" + hash_part)
+        self.browser.wait_for(
+            lambda: self.browser.evaluate(
+                "typeof garvokBrowser !== 'undefined' && garvokBrowser.status().framesDrawn > 0"),
+            what="the first screen")
+
+    def watch_link(self, lines):
+        self.open("#watch=" + link_text(lines))
+
+    def status_when(self, predicate, what, timeout=20):
+        return self.browser.wait_for(
+            lambda: (lambda s: s if predicate(s) else None)(self.browser.status()),
+            timeout=timeout, what=what)
+
+    def press(self, key, code, vk):
+        event = {"key": key, "code": code, "windowsVirtualKeyCode": vk}
+        self.browser.send("Input.dispatchKeyEvent", dict(event, type="rawKeyDown"))
+        self.browser.send("Input.dispatchKeyEvent", dict(event, type="keyUp"))
+
+    def pause(self):
+        self.browser.press("space")
+        return self.status_when(lambda s: s["paused"], "the recording paused")
+
+    def seek(self, ms):
+        self.browser.evaluate(f"""(() => {{ const t = document.getElementById('timeline');
+            t.value = '{ms}'; t.dispatchEvent(new Event('change')); }})()""")
+        return self.status_when(lambda s: s["watching"] and s["watchTime"] == ms,
+                                f"the recording at {ms} ms")
+
+    def click(self, element_id):
+        x, y = self.browser.evaluate(
+            f"(() => {{ const r = document.getElementById('{element_id}').getBoundingClientRect();"
+            " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+        self.browser.click(x, y)
+
+    def text_of(self, element_id):
+        return self.browser.evaluate(f"document.getElementById('{element_id}').textContent")
+
+    def shown(self, element_id):
+        return self.browser.evaluate(
+            f"document.getElementById('{element_id}').getClientRects().length > 0")
+
+    # ---- The runner.
+    def native(self, lines, at):
+        return native_screen(REPLAY, list(lines) + [f"at {at} screen SCREEN"], self.scratch.name)
+
+    def assert_same_screen(self, shown, expected, what):
+        """Two screens (width, height, RGB), told apart by how many pixels differ (a diff of
+        their bytes would take minutes)."""
+        self.assertEqual(shown[:2], expected[:2], what)
+        differing = sum(1 for i in range(0, len(shown[2]), 3)
+                        if shown[2][i:i + 3] != expected[2][i:i + 3])
+        if differing and os.environ.get("GARVOK_KEEP_SCREENS"):
+            for name, screen in (("shown", shown), ("expected", expected)):
+                with open(os.path.join(os.environ["GARVOK_KEEP_SCREENS"], name + ".ppm"),
+                          "wb") as file:
+                    file.write(b"P6 %d %d 255\n" % screen[:2] + screen[2])
+        self.assertEqual(differing, 0, f"{what}: {differing} pixels differ")
+
+    def assert_shows(self, expected, what):
+        """The page shows `expected` (a present reaches the canvas at the next animation frame)."""
+        try:
+            self.browser.wait_for(lambda: self.browser.screen_pixels() == expected, timeout=5,
+                                  what=what)
+        except SessionError:
+            self.assert_same_screen(self.browser.screen_pixels(), expected, what)
+
+    def saved(self):
+        """What button#save downloads: (file name, text)."""
+        folder = os.path.join(self.scratch.name, "downloads")
+        os.makedirs(folder, exist_ok=True)
+        self.browser.send("Browser.setDownloadBehavior",
+                          {"behavior": "allow", "downloadPath": folder}, session=False)
+        self.click("save")
+
+        def done():
+            names = [n for n in os.listdir(folder) if not n.endswith(".crdownload")]
+            return names[0] if names else None
+        name = self.browser.wait_for(done, what="the download")
+        with open(os.path.join(folder, name)) as file:
+            return name, file.read()
+
+    def play_a_match_to_its_verdict(self):
+        self.browser.press("space")
+        time.sleep(1.0)
+        self.browser.press("a")
+        time.sleep(0.5)
+        self.browser.press("esc")
+        time.sleep(1.5)  # the verdict stands still until a key
+
+    # ---- The tests.
+    def test_save_gives_the_session_that_the_runner_replays_to_the_screen_shown(self):
+        self.open()
+        self.play_a_match_to_its_verdict()
+        name, text = self.saved()
+        self.assertRegex(name, r"^garvok-\d{8}-\d{6}\.txt$")
+        self.assertRegex(text, r"^# A session of garvok [0-9.]+: replay it with garvok-replay\.\n"
+                               r"clock \d\d:\d\d:\d\d\.\d{6}\n")
+        self.assertEqual(len(key_times(text)), 3, text)
+        # The verdict stands until a key.
+        self.assert_shows(self.native(text.splitlines(), key_times(text)[-1] + 5000),
+                          "the verdict")
+
+    def test_a_link_plays_to_its_stop_as_the_runner(self):
+        lines = MATCH + ["stop 4500"]
+        self.watch_link(lines)
+        status = self.status_when(lambda s: s["watching"], "the recording playing")
+        self.assertEqual(status["watchLength"], 4500)
+        self.assertTrue(self.shown("watching"))
+        self.assertRegex(self.text_of("watch-status"), r"^Watching 0:0\d / 0:04 at 1x$")
+        # Opened without a gesture, the page says what starts the sound.
+        self.assertTrue(self.shown("watch-sound"))
+        self.assertEqual(self.text_of("watch-sound"),
+                         "The sound starts with a click or a key: browsers ask for one.")
+        self.status_when(lambda s: s["ended"], "the recording's end")
+        self.assert_same_screen(self.browser.screen_pixels(), self.native(lines, 4500), "the stop")
+        self.assertEqual(self.text_of("ended"),
+                         "The recording has ended. Press a key or click to start the game.")
+        self.assertFalse(self.shown("watching"))
+        # A key then starts the page's own game afresh, with a recording of its own: the link is
+        # not watched again.
+        self.browser.press("a")
+        self.browser.wait_for(lambda: self.browser.evaluate(
+            "location.hash === '' && typeof garvokBrowser !== 'undefined'"
+            " && !garvokBrowser.status().ended && garvokBrowser.status().framesDrawn > 0"),
+            what="the page's own game")
+        self.assertFalse(self.browser.status()["watching"])
+        self.assertNotIn("clock 09:15:30.250000",
+                         self.browser.evaluate("garvokBrowser.recordingText()"))
+
+    def test_a_pause_holds_the_time_and_the_picture_at_the_runners_screen(self):
+        lines = MATCH + ["stop 20000"]
+        self.watch_link(lines)
+        self.status_when(lambda s: s["watching"] and s["watchTime"] > 1600, "the match")
+        status = self.pause()
+        self.assertRegex(self.text_of("watch-status"), r"^Watching 0:0\d / 0:20, paused$")
+        # The key was a gesture: the page's sound has begun, and it says nothing of it.
+        self.assertFalse(self.shown("watch-sound"))
+        held = self.browser.screen_pixels()
+        time.sleep(0.5)
+        later = self.browser.status()
+        self.assertEqual(later["watchTime"], status["watchTime"])
+        self.assertEqual(later["soundsQueued"], status["soundsQueued"])
+        self.assert_same_screen(self.browser.screen_pixels(), held, "still")
+        self.assert_same_screen(held, self.native(lines, after(status["watchTime"])), "paused")
+        # Space again plays on.
+        self.browser.press("space")
+        self.status_when(lambda s: not s["paused"] and s["watchTime"] > status["watchTime"],
+                         "the recording playing on")
+
+    def test_the_timeline_goes_to_a_moment_forwards_and_backwards(self):
+        lines = MATCH + ["stop 20000"]
+        self.watch_link(lines)
+        self.status_when(lambda s: s["watching"] and s["watchTime"] > 200, "the recording")
+        self.pause()
+        for moment in (2500, 1000, 3800):
+            self.seek(moment)
+            self.assert_shows(self.native(lines, moment), f"at {moment} ms")
+        # The verdict's tones sound from 3090.896 ms for 132 periods of the timer: a moment
+        # inside the first hands it to the speaker, begun that long before, to end as it does in
+        # the recording.
+        self.browser.evaluate("window.queued = []; (() => { const queue = garvokBrowser.soundQueued;"
+                              " garvokBrowser.soundQueued = function (...sound) {"
+                              " queued.push(sound); return queue(...sound); }; })()")
+        self.seek(3200)
+        page_now = self.browser.status()["time"] / 1000
+        sounding = [q for q in self.browser.evaluate("queued") if q[2] == 85]
+        self.assertTrue(sounding, self.browser.evaluate("queued"))
+        start, end = sounding[0][0], sounding[0][1]
+        self.assertLess(start, page_now)
+        self.assertAlmostEqual(end - start, 132 * 2048 / 1193182, places=4)
+        self.assertAlmostEqual(page_now - start, 3.2 - 3.090896, places=4)
+        # Still paused there; played on, it goes on from the moment.
+        self.assertTrue(self.browser.status()["paused"])
+        self.browser.press("space")
+        self.status_when(lambda s: s["watchTime"] > 3900, "the recording playing on")
+
+    def test_faster_and_slower_change_the_pace_and_enter_takes_over(self):
+        lines = MATCH[:2] + ["stop 60000"]
+        self.watch_link(lines)
+        self.status_when(lambda s: s["watching"] and s["watchTime"] > 500, "the recording")
+        for _ in range(4):  # 2x, 4x, 8x and no further
+            self.press("ArrowRight", "ArrowRight", 39)
+        self.status_when(lambda s: s["watchText"].endswith(" at 8x"), "8x")
+        start = self.browser.status()
+        time.sleep(1.0)
+        end = self.browser.status()
+        self.assertGreater(end["watchTime"] - start["watchTime"], 3 * (end["time"] - start["time"]))
+        self.press("ArrowLeft", "ArrowLeft", 37)
+        self.status_when(lambda s: s["watchText"].endswith(" at 4x"), "4x")
+        # Enter: the game is the player's, and ESC is the game's again.
+        self.press("Enter", "Enter", 13)
+        self.status_when(lambda s: not s["watching"], "the take-over")
+        self.assertFalse(self.shown("watching"))
+        self.browser.press("a")
+        time.sleep(0.4)
+        self.browser.press("esc")
+        time.sleep(1.5)
+        _, text = self.saved()
+        times = key_times(text)
+        self.assertEqual(len(times), 3, text)  # the recording's space, the player's a and ESC
+        self.assertEqual(times[0], 300)
+        self.assert_shows(self.native(text.splitlines(), times[-1] + 5000), "the verdict")
+
+    def test_the_buttons_do_what_the_keys_do(self):
+        self.watch_link(MATCH[:2] + ["stop 60000"])
+        self.status_when(lambda s: s["watching"], "the recording")
+        self.click("watch-faster")
+        self.click("watch-faster")
+        self.status_when(lambda s: s["watchText"].endswith(" at 4x"), "4x")
+        self.click("watch-slower")
+        self.status_when(lambda s: s["watchText"].endswith(" at 2x"), "2x")
+        self.click("watch-pause")
+        self.status_when(lambda s: s["paused"], "the pause")
+        self.assertEqual(self.text_of("watch-pause"), "Play")
+        self.click("watch-pause")
+        self.status_when(lambda s: not s["paused"], "playing on")
+        self.click("watch-take-over")
+        self.status_when(lambda s: not s["watching"], "the take-over")
+        self.assertEqual(key_times(self.browser.evaluate("garvokBrowser.recordingText()")), [300])
+        # Watching again, the stop button goes back to the page's own game.
+        self.watch_link(MATCH[:2] + ["stop 60000"])
+        self.status_when(lambda s: s["watching"], "the recording again")
+        self.click("watch-stop")
+        self.status_when(lambda s: not s["watching"] and not s["ended"], "its own game")
+        self.assertNotIn("clock 09:15:30.250000",
+                         self.browser.evaluate("garvokBrowser.recordingText()"))
+
+    def test_esc_stops_watching_and_the_page_plays_its_own_game(self):
+        self.watch_link(MATCH + ["stop 60000"])
+        self.status_when(lambda s: s["watching"], "the recording")
+        self.browser.press("esc")
+        self.status_when(lambda s: not s["watching"], "its own game")
+        self.assertFalse(self.shown("watching"))
+        # A session of its own, on the page's clock, not the recording's.
+        text = self.browser.evaluate("garvokBrowser.recordingText()")
+        self.assertNotIn("clock 09:15:30.250000", text)
+        self.assertEqual(key_times(text), [])
+        self.browser.press("space")
+        self.browser.wait_for(lambda: key_times(
+            self.browser.evaluate("garvokBrowser.recordingText()")), what="the key recorded")
+
+    def test_a_chosen_file_and_a_dropped_file_play(self):
+        lines = MATCH[:3] + ["stop 1800"]
+        path = os.path.join(self.scratch.name, "chosen.txt")
+        with open(path, "w") as file:
+            file.write("\n".join(lines) + "\n")
+        expected = self.native(lines, 1800)
+        self.open()
+        document = self.browser.send("DOM.getDocument")["root"]["nodeId"]
+        node = self.browser.send("DOM.querySelector", {"nodeId": document, "selector": "#open"})
+        self.browser.send("DOM.setFileInputFiles", {"files": [path], "nodeId": node["nodeId"]})
+        self.status_when(lambda s: s["ended"], "the chosen recording's end")
+        self.assert_same_screen(self.browser.screen_pixels(), expected, "the stop")
+
+        self.open()
+        text = "\\n".join(lines)
+        self.browser.evaluate(f"""(() => {{
+            const data = new DataTransfer();
+            data.items.add(new File(['{text}\\n'], 'dropped.txt', {{type: 'text/plain'}}));
+            for (const kind of ['dragover', 'drop']) {{
+              document.getElementById('picture').dispatchEvent(new DragEvent(kind,
+                  {{dataTransfer: data, bubbles: true, cancelable: true}}));
+            }}
+        }})()""")
+        self.status_when(lambda s: s["ended"], "the dropped recording's end")
+        self.assert_same_screen(self.browser.screen_pixels(), expected, "the stop")
+
+    def test_share_gives_a_link_that_plays_the_same_session(self):
+        self.open()
+        self.play_a_match_to_its_verdict()
+        verdict = self.browser.screen_pixels()
+        recorded = self.browser.evaluate("garvokBrowser.recordingText()")
+        self.browser.send("Browser.grantPermissions", {
+            "origin": self.server.origin,
+            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]}, session=False)
+        self.click("share")
+        self.browser.wait_for(lambda: self.text_of("share-said") == "The link is copied.",
+                              what="the link copied")
+        link = self.browser.await_value("navigator.clipboard.readText()")
+        self.assertTrue(link.startswith(self.server.origin + "/#watch="), link)
+        self.assertEqual(unpacked(link), recorded)
+        self.assertFalse(self.shown("share-link"))
+        # Where the clipboard is refused, the link is shown for copying by hand.
+        self.browser.evaluate("navigator.clipboard.writeText = () => Promise.reject("
+                              "new DOMException('refused', 'NotAllowedError'))")
+        self.click("share")
+        self.browser.wait_for(lambda: self.shown("share-link"), what="the link shown")
+        self.assertEqual(self.browser.evaluate("document.getElementById('share-link').value"),
+                         link)
+        self.assertEqual(self.text_of("share-said"), "Copy the link by hand:")
+        self.browser.open_afresh(link)
+        # Cut short (no stop line), it hands over after its last key: the verdict, the player's.
+        self.status_when(lambda s: s["framesDrawn"] > 0 and not s["watching"]
+                         and s["watchTime"] >= key_times(recorded)[-1], "the shared session")
+        self.assert_shows(verdict, "the shared session's verdict")
+
+    def test_a_faulty_recording_is_refused_with_its_message_and_the_page_goes_on(self):
+        self.watch_link(["clock 09:15:30.250000", "at 300 key space", "at 200 key <b>x</b>"])
+        message = self.browser.wait_for(
+            lambda: self.shown("watch-problem") and self.text_of("watch-problem"),
+            what="the refusal")
+        self.assertRegex(message, r"^This recording cannot be played: the recording:3: ")
+        # Shown as text, never as the page's markup.
+        self.assertIn("<b>x</b>", message)
+        self.assertEqual(self.browser.evaluate(
+            "document.getElementById('watch-problem').children.length"), 0)
+        self.assertFalse(self.browser.status()["watching"])
+        self.assertFalse(self.shown("watching"))
+        # The page's own game goes on.
+        before = self.browser.status()["soundsQueued"]
+        self.browser.press("space")
+        self.status_when(lambda s: s["soundsQueued"] > before, "the match")
+        # A link that is no recording at all says so too, and one that unpacks to more than the
+        # page takes (which would not fit the program's memory) is not unpacked any further.
+        for link, said in (("not*base64", "the link cannot be read: it is not base64url"),
+                           (link_text(["#" * (5 << 20)]),
+                            "the link cannot be read: its recording is larger than 4 MB")):
+            self.open("#watch=" + link)
+            self.browser.wait_for(lambda: said in self.text_of("watch-problem"),
+                                  what=f"the refusal: {said}")
+            self.assertFalse(self.browser.status()["failed"])
+
+
+if __name__ == "__main__":
+    unittest.main()
