@@ -78,6 +78,11 @@ void RealHost::apply_pace() {
     const WatchPace& pace = watching_->pace();
     clock_.set_pace(pace.factor(), pace.paused());
     pace_speaker(pace.silent(), pace.paused());
+    if (pace.paused()) {
+        // The last frame before the pause is shown, though the clock now stands before its turn.
+        schedule_.show_at_once();
+        present_if_due();
+    }
 }
 
 void RealHost::update_watch_status() {
