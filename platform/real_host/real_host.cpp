@@ -38,7 +38,7 @@ void RealHost::wait_watched(std::optional<Nanoseconds> deadline) {
     sleep(earlier_of(target, watching_->next_status_change(time_.now())));
     time_.end_wait(clock_.now());
     if (stops && time_.now() >= *target) {
-        watching_->end();
+        end_watching();
         time_.stop_at(*target);
     }
 }
@@ -67,11 +67,19 @@ bool RealHost::settle_watching() {
     }
     update_watch_status();
     if (watching_->take_stop_request()) {
-        watching_->end();
-        show_watch_status({});
+        end_watching();
         return true;
     }
     return false;
+}
+
+// Whatever is left of the program (restoring the text screen) runs at its own pace, never
+// paused.
+void RealHost::end_watching() {
+    watching_->end();
+    clock_.set_pace(1, false);
+    pace_speaker(false, false);
+    show_watch_status({});
 }
 
 void RealHost::apply_pace() {

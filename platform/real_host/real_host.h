@@ -86,6 +86,7 @@ protected:
 
 private:
     void apply_pace();
+    void end_watching();
     void update_watch_status();
     void wait_watched(std::optional<Nanoseconds> deadline);
 

@@ -223,6 +223,10 @@ TEST(TerminalWatch, SpacePausesThePictureAndGoesOn) {
                                       kPatience, moved))
         << "the picture did not go on";
     EXPECT_TRUE(wait_for_title(pane, "at 1x", title)) << title;
+    // ESC while paused (a lone ESC, told from a key's sequence by the time that follows it,
+    // which runs on while the game's stands still) stops watching.
+    pane.send_keys({"Space"});
+    ASSERT_TRUE(wait_for_title(pane, "paused", title)) << title;
     pane.send_keys({"Escape"});
     EXPECT_EQ(wait_for_exit(pane), 0);
 }
