@@ -2,40 +2,29 @@
 
 namespace garvok {
 
-HostClock::State HostClock::read() const {
+HostClock::Snapshot HostClock::read() const {
     for (;;) {
-        const std::uint64_t before = sequence_.load(std::memory_order_acquire);
+        const std::uint64_t before = sequence_.load(std::memory_order_seq_cst);
         if ((before & 1U) != 0) {
             continue;
         }
+        const Nanoseconds raw = since_origin(Clock::now());
         const State state{
             held_since_.load(std::memory_order_relaxed), held_for_.load(std::memory_order_relaxed),
             base_unheld_.load(std::memory_order_relaxed),
             base_reading_.load(std::memory_order_relaxed), rate_.load(std::memory_order_relaxed)};
         std::atomic_thread_fence(std::memory_order_acquire);
         if (sequence_.load(std::memory_order_relaxed) == before) {
-            return state;
+            return {state, raw};
         }
     }
 }
 
-void HostClock::write(const State& state) {
-    const std::uint64_t before = sequence_.load(std::memory_order_relaxed);
-    sequence_.store(before + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    held_since_.store(state.held_since, std::memory_order_relaxed);
-    held_for_.store(state.held_for, std::memory_order_relaxed);
-    base_unheld_.store(state.base_unheld, std::memory_order_relaxed);
-    base_reading_.store(state.base_reading, std::memory_order_relaxed);
-    rate_.store(state.rate, std::memory_order_relaxed);
-    sequence_.store(before + 2, std::memory_order_release);
-}
-
 HostClock::Clock::time_point HostClock::time_point(Nanoseconds at) const {
-    const Clock::time_point now = Clock::now();
-    const State state = read();
+    const Snapshot snapshot = read();
+    const State& state = snapshot.state;
     if (state.rate == 0) {
-        return now;
+        return origin_ + std::chrono::nanoseconds(snapshot.raw);
     }
     // The first nanosecond at which the reading has reached `at`.
     const Nanoseconds ahead = at - state.base_reading;
@@ -54,29 +43,28 @@ std::optional<Nanoseconds> HostClock::steady_until(Nanoseconds at) const {
 }
 
 void HostClock::hold() {
-    State state = read();
-    if (state.held_since < 0) {
-        state.held_since = since_origin(Clock::now());
-        write(state);
+    if (held()) {
+        return;
     }
+    change([](State& state, Nanoseconds raw) { state.held_since = raw; });
 }
 
 void HostClock::release() {
-    State state = read();
-    if (state.held_since >= 0) {
-        state.held_for += since_origin(Clock::now()) - state.held_since;
-        state.held_since = -1;
-        write(state);
+    if (!held()) {
+        return;
     }
+    change([](State& state, Nanoseconds raw) {
+        state.held_for += raw - state.held_since;
+        state.held_since = -1;
+    });
 }
 
 void HostClock::set_pace(int factor, bool paused) {
-    State state = read();
-    const Nanoseconds raw = since_origin(Clock::now());
-    state.base_reading = state.reading(raw);
-    state.base_unheld = state.unheld(raw);
-    state.rate = paused ? 0 : factor;
-    write(state);
+    change([factor, paused](State& state, Nanoseconds raw) {
+        state.base_reading = state.reading(raw);
+        state.base_unheld = state.unheld(raw);
+        state.rate = paused ? 0 : factor;
+    });
 }
 
 }  // namespace garvok

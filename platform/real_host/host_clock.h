@@ -24,10 +24,16 @@ public:
     // A clock that stands at 0 until it is first released.
     explicit HostClock(Held) : origin_(Clock::now()) { held_since_.store(0); }
 
-    Nanoseconds now() const { return read().reading(since_origin(Clock::now())); }
+    Nanoseconds now() const {
+        const Snapshot snapshot = read();
+        return snapshot.state.reading(snapshot.raw);
+    }
     // The same clock at the steady clock's own pace, paused or not: for what the host times on
     // the player's side (how long a lone ESC waits for what may follow it).
-    Nanoseconds unpaced_now() const { return read().unheld(since_origin(Clock::now())); }
+    Nanoseconds unpaced_now() const {
+        const Snapshot snapshot = read();
+        return snapshot.state.unheld(snapshot.raw);
+    }
     // The steady clock's moment at which this clock will read `at`, if it is not held; the
     // clock's own moment as it is now while paused (it reaches nothing then).
     Clock::time_point time_point(Nanoseconds at) const;
@@ -35,7 +41,7 @@ public:
     // none while paused.
     std::optional<Nanoseconds> steady_until(Nanoseconds at) const;
 
-    bool held() const { return held_since_.load() >= 0; }
+    bool held() const { return read().state.held_since >= 0; }
     // Stops the clock where it stands; release() lets it go on from there.
     void hold();
     void release();
@@ -43,7 +49,7 @@ public:
     // The pace: `factor` times the steady clock's (1 by default), or standing still while
     // paused. It goes on from where it stands.
     void set_pace(int factor, bool paused);
-    bool paused() const { return rate_.load() == 0; }
+    bool paused() const { return read().state.rate == 0; }
 
 private:
     // What the clock's reading is made of, read at one moment.
@@ -62,11 +68,21 @@ private:
         }
     };
 
+    // The state, and the steady clock's reading taken while it held: a reader never applies a
+    // state to a moment after the host's thread changed it, so the clock never goes back.
+    struct Snapshot {
+        State state;
+        Nanoseconds raw;
+    };
+
     Nanoseconds since_origin(Clock::time_point at) const {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(at - origin_).count();
     }
-    State read() const;
-    void write(const State& state);
+    Snapshot read() const;
+    // Changes the state as `change(state, raw)` says, the steady clock read once the change
+    // has begun.
+    template <typename Change>
+    void change(Change change);
 
     Clock::time_point origin_;
     std::atomic<std::uint64_t> sequence_{0};  // odd while the state is being written
@@ -76,5 +92,24 @@ private:
     std::atomic<Nanoseconds> base_reading_{0};
     std::atomic<Nanoseconds> rate_{1};
 };
+
+template <typename Change>
+void HostClock::change(Change change) {
+    const std::uint64_t before = sequence_.load(std::memory_order_relaxed);
+    sequence_.store(before + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const Nanoseconds raw = since_origin(Clock::now());
+    State state{
+        held_since_.load(std::memory_order_relaxed), held_for_.load(std::memory_order_relaxed),
+        base_unheld_.load(std::memory_order_relaxed), base_reading_.load(std::memory_order_relaxed),
+        rate_.load(std::memory_order_relaxed)};
+    change(state, raw);
+    held_since_.store(state.held_since, std::memory_order_relaxed);
+    held_for_.store(state.held_for, std::memory_order_relaxed);
+    base_unheld_.store(state.base_unheld, std::memory_order_relaxed);
+    base_reading_.store(state.base_reading, std::memory_order_relaxed);
+    rate_.store(state.rate, std::memory_order_relaxed);
+    sequence_.store(before + 2, std::memory_order_release);
+}
 
 }  // namespace garvok
