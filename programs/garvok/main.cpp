@@ -4,6 +4,9 @@
 // writes no files. With --watch it plays a recording (or any replay script) instead, at its own
 // pace, until the player takes over.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -119,6 +122,21 @@ int play_in_terminal(const GarvokOptions& options, SessionRecorder* recorder,
     return status;
 }
 
+// A recording read from standard input leaves the keys to the terminal the program runs in:
+// standard input is taken from it, as a pager does.
+bool take_terminal_for_keys() {
+    if (isatty(STDIN_FILENO) != 0) {
+        return true;
+    }
+    const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0) {
+        return false;
+    }
+    const bool taken = dup2(terminal, STDIN_FILENO) == STDIN_FILENO;
+    close(terminal);
+    return taken;
+}
+
 int refuse(const char* what) {
     std::fprintf(stderr, "garvok: %s\nTry 'garvok --help' for more information.\n", what);
     return kBadCommandLine;
@@ -168,6 +186,10 @@ int main(int argc, char** argv) {
             read_watched_script(options.watch, options.terminal ? &warnings : nullptr);
         if (!read) {
             return kFaultyRecording;
+        }
+        if (options.watch == "-" && options.terminal && !take_terminal_for_keys()) {
+            std::fprintf(stderr, "garvok: --watch - --terminal needs a terminal for the keys\n");
+            return kPlatformFailed;
         }
         // The machine starts on the display the recording says, and is shown so.
         options.monochrome = options.monochrome || read->monochrome;

@@ -3,7 +3,8 @@
 // verdict holds still, exactly the replay runner's screen at that moment, and the --log is the
 // replay runner's; the terminal's title says that a recording plays; ESC stops watching with
 // status 0; the space bar holds the picture while the recording would have moved on; Enter
-// takes over, and a recording cut short hands over by itself after its last key.
+// takes over, and a recording cut short hands over by itself after its last key; a recording
+// piped in leaves the keys to the terminal.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -201,6 +202,27 @@ TEST(TerminalWatch, EscStopsWatching) {
     EXPECT_NE(last_line.find(" stop\n"), std::string::npos) << logged;
     EXPECT_EQ(logged.find(" key esc"), std::string::npos) << "ESC reached the game:\n" << logged;
     EXPECT_EQ(logged.find(" exit "), std::string::npos) << logged;
+}
+
+// A recording piped in on standard input ('-') leaves the keys to the terminal: ESC typed in the
+// pane stops watching.
+TEST(TerminalWatch, ARecordingOnStandardInputLeavesTheKeysToTheTerminal) {
+    const Scratch dir;
+    const std::string log = dir / "watch.log";
+    std::vector<std::string> command = {"sh",
+                                        "-c",
+                                        "cat \"$1\" | \"$2\" --terminal --watch - --log \"$3\"",
+                                        "sh",
+                                        recording("window-crashes-verdict"),
+                                        GARVOK_EXECUTABLE,
+                                        log};
+    TmuxPane pane(320, 100, command, colour_terminal());
+    ASSERT_EQ(pane.failure(), "");
+    std::string title;
+    ASSERT_TRUE(wait_for_title(pane, "Watching 0:01", title)) << title;
+    pane.send_keys({"Escape"});
+    EXPECT_EQ(wait_for_exit(pane), 0);
+    EXPECT_NE(read_file(log).find(" stop\n"), std::string::npos) << read_file(log);
 }
 
 // Paused, the picture holds still for a second in the middle of the match, and the title says

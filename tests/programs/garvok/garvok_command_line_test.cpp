@@ -400,6 +400,19 @@ TEST(GarvokWatch, AFaultyRecordingIsRefusedAsTheReplayRunnerRefusesItBeforeAnyWi
     }
 }
 
+// A recording on standard input ('-') is named so, as garvok-replay names it.
+TEST(GarvokWatch, AFaultyRecordingOnStandardInputIsNamedSo) {
+    const std::string err = testing::TempDir() + "garvok-cli-stdin-" + std::to_string(getpid());
+    const std::string command = "printf 'clock 10:00:00.00\\nat 5 kye a\\n' | " + kNoDisplay + " " +
+                                test::shell_quoted(GARVOK_EXECUTABLE) + " --watch - 2>" +
+                                test::shell_quoted(err);
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+    EXPECT_EQ(read_file(err),
+              "garvok: standard input:2: unknown event (want key, screen or dump): at 5 kye a\n");
+    std::remove(err.c_str());
+}
+
 // A recording's warnings are said as garvok-replay says them, before the window is sought.
 TEST(GarvokWatch, ARecordingsWarningsAreSaidAsTheReplayRunnerSaysThem) {
     const ScratchFolder folder("garvok-cli-watch-warnings");
