@@ -185,16 +185,41 @@ TEST(TerminalWatch, ShowsTheReplayRunnersScreenAndLogsItsLog) {
 }
 
 // ESC stops watching at once, with status 0, the log ending with the stop; the player's key
-// never reached the game.
+// never reached the game, and the session recorded while watching replays to the same stop. The
+// recording's warning (a screen after the stop) is said once the terminal is given back, on the
+// shell's screen, not drawn over by the picture.
 TEST(TerminalWatch, EscStopsWatching) {
     const Scratch dir;
+    const std::string script = dir / "with-warning.script";
+    std::ofstream(script) << read_file(recording("window-crashes-verdict"))
+                          << "at 4000000 screen never.png\n";
     const std::string log = dir / "watch.log";
-    TmuxPane pane(320, 100, garvok_watching(recording("window-crashes-verdict"), {"--log", log}),
-                  colour_terminal());
+    const std::string again = dir / "again.script";
+    // The shell says garvok's status, then waits for a line, so that its screen can be read.
+    const std::vector<std::string> command = {
+        "sh",
+        "-c",
+        "\"$@\"; s=$?; printf 'garvok-status=%d\\n' \"$s\"; read reply; exit \"$s\"",
+        "sh",
+        GARVOK_EXECUTABLE,
+        "--terminal",
+        "--watch",
+        script,
+        "--log",
+        log,
+        "--record",
+        again};
+    TmuxPane pane(320, 100, command, colour_terminal());
     ASSERT_EQ(pane.failure(), "");
     std::string title;
     ASSERT_TRUE(wait_for_title(pane, "Watching 0:01", title)) << title;
     pane.send_keys({"Escape"});
+    std::string shell_screen;
+    EXPECT_TRUE(pane.wait_for_capture(
+        [](const std::string& text) { return text.find("garvok-status=") != std::string::npos; },
+        kPatience, shell_screen))
+        << shell_screen;
+    pane.send_keys({"Enter"});
     EXPECT_EQ(wait_for_exit(pane), 0);
     const std::string logged = read_file(log);
     ASSERT_FALSE(logged.empty());
@@ -202,6 +227,26 @@ TEST(TerminalWatch, EscStopsWatching) {
     EXPECT_NE(last_line.find(" stop\n"), std::string::npos) << logged;
     EXPECT_EQ(logged.find(" key esc"), std::string::npos) << "ESC reached the game:\n" << logged;
     EXPECT_EQ(logged.find(" exit "), std::string::npos) << logged;
+    const std::string out = dir / "again.log";
+    EXPECT_EQ(run_command(shell_quoted(GARVOK_REPLAY) + " " + shell_quoted(again) + " > " +
+                          shell_quoted(out)),
+              3);
+    EXPECT_EQ(read_file(out), logged);
+    const PaneCells screen = decode_capture(shell_screen, 320);
+    std::vector<std::string> rows;
+    for (int row = 0; row < screen.height(); ++row) {
+        std::string text = screen.text(row);
+        text.erase(text.find_last_not_of(' ') + 1);
+        if (!text.empty()) {
+            rows.push_back(text);
+        }
+    }
+    const std::vector<std::string> expected = {
+        "garvok: " + script +
+            ":11: warning: after the default stop at one hour, never written: at 4000000 "
+            "screen never.png",
+        "garvok-status=0"};
+    EXPECT_EQ(rows, expected) << shell_screen;
 }
 
 // A recording piped in on standard input ('-') leaves the keys to the terminal: ESC typed in the
