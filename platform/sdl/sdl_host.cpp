@@ -263,15 +263,12 @@ void SdlHost::sleep_until(Nanoseconds until) {
     std::this_thread::sleep_until(clock_.time_point(until));
 }
 
-}  // namespace garvok
-
-namespace garvok {
-
 void SdlHost::pace_speaker(bool silenced, bool paused) {
     audio_.set_silenced(silenced);
     audio_.set_paused(paused);
 }
 
+// The window's title says that a recording plays, its time and its speed; then "Garvok" again.
 void SdlHost::show_watch_status(std::string_view status) {
     std::array<char, 96> title{};
     const std::string_view shown = status.empty() ? std::string_view("Garvok") : status;
