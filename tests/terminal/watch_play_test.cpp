@@ -279,8 +279,17 @@ TEST(TerminalWatch, SpacePausesThePictureAndGoesOn) {
     ASSERT_TRUE(wait_for_title(pane, "Watching 0:03", title)) << title;
     pane.send_keys({"Space"});
     ASSERT_TRUE(wait_for_title(pane, "paused", title)) << title;
-    std::this_thread::sleep_for(200ms);  // a frame on its way when the pause came is out
-    const std::string first = pane.capture();
+    // A frame on its way when the pause came goes out whole first: the picture has settled
+    // once two captures a moment apart agree (in play the road moves at every frame).
+    std::string first = pane.capture();
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(300ms);
+        const std::string next = pane.capture();
+        if (next == first) {
+            break;
+        }
+        first = next;
+    }
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(pane.capture(), first) << "the picture moved while paused";
     EXPECT_NE(pane_title(pane).find("paused"), std::string::npos);
