@@ -1,8 +1,9 @@
 // garvok --watch in the real window under Xvfb, watching a recording this version made
 // (tests/programs/garvok/recordings): its --log is exactly garvok-replay's log of it, at its own
 // pace and at 2x (the right arrow typed with xdotool at the start), which ends in well under the
-// wall time of 1x; the window's title says the speed; and --record while watching writes a
-// recording that garvok-replay replays to the same log.
+// wall time of 1x; the window's title says the speed; --record while watching writes a
+// recording that garvok-replay replays to the same log; and a monochrome line starts the machine
+// on the monochrome display.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -53,14 +54,15 @@ protected:
         base_ = testing::TempDir() + "garvok-watch-" + std::to_string(getpid());
     }
     void TearDown() override {
-        for (const char* suffix : {".log", ".script", ".replay"}) {
+        for (const char* suffix : {".log", ".script", ".replay", ".watched"}) {
             std::remove((base_ + suffix).c_str());
         }
     }
 
-    std::unique_ptr<ChildProcess> start_watching(const std::vector<std::string>& more) {
-        std::vector<std::string> arguments = {"--scale",  "1",     "--watch",
-                                              kRecording, "--log", base_ + ".log"};
+    std::unique_ptr<ChildProcess> start_watching(const std::vector<std::string>& more,
+                                                 const std::string& recording = kRecording) {
+        std::vector<std::string> arguments = {"--scale", "1",     "--watch",
+                                              recording, "--log", base_ + ".log"};
         arguments.insert(arguments.end(), more.begin(), more.end());
         std::vector<std::string> environment = {"DISPLAY=" + x_.display(), "WAYLAND_DISPLAY",
                                                 "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
@@ -119,6 +121,18 @@ TEST_F(Watch, LogsTheReplayRunnersLogAtItsPaceAndTwiceAsFast) {
     EXPECT_EQ(read_text(base_ + ".log"), expected) << "at 2x";
     EXPECT_LT(std::chrono::duration<double>(twice_as_fast).count(),
               0.8 * std::chrono::duration<double>(at_its_pace).count());
+}
+
+// A recording's monochrome line starts the machine on a monochrome display, whatever the window's
+// options: the game warns, and the space bar leaves it, as in the replay runner.
+TEST_F(Watch, AMonochromeLineStartsOnTheMonochromeDisplay) {
+    const std::string script = base_ + ".watched";
+    std::ofstream(script) << "monochrome\nat 500 key space\nstop 3000\n";
+    const std::string expected = replay_log(script, base_ + ".replay");
+    ASSERT_EQ(expected, "0.000 start\n500.000 key space\n500.000 exit 0\n");
+    const auto garvok = start_watching({}, script);
+    EXPECT_EQ(garvok->wait_exit(30s), 0) << garvok->standard_error();
+    EXPECT_EQ(read_text(base_ + ".log"), expected);
 }
 
 }  // namespace
