@@ -2,8 +2,8 @@
 // (tests/programs/garvok/recordings): its --log is exactly garvok-replay's log of it, at its own
 // pace and at 2x (the right arrow typed with xdotool at the start), which ends in well under the
 // wall time of 1x; the window's title says the speed; --record while watching writes a
-// recording that garvok-replay replays to the same log; and a monochrome line starts the machine
-// on the monochrome display.
+// recording that garvok-replay replays to the same log; Enter takes over; and a monochrome line
+// starts the machine on the monochrome display.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -121,6 +121,36 @@ TEST_F(Watch, LogsTheReplayRunnersLogAtItsPaceAndTwiceAsFast) {
     EXPECT_EQ(read_text(base_ + ".log"), expected) << "at 2x";
     EXPECT_LT(std::chrono::duration<double>(twice_as_fast).count(),
               0.8 * std::chrono::duration<double>(at_its_pace).count());
+}
+
+// Enter takes over: the recording's later keys are dropped, the player's keys drive the game as
+// in play (a lane change, ESC for the verdict, a key to leave it), the title is the game's own
+// again, and the whole session, recorded while watching, replays to the same end.
+TEST_F(Watch, EnterTakesOverAndThePlayersKeysDriveTheGame) {
+    const auto garvok = start_watching({"--record", base_ + ".script"});
+    const std::string window = watching_window();
+    ASSERT_FALSE(window.empty()) << garvok->standard_error();
+    x_.run("xdotool windowfocus " + window + " sleep 1 key Return");
+    std::string title;
+    for (int i = 0; i < 100 && title != "Garvok\n"; ++i) {
+        title = x_.run("xdotool getwindowname " + window + " 2>/dev/null");
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(title, "Garvok\n");
+    x_.run("xdotool key z sleep 0.3 key Escape");
+    std::optional<int> status;
+    for (int i = 0; i < 15 && !status; ++i) {
+        x_.run("xdotool key q");
+        status = garvok->wait_exit(1s);
+    }
+    ASSERT_EQ(status, 0) << garvok->standard_error();
+    const std::string logged = read_text(base_ + ".log");
+    EXPECT_NE(logged.find(" key z\n"), std::string::npos) << logged;
+    EXPECT_NE(logged.find(" key q\n"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("5174.140 key esc"), std::string::npos)
+        << "the recording's later key reached the game:\n"
+        << logged;
+    EXPECT_EQ(replay_log(base_ + ".script", base_ + ".replay"), logged);
 }
 
 // A recording's monochrome line starts the machine on a monochrome display, whatever the window's
