@@ -118,10 +118,12 @@ TEST(HostClock, PausedItStandsStillAndGoesOnFromWhereItStood) {
 // never sees the clock go back, as it would if it read half of a change.
 TEST(HostClock, AnotherThreadNeverSeesItGoBackWhileItsPaceChanges) {
     HostClock clock;
+    std::atomic<bool> reading{false};
     std::atomic<bool> done{false};
     std::atomic<long> backwards{0};
     std::thread reader([&] {
         Nanoseconds last = clock.now();
+        reading.store(true);
         while (!done.load()) {
             const Nanoseconds now = clock.now();
             if (now < last) {
@@ -130,7 +132,12 @@ TEST(HostClock, AnotherThreadNeverSeesItGoBackWhileItsPaceChanges) {
             last = now;
         }
     });
-    for (int change = 0; change < 20000; ++change) {
+    while (!reading.load()) {
+        std::this_thread::yield();
+    }
+    // A race, so run long enough to meet it often: a clock that could go back did so in most
+    // runs of this many changes.
+    for (int change = 0; change < 200000; ++change) {
         clock.set_pace(1 << (change % 4), change % 7 == 0);
         if (change % 5 == 0) {
             clock.hold();
