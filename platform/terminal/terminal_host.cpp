@@ -70,7 +70,7 @@ TerminalHost::TerminalHost(const TerminalHostOptions& options)
 
 // The title the terminal had goes back before the terminal is given back.
 TerminalHost::~TerminalHost() {
-    if (title_saved_ && session_.taken() && !session_.gone()) {
+    if ((title_saved_ || title_restore_on_its_way_) && session_.taken() && !session_.gone()) {
         session_.frames().give_up_rest();
         session_.frames().finish_within(kRestoreTitleWaitMs);
         session_.write_all(kRestoreTitle);
@@ -253,6 +253,8 @@ void TerminalHost::present_if_due() {
     if (frames.sending()) {
         return;
     }
+    // Whatever was sent is out, the title put back among it.
+    title_restore_on_its_way_ = title_restore_on_its_way_ && !title_bytes_.empty();
     if (too_small_ ? schedule_.dirty() : schedule_.due(clock_.now())) {
         present();
     }
@@ -282,15 +284,15 @@ void TerminalHost::pace_speaker(bool silenced, bool paused) {
 // picture, which fills a terminal of the exact size to its last cell. Only printable ASCII is
 // ever written there.
 void TerminalHost::show_watch_status(std::string_view status) {
-    title_bytes_.clear();
     if (status.empty()) {
         if (title_saved_) {
-            title_bytes_ = kRestoreTitle;
+            title_bytes_ += kRestoreTitle;
             title_saved_ = false;
+            title_restore_on_its_way_ = true;
         }
     } else {
         if (!title_saved_) {
-            title_bytes_ = kSaveTitle;
+            title_bytes_ += kSaveTitle;
             title_saved_ = true;
         }
         title_bytes_ += "\x1b]2;";

@@ -94,10 +94,13 @@ private:
     bool quit_ = false;
     bool too_small_ = false;
     std::string notice_;
-    // The terminal's title while a recording is watched: the escape sequences not yet sent, and
-    // whether the title the terminal had was saved, to be put back at the end.
+    // The terminal's title while a recording is watched: the escape sequences not yet sent;
+    // whether the title the terminal had was saved, to be put back at the end; and whether the
+    // sequence that puts it back may still be on its way (a frame given up at the end takes it
+    // with it).
     std::string title_bytes_;
     bool title_saved_ = false;
+    bool title_restore_on_its_way_ = false;
 };
 
 }  // namespace garvok
