@@ -32,6 +32,10 @@ public:
         return presented_ ? last_ + interval_ : Nanoseconds{0};
     }
 
+    // A pending change may be shown at once, whenever the picture was last shown: for a clock
+    // that has just stopped (a watched recording paused), which would never reach the interval.
+    void show_at_once() { presented_ = false; }
+
     // The picture was shown at `now`.
     void presented(Nanoseconds now) {
         dirty_ = false;

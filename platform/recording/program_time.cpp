@@ -90,6 +90,14 @@ void ProgramTime::stop() {
     throw QuitRequest{};
 }
 
+void ProgramTime::stop_at(Nanoseconds at) {
+    now_ = std::max(now_, at);
+    if (observer_ != nullptr) {
+        observer_->session_stopped(at);
+    }
+    throw QuitRequest{};
+}
+
 void ProgramTime::sound_queued(const Sound& sound) {
     if (observer_ != nullptr) {
         observer_->sound_queued(now_, sound);

@@ -100,6 +100,10 @@ public:
     // The session ends here (the window closed, a signal): the observer is told the stop's time,
     // where a replay stopped there ends the same way, and QuitRequest is thrown.
     [[noreturn]] void stop();
+    // A wait reached the stop line of a recording being watched: the program's time moves to
+    // it, and the session ends there exactly as its replay does, the observer told that very
+    // time.
+    [[noreturn]] void stop_at(Nanoseconds at);
 
     // The tone timeline, told to the observer at the program's time.
     void sound_queued(const Sound& sound);

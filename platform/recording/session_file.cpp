@@ -105,6 +105,12 @@ bool SessionFile::same_file_as(const SessionFile& other) const {
     return false;
 }
 
+bool SessionFile::is_file(dev_t device, ino_t inode) const {
+    struct stat status {};
+    return descriptor_ >= 0 && fstat(descriptor_, &status) == 0 && status.st_dev == device &&
+           status.st_ino == inode;
+}
+
 void SessionFile::begin() {
     if (failed() || file_ != nullptr || (descriptor_ < 0 && !new_file_)) {
         return;

@@ -30,6 +30,8 @@ public:
     // Whether this and `other` name one file, however their names were spelt: one file where
     // both are there, one name in one folder where neither is yet.
     bool same_file_as(const SessionFile& other) const;
+    // Whether this names the file already there with this device and inode (a file being read).
+    bool is_file(dev_t device, ino_t inode) const;
     // The session begins: the file is created, or emptied if it is a regular file.
     void begin();
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <thread>
 
@@ -56,7 +57,7 @@ WindowError SdlHost::Video::no_window() {
 }
 
 SdlHost::SdlHost(const SdlHostOptions& options)
-    : RealHost(options.observer, 0),
+    : RealHost(options.observer, 0, options.watched),
       presenter_(options.largest_scale, options.fullscreen),
       audio_(clock_, options.mute),
       pixels_(kMaxScreenPixels) {
@@ -83,14 +84,17 @@ void SdlHost::poll_input(InputSink& sink) {
 }
 
 // Keys are taken once after each wait, when the program's time allows (ProgramTime); until
-// then they stay queued, and the next wait ends at once.
+// then they stay queued, and the next wait ends at once. While a recording drives the game the
+// player's keys are its controls, taken at every poll (paused, the program's time does not move).
 void SdlHost::take_events(InputSink& sink) {
     ProgramTime::TakenKeys keys = time_.take_keys(sink);
+    InputSink& player = take_watched_keys(keys, time_.may_take_keys());
+    const bool takes_player_keys = time_.may_take_keys() || watching();
     SDL_Event event;
     // While the game's time stands still the keys are dropped, so everything is taken.
-    if (held() || time_.may_take_keys()) {
+    if (held() || takes_player_keys) {
         while (SDL_PollEvent(&event) != 0) {
-            handle(event, keys);
+            handle(event, player);
         }
     } else {
         SDL_PumpEvents();
@@ -100,10 +104,11 @@ void SdlHost::take_events(InputSink& sink) {
             handle(event, keys);  // the end, the window and the renderer
         }
     }
-    if (!held() && time_.may_take_keys()) {
-        keyboard_.deliver_repeats(clock_.now(), keys);
+    if (!held() && takes_player_keys) {
+        keyboard_.deliver_repeats(clock_.now(), player);
     }
-    if (quit_ || x_window_destroyed()) {
+    const bool stop_watching = settle_watching();
+    if (quit_ || x_window_destroyed() || stop_watching) {
         time_.stop();  // the keys of this poll are never acted on
     }
     keys.poll_ended();
@@ -239,7 +244,12 @@ void SdlHost::sleep(std::optional<Nanoseconds> deadline) {
 }
 
 void SdlHost::sleep_until(Nanoseconds until) {
-    const Nanoseconds remaining = until - clock_.now();
+    const std::optional<Nanoseconds> left = clock_.steady_until(until);
+    if (!left) {
+        SDL_WaitEvent(nullptr);  // paused: until the player's next key
+        return;
+    }
+    const Nanoseconds remaining = *left;
     if (remaining <= 0) {
         return;
     }
@@ -251,6 +261,20 @@ void SdlHost::sleep_until(Nanoseconds until) {
         return;
     }
     std::this_thread::sleep_until(clock_.time_point(until));
+}
+
+void SdlHost::pace_speaker(bool silenced, bool paused) {
+    audio_.set_silenced(silenced);
+    audio_.set_paused(paused);
+}
+
+// The window's title says that a recording plays, its time and its speed; then "Garvok" again.
+void SdlHost::show_watch_status(std::string_view status) {
+    std::array<char, 96> title{};
+    const std::string_view shown = status.empty() ? std::string_view("Garvok") : status;
+    const std::size_t length = std::min(shown.size(), title.size() - 1);
+    std::copy_n(shown.begin(), length, title.begin());
+    SDL_SetWindowTitle(SDL_GetWindowFromID(presenter_.window_id()), title.data());
 }
 
 }  // namespace garvok

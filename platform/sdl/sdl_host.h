@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/real_host/real_host.h"
@@ -26,6 +27,7 @@ struct SdlHostOptions {
     bool mute = false;                    // no audio device at all; the same pace
     bool monochrome = false;              // the machine starts on a monochrome display
     SessionObserver* observer = nullptr;  // told the session as the program sees it
+    WatchedRecording* watched = nullptr;  // a recording to watch, driving the game
 };
 
 // The real machine: a window showing the emulated screen, the audio device as its speaker, the
@@ -87,6 +89,8 @@ private:
     void present_if_due() override;
     void play(const Sound& sound) override { audio_.queue(sound); }
     void stop_playing(Cycles at) override { audio_.stop(at); }
+    void pace_speaker(bool silenced, bool paused) override;
+    void show_watch_status(std::string_view status) override;
     void present();
     void sleep_until(Nanoseconds until);
 
@@ -96,7 +100,7 @@ private:
     Keyboard keyboard_;
     Gamepads gamepads_;
     std::optional<Nanoseconds> unshown_since_;  // when the oldest drawing not shown was made
-    std::vector<std::uint32_t> pixels_;  // the rendered screen, made once
+    std::vector<std::uint32_t> pixels_;         // the rendered screen, made once
     bool quit_ = false;
     IgnoredKeys ignored_keys_;
 };

@@ -94,7 +94,7 @@ bool AudioOutput::open_device() {
     if (device_ == 0) {
         return false;
     }
-    SDL_PauseAudioDevice(device_, 0);
+    SDL_PauseAudioDevice(device_, held_ || paused_ ? 1 : 0);
     return true;
 }
 
@@ -108,7 +108,7 @@ void AudioOutput::close_device() {
 }
 
 void AudioOutput::queue(const Sound& sound) {
-    if (!available_) {
+    if (!available_ || silenced_) {
         return;
     }
     if (device_ == 0 && !open_device()) {
@@ -149,14 +149,33 @@ void AudioOutput::close_if_idle(Cycles now) {
 }
 
 void AudioOutput::set_held(bool held) {
+    held_ = held;
+    pause_device();
+}
+
+void AudioOutput::set_paused(bool paused) {
+    paused_ = paused;
+    pause_device();
+}
+
+void AudioOutput::pause_device() {
     if (device_ == 0) {
         return;
     }
+    const bool still = held_ || paused_;
     // Pausing and going on wait for the callback to return, so a sleeping one is let go first.
     events_.allow_waiting(false);
-    SDL_PauseAudioDevice(device_, held ? 1 : 0);
-    if (!held) {
+    SDL_PauseAudioDevice(device_, still ? 1 : 0);
+    if (!still) {
         events_.allow_waiting(true);
+    }
+}
+
+void AudioOutput::set_silenced(bool silenced) {
+    silenced_ = silenced;
+    if (silenced) {
+        close_device();
+        events_.drain([](const SoundEvent&) {});
     }
 }
 

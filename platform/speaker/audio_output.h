@@ -75,7 +75,14 @@ public:
     // to wake to close it (none: nothing to wake for).
     std::optional<Nanoseconds> close_when_idle(Nanoseconds now);
     // While the game's time stands still the device plays nothing; it goes on where it stopped.
+    // Held by the host (the window minimised) or paused (a recording watched), it plays once
+    // neither holds it.
     void set_held(bool held);
+    void set_paused(bool paused);
+    // While a recording is watched faster than it was played, the speaker is silent: the device
+    // is closed and the sounds dropped. Back at its own pace, the next sound opens the device
+    // again, placed on the timeline afresh, so that it plays in step.
+    void set_silenced(bool silenced);
 
     // How many samples of silence the device's thread has slept through since the device was
     // opened: how far the stream has gone on past samples never handed to the device.
@@ -88,12 +95,16 @@ private:
     void close_device();
     void say_no_sound();
     void give_up_on_sound();
+    void pause_device();
 
     const HostClock& clock_;
     NoSoundLine line_;
     bool subsystem_ = false;
     bool available_ = false;  // whether a device could be opened at all
     SDL_AudioDeviceID device_ = 0;
+    bool held_ = false;
+    bool paused_ = false;
+    bool silenced_ = false;
     Cycles last_end_ = 0;  // where the last sound queued ends, or where sound was cut off
     SoundQueue events_;
     std::optional<std::string> notice_;  // the line held back

@@ -18,6 +18,13 @@ namespace garvok {
 
 namespace {
 
+// The terminal's title: saved on its stack, set, and put back (xterm's window operations, which
+// terminals without a title stack ignore).
+constexpr std::string_view kSaveTitle = "\x1b[22;2t";
+constexpr std::string_view kRestoreTitle = "\x1b[23;2t";
+constexpr int kRestoreTitleWaitMs = 200;
+constexpr std::size_t kTitleRoom = 256;
+
 // Ctrl+C's keystroke: its control code, 3.
 constexpr std::uint8_t kCtrlC = pc_key::kCtrlA + 2;
 
@@ -48,7 +55,7 @@ ColourDepth probe_before_anything(bool monochrome) {
 }  // namespace
 
 TerminalHost::TerminalHost(const TerminalHostOptions& options)
-    : RealHost(options.observer, kFrameInterval),
+    : RealHost(options.observer, kFrameInterval, options.watched),
       depth_(probe_before_anything(options.monochrome)),
       audio_(clock_, options.mute || remote_session(), NoSoundLine::HeldBack),
       session_(STDIN_FILENO, STDOUT_FILENO),
@@ -61,7 +68,14 @@ TerminalHost::TerminalHost(const TerminalHostOptions& options)
     start_program_time(local_time_of_day(), depth_ == ColourDepth::Monochrome);
 }
 
-TerminalHost::~TerminalHost() = default;
+// The title the terminal had goes back before the terminal is given back.
+TerminalHost::~TerminalHost() {
+    if ((title_saved_ || title_restore_on_its_way_) && session_.taken() && !session_.gone()) {
+        session_.frames().give_up_rest();
+        session_.frames().finish_within(kRestoreTitleWaitMs);
+        session_.write_all(kRestoreTitle);
+    }
+}
 
 std::string TerminalHost::take_notice() {
     if (std::optional<std::string> line = audio_.take_notice()) {
@@ -107,7 +121,8 @@ void TerminalHost::stop_for_the_shell() {
 void TerminalHost::fit_to_terminal() {
     const TerminalSize size = session_.size();
     session_.frames().give_up_rest();
-    session_.frames().reserve(TerminalPicture::largest_frame_bytes(size));
+    // Room for the title besides.
+    session_.frames().reserve(TerminalPicture::largest_frame_bytes(size) + kTitleRoom);
     picture_.resize(size);
     too_small_ = picture_.too_small();
     update_hold();
@@ -139,13 +154,17 @@ void TerminalHost::poll_input(InputSink& sink) {
 // in the terminal, and the next wait ends at once.
 void TerminalHost::take_input(InputSink& sink) {
     ProgramTime::TakenKeys keys = time_.take_keys(sink);
+    InputSink& player = take_watched_keys(keys, time_.may_take_keys());
     if (clock_.held()) {
         drop_typed_keys();
-    } else if (time_.may_take_keys()) {
-        read_terminal(keys);
-        keys_.flush(clock_.now(), keys);
+    } else if (time_.may_take_keys() || watching()) {
+        // While a recording drives the game the player's keys are its controls, read at every
+        // poll (paused, the program's time does not move).
+        read_terminal(player);
+        keys_.flush(keys_now(), player);
     }
-    if (quit_ || session_.gone()) {
+    const bool stop_watching = settle_watching();
+    if (quit_ || session_.gone() || stop_watching) {
         time_.stop();  // the keys of this poll are never acted on
     }
     keys.poll_ended();
@@ -186,7 +205,7 @@ bool TerminalHost::input_within(Nanoseconds wait) const {
 // Reads what the terminal has sent, without waiting. False once the terminal has gone.
 bool TerminalHost::read_terminal(InputSink& sink) {
     for (;;) {
-        const Nanoseconds looked_at = clock_.now();
+        const Nanoseconds looked_at = keys_now();
         pollfd ready{session_.input(), POLLIN, 0};
         if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) {
             if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
@@ -204,7 +223,7 @@ bool TerminalHost::read_terminal(InputSink& sink) {
             return false;
         }
         keys_.read(std::span<const std::uint8_t>(input_.data(), static_cast<std::size_t>(count)),
-                   earliest_arrival(), clock_.now(), sink);
+                   earliest_arrival(), keys_now(), sink);
     }
 }
 
@@ -213,7 +232,7 @@ bool TerminalHost::read_terminal(InputSink& sink) {
 // say), they may have come within it, and are read as what follows that ESC: an arrow key split
 // over two packets does not become ESC, [ and A.
 Nanoseconds TerminalHost::earliest_arrival() const {
-    const Nanoseconds now = clock_.now();
+    const Nanoseconds now = keys_now();
     const std::optional<Nanoseconds> esc_deadline = keys_.deadline();
     if (esc_deadline && now >= *esc_deadline && nothing_pending_at_ < *esc_deadline) {
         return nothing_pending_at_;
@@ -234,8 +253,56 @@ void TerminalHost::present_if_due() {
     if (frames.sending()) {
         return;
     }
+    // Whatever was sent is out, the title put back among it.
+    title_restore_on_its_way_ = title_restore_on_its_way_ && !title_bytes_.empty();
     if (too_small_ ? schedule_.dirty() : schedule_.due(clock_.now())) {
         present();
+    }
+    send_title();
+}
+
+// The title goes out after the frame on its way, or on its own.
+void TerminalHost::send_title() {
+    if (title_bytes_.empty()) {
+        return;
+    }
+    TerminalOutput& frames = session_.frames();
+    if (frames.sending()) {
+        frames.append(title_bytes_);
+    } else {
+        frames.send(title_bytes_);
+    }
+    title_bytes_.clear();
+}
+
+void TerminalHost::pace_speaker(bool silenced, bool paused) {
+    audio_.set_silenced(silenced);
+    audio_.set_paused(paused);
+}
+
+// The status line goes in the terminal's title, as the window's does: it covers nothing of the
+// picture, which fills a terminal of the exact size to its last cell. Only printable ASCII is
+// ever written there.
+void TerminalHost::show_watch_status(std::string_view status) {
+    if (status.empty()) {
+        if (title_saved_) {
+            title_bytes_ += kRestoreTitle;
+            title_saved_ = false;
+            title_restore_on_its_way_ = true;
+        }
+    } else {
+        if (!title_saved_) {
+            title_bytes_ += kSaveTitle;
+            title_saved_ = true;
+        }
+        title_bytes_ += "\x1b]2;";
+        for (const char c : status) {
+            title_bytes_ += c >= ' ' && c <= '~' ? c : ' ';
+        }
+        title_bytes_ += '\a';
+    }
+    if (session_.taken()) {
+        send_title();
     }
 }
 
@@ -265,22 +332,27 @@ void TerminalHost::sleep(std::optional<Nanoseconds> deadline) {
     if (!session_.frames().sending()) {
         until = earlier_of(until, schedule_.next_present());
     }
-    until = earlier_of(until, keys_.deadline());
     if (!deadline) {
         // Waiting for a key: once nothing is left to play, the audio device is closed until the
         // next sound, so that the wait costs nothing.
         until = earlier_of(until, audio_.close_when_idle(clock_.now()));
     }
-    sleep_until_event(until);
+    // The program's moments are reached at its pace (never while paused); a lone ESC's time
+    // runs on the steady clock.
+    std::optional<Nanoseconds> steady_wait = until ? clock_.steady_until(*until) : std::nullopt;
+    if (const std::optional<Nanoseconds> esc = keys_.deadline()) {
+        steady_wait = earlier_of(steady_wait, std::max<Nanoseconds>(*esc - keys_now(), 0));
+    }
+    sleep_until_event(steady_wait);
     handle_signals();
 }
 
-// Sleeps until `until` on the host's clock, a byte from the terminal, a signal, or room in the
-// terminal for more of the frame on its way.
-void TerminalHost::sleep_until_event(std::optional<Nanoseconds> until) {
+// Sleeps for `steady_wait` on the steady clock (none: without end), until a byte from the
+// terminal, a signal, or room in the terminal for more of the frame on its way.
+void TerminalHost::sleep_until_event(std::optional<Nanoseconds> steady_wait) {
     timespec timeout{};
-    if (until) {
-        const Nanoseconds remaining = *until - clock_.now();
+    if (steady_wait) {
+        const Nanoseconds remaining = *steady_wait;
         if (remaining <= 0) {
             return;
         }
@@ -291,9 +363,10 @@ void TerminalHost::sleep_until_event(std::optional<Nanoseconds> until) {
     std::array<pollfd, 3> watched = {
         pollfd{session_.input(), POLLIN, 0}, pollfd{signals_.wake_fd(), POLLIN, 0},
         pollfd{frames.waiting_for_room() ? frames.descriptor() : -1, POLLOUT, 0}};
-    const int ready = ppoll(watched.data(), watched.size(), until ? &timeout : nullptr, nullptr);
+    const int ready =
+        ppoll(watched.data(), watched.size(), steady_wait ? &timeout : nullptr, nullptr);
     if (ready == 0) {
-        nothing_pending_at_ = clock_.now();  // the whole sleep passed without a byte
+        nothing_pending_at_ = keys_now();  // the whole sleep passed without a byte
     } else if (ready > 0 && watched[2].revents != 0) {
         session_.frames().room_reported();  // room for more, or an error the next write meets
     }

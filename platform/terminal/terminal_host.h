@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/real_host/real_host.h"
 #include "platform/recording/session_observer.h"
@@ -22,6 +23,7 @@ struct TerminalHostOptions {
     bool mute = false;                    // no audio device at all; the same pace
     bool monochrome = false;              // the machine starts on a monochrome display
     SessionObserver* observer = nullptr;  // told the session as the program sees it
+    WatchedRecording* watched = nullptr;  // a recording to watch, driving the game
 };
 
 // The machine in the terminal it was started from: the emulated screen drawn in the terminal's
@@ -71,10 +73,14 @@ private:
     bool read_terminal(InputSink& sink);
     Nanoseconds earliest_arrival() const;
     void sleep(std::optional<Nanoseconds> deadline) override;
-    void sleep_until_event(std::optional<Nanoseconds> until);
+    void sleep_until_event(std::optional<Nanoseconds> steady_wait);
+    Nanoseconds keys_now() const { return clock_.unpaced_now(); }
     void present_if_due() override;
     void play(const Sound& sound) override { audio_.queue(sound); }
     void stop_playing(Cycles at) override { audio_.stop(at); }
+    void pace_speaker(bool silenced, bool paused) override;
+    void show_watch_status(std::string_view status) override;
+    void send_title();
     void present();
 
     ColourDepth depth_;
@@ -88,6 +94,13 @@ private:
     bool quit_ = false;
     bool too_small_ = false;
     std::string notice_;
+    // The terminal's title while a recording is watched: the escape sequences not yet sent;
+    // whether the title the terminal had was saved, to be put back at the end; and whether the
+    // sequence that puts it back may still be on its way (a frame given up at the end takes it
+    // with it).
+    std::string title_bytes_;
+    bool title_saved_ = false;
+    bool title_restore_on_its_way_ = false;
 };
 
 }  // namespace garvok

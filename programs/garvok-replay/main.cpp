@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/base/shown_text.h"
+#include "platform/headless/script/script_file.h"
 #include "programs/garvok-replay/replay_runner.h"
 
 namespace {
@@ -132,57 +133,17 @@ std::optional<int> read_command_line(int argc, char** argv, std::string& script_
     return std::nullopt;
 }
 
-// The script's file, closed however reading it ends; standard input is left open.
-class ScriptFile {
-public:
-    explicit ScriptFile(const std::string& path)
-        : owned_(path != "-"), file_(owned_ ? std::fopen(path.c_str(), "rb") : stdin) {}
-    ~ScriptFile() {
-        if (owned_ && file_ != nullptr) {
-            std::fclose(file_);
-        }
-    }
-    ScriptFile(const ScriptFile&) = delete;
-    ScriptFile& operator=(const ScriptFile&) = delete;
-
-    std::FILE* get() const { return file_; }
-
-private:
-    bool owned_;
-    std::FILE* file_;
-};
-
-// Reads the script file, or standard input for "-", a piece at a time into the parser, which
-// takes each line as it is complete and refuses a text or a line longer than a script has: an
-// endless input (/dev/zero) is refused early, and a long script is never held as text. Returns
-// the system's reason when the file cannot be read.
-std::optional<std::string> read_script(const std::string& path, ReplayScriptParser& parser) {
-    const ScriptFile file(path);
-    if (file.get() == nullptr) {
-        return std::strerror(errno);
-    }
-    std::array<char, 65536> buffer{};
-    std::size_t length = 0;
-    while ((length = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
-        parser.add_text(std::string_view(buffer.data(), length));
-    }
-    if (std::ferror(file.get())) {
-        return std::strerror(errno);
-    }
-    return std::nullopt;
-}
-
 void print_warning(const std::string& warning) {
     std::fprintf(stderr, "garvok-replay: %s\n", warning.c_str());
 }
 
 int replay(const std::string& script_path) {
-    const std::string source = script_path == "-" ? "standard input" : script_path;
+    const std::string source = script_source_name(script_path);
     try {
         // Warnings are said as their lines are read, so that a script of many takes no memory
         // for them.
         ReplayScriptParser parser(shown_text(source), print_warning);
-        if (const auto reason = read_script(script_path, parser)) {
+        if (const auto reason = read_script_file(script_path, parser)) {
             std::fprintf(stderr, "garvok-replay: cannot read %s: %s\n", shown_text(source).c_str(),
                          shown_reason(*reason).c_str());
             return kReplayScriptError;

@@ -23,6 +23,7 @@ enum Option : int {
     kMonochrome,
     kRecord,
     kLog,
+    kWatch,
 };
 
 constexpr option kLongOptions[] = {
@@ -35,6 +36,7 @@ constexpr option kLongOptions[] = {
     {"monochrome", no_argument, nullptr, kMonochrome},
     {"record", required_argument, nullptr, kRecord},
     {"log", required_argument, nullptr, kLog},
+    {"watch", required_argument, nullptr, kWatch},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -112,6 +114,16 @@ GarvokCommand parse_command_line(int argc, char** argv) {
                 }
                 (option == kRecord ? options.record : options.log) = optarg;
                 break;
+            case kWatch:
+                if (*optarg == '\0') {
+                    return refuse("option " + shown(given.substr(0, given.find('='))) +
+                                  " needs a file name");
+                }
+                if (!options.watch.empty()) {
+                    return refuse("--watch is given twice; one recording is watched at a time");
+                }
+                options.watch = optarg;
+                break;
             case kScale:
                 if (!parse_scale(optarg, options.scale)) {
                     return refuse("--scale wants a whole number from 1 to 8, not " + shown(optarg));
@@ -130,6 +142,12 @@ GarvokCommand parse_command_line(int argc, char** argv) {
     }
     if (!options.record.empty() && options.record == options.log) {
         return refuse("--record and --log name the same file " + shown(options.record));
+    }
+    for (const std::string* written : {&options.record, &options.log}) {
+        if (!options.watch.empty() && *written == options.watch) {
+            return refuse(std::string(written == &options.record ? "--record" : "--log") +
+                          " would empty the recording --watch reads, " + shown(options.watch));
+        }
     }
     if (help) {
         command.action = GarvokCommand::Action::Help;
@@ -157,12 +175,15 @@ const char* usage_text() {
            "  --record FILE    write the session to FILE as a replay script for\n"
            "                   garvok-replay, to attach to a bug report\n"
            "  --log FILE       write the session's event log to FILE, as garvok-replay logs\n"
+           "  --watch FILE     play the recording FILE ('-' for standard input) at its own\n"
+           "                   pace: ESC stops, space pauses, the right and left arrows\n"
+           "                   speed it up to 8x and back, Enter takes over the game\n"
            "  -h, --help       show this help and exit\n"
            "  -V, --version    show the version and exit\n"
            "\n"
            "Exit status: 0 when the game ends, however it ends; 1 when the platform fails\n"
            "(no display, a terminal it cannot play in) or the program errs; 2 for a bad\n"
-           "command line or a file that cannot be written.\n";
+           "command line, a file that cannot be written, or a faulty --watch recording.\n";
 }
 
 const char* version_line() {

@@ -16,6 +16,7 @@ struct GarvokOptions {
     bool monochrome = false;
     std::string record;  // the replay script to write, if any
     std::string log;     // the event log to write, if any
+    std::string watch;   // the recording to watch, if any ("-": standard input)
 };
 
 struct GarvokCommand {

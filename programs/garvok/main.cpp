@@ -1,17 +1,24 @@
 // garvok: the game in a window, with the speaker on the audio device, the keyboard and game
 // controllers; or, with --terminal, in the terminal it was started from. Its options set up the
 // machine and the tools around the game (a recording, a log); run without any, it reads and
-// writes no files.
+// writes no files. With --watch it plays a recording (or any replay script) instead, at its own
+// pace, until the player takes over.
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/program.h"
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/recording/session_recorder.h"
+#include "platform/recording/watched_recording.h"
 #include "platform/screen/display.h"
 #include "platform/sdl/desktop_identity.h"
 #include "platform/sdl/sdl_host.h"
@@ -19,6 +26,7 @@
 #include "platform/terminal/terminal_host.h"
 #include "programs/car_icon/car_icon.h"
 #include "programs/garvok/command_line.h"
+#include "programs/garvok/watched_script.h"
 
 namespace {
 
@@ -27,14 +35,16 @@ using namespace garvok;
 constexpr int kPlatformFailed = 1;
 constexpr int kBadCommandLine = 2;
 constexpr int kOutputNotWritten = 2;
+constexpr int kFaultyRecording = 2;
 
-int play(const GarvokOptions& options, SessionRecorder* recorder) {
+int play(const GarvokOptions& options, SessionRecorder* recorder, WatchedRecording* watched) {
     SdlHostOptions host_options;
     host_options.largest_scale = options.scale > 0 ? options.scale : WindowPresenter::kLargestScale;
     host_options.fullscreen = options.fullscreen;
     host_options.mute = options.mute;
     host_options.monochrome = options.monochrome;
     host_options.observer = recorder;
+    host_options.watched = watched;
     try {
         set_desktop_id(GARVOK_APP_ID);
         SdlHost host(host_options);
@@ -72,11 +82,13 @@ int play(const GarvokOptions& options, SessionRecorder* recorder) {
 
 // In the terminal nothing may be written to it while the game's picture is up: what there is to
 // say (no sound, an error of the program) is said once the terminal is given back.
-int play_in_terminal(const GarvokOptions& options, SessionRecorder* recorder) {
+int play_in_terminal(const GarvokOptions& options, SessionRecorder* recorder,
+                     WatchedRecording* watched) {
     TerminalHostOptions host_options;
     host_options.mute = options.mute;
     host_options.monochrome = options.monochrome;
     host_options.observer = recorder;
+    host_options.watched = watched;
     int status = 0;
     std::string notice;
     std::string error_line;
@@ -110,6 +122,26 @@ int play_in_terminal(const GarvokOptions& options, SessionRecorder* recorder) {
     return status;
 }
 
+// A recording read from standard input leaves the keys to the terminal the program runs in:
+// standard input is taken from it, as a pager does.
+bool take_terminal_for_keys() {
+    if (isatty(STDIN_FILENO) != 0) {
+        return true;
+    }
+    const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0) {
+        return false;
+    }
+    const bool taken = dup2(terminal, STDIN_FILENO) == STDIN_FILENO;
+    close(terminal);
+    return taken;
+}
+
+int refuse(const char* what) {
+    std::fprintf(stderr, "garvok: %s\nTry 'garvok --help' for more information.\n", what);
+    return kBadCommandLine;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,7 +159,7 @@ int main(int argc, char** argv) {
             return kBadCommandLine;
         case GarvokCommand::Action::Play: break;
     }
-    const GarvokOptions& options = command.options;
+    GarvokOptions options = command.options;
     // Whether the files can be written is found out before the window or the terminal is taken,
     // so that a bad name costs neither; they are created or emptied only once the host is up and
     // the session begins, so that a refused or failed start leaves them as they were.
@@ -137,11 +169,33 @@ int main(int argc, char** argv) {
         return kOutputNotWritten;
     }
     if (script.same_file_as(log)) {
-        std::fprintf(stderr,
-                     "garvok: --record and --log name the same file\n"
-                     "Try 'garvok --help' for more information.\n");
-        return kBadCommandLine;
+        return refuse("--record and --log name the same file");
     }
+    // The recording to watch is read whole, as garvok-replay reads it, before anything is
+    // taken; a file to be written must not be it, or it would be emptied before it is read.
+    std::optional<WatchedRecording> watched;
+    std::vector<std::string> warnings;
+    if (!options.watch.empty()) {
+        if (is_watched_file(script, options.watch)) {
+            return refuse("--record names the recording that --watch reads");
+        }
+        if (is_watched_file(log, options.watch)) {
+            return refuse("--log names the recording that --watch reads");
+        }
+        std::optional<ReplayScript> read =
+            read_watched_script(options.watch, options.terminal ? &warnings : nullptr);
+        if (!read) {
+            return kFaultyRecording;
+        }
+        if (options.watch == "-" && options.terminal && !take_terminal_for_keys()) {
+            std::fprintf(stderr, "garvok: --watch - --terminal needs a terminal for the keys\n");
+            return kPlatformFailed;
+        }
+        // The machine starts on the display the recording says, and is shown so.
+        options.monochrome = options.monochrome || read->monochrome;
+        watched.emplace(std::move(*read));
+    }
+    WatchedRecording* const recording = watched ? &*watched : nullptr;
     std::optional<SessionRecorder> recorder;
     if (script.named() || log.named()) {
         recorder.emplace(script.named() ? &script : nullptr, log.named() ? &log : nullptr);
@@ -151,11 +205,12 @@ int main(int argc, char** argv) {
     if (options.terminal) {
         script.hold_message();
         log.hold_message();
-        status = play_in_terminal(options, observer);
+        status = play_in_terminal(options, observer, recording);
+        say_warnings(warnings);
         script.say_held_message();
         log.say_held_message();
     } else {
-        status = play(options, observer);
+        status = play(options, observer, recording);
     }
     const bool script_written = script.close();
     const bool log_written = log.close();

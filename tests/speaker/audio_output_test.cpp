@@ -293,6 +293,44 @@ TEST_F(AudioOutputOnDisk, PausesAndClosesASleepingDevice) {
     EXPECT_NEAR(crossing_frequency(out, runs[1].first + 20, runs[1].last - 20), 137.0, 1.37);
 }
 
+// A recording watched faster than it was played is silent: the device closes and the sounds of
+// the fast stretch are dropped. Back at its own pace, the clock at 1x again, the next sounds open
+// the device afresh (the disk driver starts its file anew) and play in step with the timeline:
+// a click, the rest after it and the next click each as long as the timeline says.
+TEST_F(AudioOutputOnDisk, IsSilentWhileFasterAndPlaysInStepBackAtItsPace) {
+    HostClock clock;
+    AudioOutput output(clock);
+    ASSERT_TRUE(output.open());
+    ToneTimeline timeline;
+    clock.set_pace(4, false);
+    output.set_silenced(true);
+    EXPECT_FALSE(output.open());
+    output.queue(timeline.append(ns_to_cycles_floor(clock.now()), 132, 300, false));
+    EXPECT_FALSE(output.open()) << "a sound of the fast stretch opened the device";
+    std::this_thread::sleep_for(std::chrono::nanoseconds(
+        (cycles_to_ns_ceil(timeline.end()) - clock.now()) / 4 + 50'000'000));
+
+    clock.set_pace(1, false);
+    output.set_silenced(false);
+    const Cycles start = ns_to_cycles_floor(clock.now() + 100'000'000);
+    output.queue(timeline.append(start, 33, 200, false));
+    EXPECT_TRUE(output.open());
+    output.queue(timeline.append(start, 66, 0, false));
+    output.queue(timeline.append(start, 66, 150, false));
+    std::this_thread::sleep_for(
+        std::chrono::nanoseconds(cycles_to_ns_ceil(timeline.end()) + 300'000'000 - clock.now()));
+    output.close_if_idle(timeline.end() + AudioOutput::kIdleCycles);
+    const std::vector<float> out = read_samples(path_);
+    const std::vector<SoundRun> runs = sounding_runs(out, SquareWave::kAmplitude / 2, 400);
+    ASSERT_EQ(runs.size(), 2u) << "only the sounds after the fast stretch play";
+    EXPECT_NEAR(runs[0].length(), samples_of(33), samples_of(33) * 0.01);
+    EXPECT_NEAR(crossing_frequency(out, runs[0].first + 20, runs[0].last - 20), 200.0, 2.0);
+    EXPECT_NEAR(static_cast<double>(runs[1].first - runs[0].last - 1), samples_of(66),
+                samples_of(66) * 0.01);
+    EXPECT_NEAR(runs[1].length(), samples_of(66), samples_of(66) * 0.01);
+    EXPECT_NEAR(crossing_frequency(out, runs[1].first + 20, runs[1].last - 20), 150.0, 1.5);
+}
+
 // The program ending as the display is lost quits SDL's audio behind the output's back, which
 // waits for a sleeping callback to return: it does within its longest sleep.
 TEST_F(AudioOutputOnDisk, LetsSDLsAudioQuitUnderASleepingDevice) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +131,20 @@ TEST(GarvokCommandLine, AnswersEachCommandLineWithItsStatusStreamAndFirstLine) {
          2,
          Stream::Err,
          "garvok: --record and --log name the same file"},
+        {{"--watch"}, 2, Stream::Err, "garvok: option '--watch' needs a value"},
+        {{"--watch="}, 2, Stream::Err, "garvok: option '--watch' needs a file name"},
+        {{"--watch", "a.txt", "--watch", "b.txt"},
+         2,
+         Stream::Err,
+         "garvok: --watch is given twice; one recording is watched at a time"},
+        {{"--watch", "same.txt", "--record", "same.txt"},
+         2,
+         Stream::Err,
+         "garvok: --record would empty the recording --watch reads, 'same.txt'"},
+        {{"--log", "same.txt", "--watch", "same.txt"},
+         2,
+         Stream::Err,
+         "garvok: --log would empty the recording --watch reads, 'same.txt'"},
         {{"--record", "/no-such-directory/session.txt"},
          2,
          Stream::Err,
@@ -295,10 +310,127 @@ TEST(GarvokMessages, EachIsOneLineOfBoundedLengthWithForeignTextEscaped) {
     }
 }
 
+// What garvok-replay says on standard error of this script, as garvok says it.
+std::string replay_runner_says(const std::string& script_path) {
+    const std::string err = testing::TempDir() + "garvok-cli-replay-" + std::to_string(getpid());
+    const std::string command = test::shell_quoted(GARVOK_REPLAY) + " " +
+                                test::shell_quoted(script_path) + " >/dev/null 2>" +
+                                test::shell_quoted(err) + " </dev/null";
+    if (std::system(command.c_str()) == -1) {
+        return {};
+    }
+    std::string said = read_file(err);
+    std::remove(err.c_str());
+    std::string as_garvok;
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string prefix = "garvok-replay: ";
+        as_garvok +=
+            (line.rfind(prefix, 0) == 0 ? "garvok: " + line.substr(prefix.size()) : line) + "\n";
+    }
+    return as_garvok;
+}
+
+// The recording to watch is read whole before any window is opened, by the same reader as
+// garvok-replay's: a faulty one, or one that cannot be read, is refused with garvok-replay's own
+// line and status 2 (with no display at all, opening a window would have failed with status 1),
+// and the files named by --record and --log stay as they were. A file to be written that is the
+// recording under another name is refused too, since writing it would empty it.
+TEST(GarvokWatch, AFaultyRecordingIsRefusedAsTheReplayRunnerRefusesItBeforeAnyWindow) {
+    const ScratchFolder folder("garvok-cli-watch");
+    const std::string& dir = folder.path();
+    const std::string recording = dir + "recording.script";
+    const std::string kept = dir + "kept.txt";
+    struct WatchCase {
+        std::string name;
+        std::string script;  // empty: no recording file at all
+        std::vector<std::string> more_arguments;
+        int status;
+        // What garvok says: empty for what garvok-replay says of the recording.
+        std::string said;
+    };
+    const std::string good = "clock 10:00:00.00\nat 100 key space\nstop 2000\n";
+    const std::string emptied = "--record names the recording that --watch reads\n";
+    const std::vector<WatchCase> cases = {
+        {"a line at fault", "clock 10:00:00.00\nat 100 key spaec\n", {}, 2, ""},
+        {"a time at fault", "at -5 key space\n", {"--log", kept}, 2, ""},
+        {"a line at fault after good ones", good + "at 3000 kye a\n", {"--record", kept}, 2, ""},
+        {"no recording",
+         "",
+         {"--record", dir + "new.txt"},
+         2,
+         "garvok: cannot read " + recording + ": " + std::strerror(ENOENT) + "\n"},
+        {"recorded over under another name",
+         good,
+         {"--record", dir + "./recording.script"},
+         2,
+         "garvok: " + emptied + kHint + "\n"},
+        {"logged over through a link",
+         good,
+         {"--log", dir + "link.script"},
+         2,
+         "garvok: --log names the recording that --watch reads\n" + std::string(kHint) + "\n"},
+        // A good recording is read, and then there is no display to watch it on.
+        {"a good recording", good, {"--record", dir + "new.txt"}, 1, "garvok: "},
+    };
+    for (const WatchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.empty_out();
+        std::ofstream(kept) << "an earlier session\n";
+        if (!c.script.empty()) {
+            std::ofstream(recording) << c.script;
+        }
+        ASSERT_EQ(symlink("recording.script", (dir + "link.script").c_str()), 0);
+        const std::map<std::string, std::string> before = folder.files();
+        std::vector<std::string> arguments = {"--watch", recording};
+        arguments.insert(arguments.end(), c.more_arguments.begin(), c.more_arguments.end());
+        const Outcome outcome = run_garvok(arguments, kNoDisplay);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_EQ(folder.files(), before);
+        if (c.said.empty()) {
+            const std::string expected = replay_runner_says(recording);
+            EXPECT_NE(expected.find(recording + ":"), std::string::npos) << expected;
+            EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 1) << expected;
+            EXPECT_EQ(outcome.err, expected);
+        } else if (c.status == 2) {
+            EXPECT_EQ(outcome.err, c.said);
+        } else {
+            EXPECT_EQ(outcome.err.rfind(c.said, 0), 0u) << outcome.err;
+        }
+    }
+}
+
+// A recording on standard input ('-') is named so, as garvok-replay names it.
+TEST(GarvokWatch, AFaultyRecordingOnStandardInputIsNamedSo) {
+    const std::string err = testing::TempDir() + "garvok-cli-stdin-" + std::to_string(getpid());
+    const std::string command = "printf 'clock 10:00:00.00\\nat 5 kye a\\n' | " + kNoDisplay + " " +
+                                test::shell_quoted(GARVOK_EXECUTABLE) + " --watch - 2>" +
+                                test::shell_quoted(err);
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+    EXPECT_EQ(read_file(err),
+              "garvok: standard input:2: unknown event (want key, screen or dump): at 5 kye a\n");
+    std::remove(err.c_str());
+}
+
+// A recording's warnings are said as garvok-replay says them, before the window is sought.
+TEST(GarvokWatch, ARecordingsWarningsAreSaidAsTheReplayRunnerSaysThem) {
+    const ScratchFolder folder("garvok-cli-watch-warnings");
+    const std::string recording = folder.path() + "recording.script";
+    std::ofstream(recording) << "clock 10:00:00.00\nstop 1000\nat 100 key a\nstop 2000\n";
+    const std::string warnings = replay_runner_says(recording);
+    ASSERT_NE(warnings.find("warning"), std::string::npos) << warnings;
+    const Outcome outcome = run_garvok({"--watch", recording}, kNoDisplay);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err.substr(0, warnings.size()), warnings);
+    EXPECT_GT(outcome.err.size(), warnings.size()) << "then the missing display";
+}
+
 TEST(GarvokCommandLine, HelpNamesEveryOption) {
     const Outcome outcome = run_garvok({"--help"});
-    for (const char* option : {"--fullscreen", "--scale N", "--mute", "--monochrome",
-                               "--record FILE", "--log FILE", "--help", "--version"}) {
+    for (const char* option :
+         {"--fullscreen", "--scale N", "--mute", "--monochrome", "--record FILE", "--log FILE",
+          "--watch FILE", "--help", "--version"}) {
         EXPECT_NE(outcome.out.find(option), std::string::npos) << option;
     }
 }
