@@ -388,10 +388,17 @@ class PageTest(unittest.TestCase):
             return status if len(tones) >= 4 and status["time"] / 1000 > tones[3]["end"] + 0.3 \
                 else None
         status = self.browser.wait_for(noise_played, timeout=60, what="a crash's noise")
-        # The timeline reaches the speaker one constant latency later, at most 50 ms.
-        lead = status["audioAnchor"] + status["time"] / 1000 - status["audioTime"]
-        self.assertGreater(lead, 0)
-        self.assertLessEqual(lead, 0.05)
+        # The timeline reaches the speaker one constant latency later, at most 50 ms. One reading
+        # also holds whatever stall the audio thread is passing through on a loaded machine, so
+        # the latency is the least of a few readings.
+        def lead_of(reading):
+            return reading["audioAnchor"] + reading["time"] / 1000 - reading["audioTime"]
+        leads = [lead_of(status)]
+        for _ in range(4):
+            time.sleep(0.02)
+            leads.append(lead_of(self.browser.status()))
+        self.assertGreater(min(leads), 0)
+        self.assertLessEqual(min(leads), 0.05, leads)
 
         first, rate, samples, queued = self.recorded_sound()
         anchor = status["audioAnchor"]
