@@ -329,10 +329,7 @@ class WatchPageTest(unittest.TestCase):
         with open(path, "w") as file:
             file.write("\n".join(lines) + "\n")
         expected = self.native(lines, 1800)
-        self.open()
-        document = self.browser.send("DOM.getDocument")["root"]["nodeId"]
-        node = self.browser.send("DOM.querySelector", {"nodeId": document, "selector": "#open"})
-        self.browser.send("DOM.setFileInputFiles", {"files": [path], "nodeId": node["nodeId"]})
+        self.open_file(path)
         self.status_when(lambda s: s["ended"], "the chosen recording's end")
         self.assert_same_screen(self.browser.screen_pixels(), expected, "the stop")
 
