@@ -264,17 +264,26 @@ void WebHost::change_speed(bool faster) {
     pace_.change(time_.now(), page_now, watch_pace_.factor());
 }
 
+// A wait that would pass the recording's stop line lasts until the stop, at the recording's
+// pace (the player may still pause or take over meanwhile), and the session ends there.
 void WebHost::wait(std::optional<Nanoseconds> deadline) {
-    const std::optional<Nanoseconds> until =
-        watched_ ? watched_->wait_deadline(deadline) : deadline;
-    if (watched_ && watched_->stops_before(until.value_or(kNever))) {
-        end_at_stop(until);
+    std::optional<Nanoseconds> until = watched_ ? watched_->wait_deadline(deadline) : deadline;
+    const bool stops = watched_ && watched_->stops_before(until.value_or(kNever));
+    if (stops) {
+        until = watched_->stop();
     }
     time_.begin_wait(until);
     if (fast_forwarding()) {
         fast_forward(until);
-        return;
+    } else {
+        wait_at_pace(until);
     }
+    if (stops && reached_stop()) {
+        end_at_stop();
+    }
+}
+
+void WebHost::wait_at_pace(std::optional<Nanoseconds> until) {
     present_if_changed();
     show_watch_status();
     std::optional<Nanoseconds> page_until;
@@ -315,14 +324,18 @@ void WebHost::show_from_here() {
     show_watch_status();
 }
 
-// The wait passes the recording's stop line: the session ends there, as a replay of it does.
-void WebHost::end_at_stop(std::optional<Nanoseconds> until) {
-    const Nanoseconds stop = *watched_->stop();
-    time_.begin_wait(until);
-    time_.end_wait(stop);
+// Whether the recording, still driving, has reached its stop line (a take-over drops it).
+bool WebHost::reached_stop() const {
+    const std::optional<Nanoseconds> stop = watched_->stop();
+    return stop && time_.now() >= *stop;
+}
+
+// The recording's stop line is reached: the session ends there, as a replay of it does.
+void WebHost::end_at_stop() {
     if (fast_forwarding()) {
         show_from_here();
     }
+    show_watch_status();
     recorder_->session_stopped(whole_microseconds(time_.now()));
     throw WatchEnded{};
 }

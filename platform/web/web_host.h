@@ -82,7 +82,9 @@ private:
     void change_speed(bool faster);
     void fast_forward(std::optional<Nanoseconds> until);
     void show_from_here();
-    void end_at_stop(std::optional<Nanoseconds> until);
+    void wait_at_pace(std::optional<Nanoseconds> until);
+    bool reached_stop() const;
+    void end_at_stop();
     void show_watch_status();
     void play(const Sound& sound);
     double page_seconds(Cycles at) const;

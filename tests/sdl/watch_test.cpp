@@ -1,9 +1,10 @@
-// garvok --watch in the real window under Xvfb, watching a recording this version made
-// (tests/programs/garvok/recordings): its --log is exactly garvok-replay's log of it, at its own
-// pace and at 2x (the right arrow typed with xdotool at the start), which ends in well under the
-// wall time of 1x; the window's title says the speed; --record while watching writes a
-// recording that garvok-replay replays to the same log; Enter takes over; and a monochrome line
-// starts the machine on the monochrome display.
+// garvok --watch in the real window under Xvfb, watching the recordings this version made
+// (tests/programs/garvok/recordings): its --log is exactly garvok-replay's log of the window's,
+// the page's and the terminal's recordings, at their own pace, and of the window's at 2x (the
+// right arrow typed with xdotool at the start), which ends in well under the wall time of 1x; the
+// window's title says the speed; --record while watching writes a recording that garvok-replay
+// replays to the same log; Enter takes over; and a monochrome line starts the machine on the
+// monochrome display.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -36,8 +37,11 @@ std::string read_text(const std::string& path) {
     return text.str();
 }
 
-const std::string kRecording = std::string(GARVOK_SOURCE_DIR) +
-                               "/tests/programs/garvok/recordings/window-crashes-verdict.script";
+std::string recording(const std::string& name) {
+    return std::string(GARVOK_SOURCE_DIR) + "/tests/programs/garvok/recordings/" + name + ".script";
+}
+
+const std::string kRecording = recording("window-crashes-verdict");
 
 // What garvok-replay logs of a script.
 std::string replay_log(const std::string& script, const std::string& out) {
@@ -121,6 +125,19 @@ TEST_F(Watch, LogsTheReplayRunnersLogAtItsPaceAndTwiceAsFast) {
     EXPECT_EQ(read_text(base_ + ".log"), expected) << "at 2x";
     EXPECT_LT(std::chrono::duration<double>(twice_as_fast).count(),
               0.8 * std::chrono::duration<double>(at_its_pace).count());
+}
+
+// The other hosts' recordings, watched in the window at their pace, log what garvok-replay logs:
+// the page's, ended by the key after its verdict, and the terminal's, ended by its stop line.
+TEST_F(Watch, LogsTheReplayRunnersLogOfTheOtherHostsRecordings) {
+    for (const char* name : {"page-crash-verdict", "terminal-verdict-stop"}) {
+        SCOPED_TRACE(name);
+        const std::string expected = replay_log(recording(name), base_ + ".replay");
+        ASSERT_NE(expected.find(" start\n"), std::string::npos) << expected;
+        const auto garvok = start_watching({}, recording(name));
+        EXPECT_EQ(garvok->wait_exit(60s), 0) << garvok->standard_error();
+        EXPECT_EQ(read_text(base_ + ".log"), expected);
+    }
 }
 
 // Enter takes over: the recording's later keys are dropped, the player's keys drive the game as

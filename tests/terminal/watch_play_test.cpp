@@ -1,10 +1,10 @@
 // garvok --terminal --watch for real, in 320 x 100 panes of tmux servers of their own, watching
-// the recordings this version made (tests/programs/garvok/recordings): the pane shows, while the
-// verdict holds still, exactly the replay runner's screen at that moment, and the --log is the
-// replay runner's; the terminal's title says that a recording plays; ESC stops watching with
-// status 0; the space bar holds the picture while the recording would have moved on; Enter
-// takes over, and a recording cut short hands over by itself after its last key; a recording
-// piped in leaves the keys to the terminal.
+// the recordings this version made in the window, the terminal and the page
+// (tests/programs/garvok/recordings): the pane shows, while the verdict holds still, exactly the
+// replay runner's screen at that moment, and the --log is the replay runner's; the terminal's
+// title says that a recording plays; ESC stops watching with status 0; the space bar holds the
+// picture while the recording would have moved on; Enter takes over, and a recording cut short
+// hands over by itself after its last key; a recording piped in leaves the keys to the terminal.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -148,14 +149,28 @@ private:
     std::filesystem::path path_;
 };
 
-// The verdict of the recording made in the terminal holds still from 6.3 s until its stop line
-// at 7.96 s: the pane shows the replay runner's screen at 7 s pixel for pixel, its title says a
-// recording plays, and the stop line ends watching with status 0 and the replay runner's log.
-TEST(TerminalWatch, ShowsTheReplayRunnersScreenAndLogsItsLog) {
+// Each host's recording, watched in the terminal: its verdict holds still from a moment until
+// the key that ends the program or the stop line, and there the pane shows the replay runner's
+// screen pixel for pixel; the title says a recording plays, for how long; the program ends with
+// status 0 and the replay runner's log.
+struct WatchedVerdict {
+    std::string recording;
+    int verdict_at;      // ms, while the verdict holds still
+    std::string length;  // as the title says it
+};
+
+void PrintTo(const WatchedVerdict& watched, std::ostream* out) {
+    *out << watched.recording;
+}
+
+class TerminalWatchesARecording : public testing::TestWithParam<WatchedVerdict> {};
+
+TEST_P(TerminalWatchesARecording, ShowsTheReplayRunnersScreenAndLogsItsLog) {
+    const WatchedVerdict& watched = GetParam();
     const Scratch dir;
-    const std::string script = recording("terminal-verdict-stop");
+    const std::string script = recording(watched.recording);
     const std::string png = dir / "verdict.png";
-    const std::string expected_log = replay_log(dir.path(), script, 7000, png);
+    const std::string expected_log = replay_log(dir.path(), script, watched.verdict_at, png);
     const std::vector<std::uint32_t> verdict = png_pixels(png);
     ASSERT_EQ(verdict.size(), 320u * 200u);
     std::string expected_without_screen;
@@ -170,7 +185,7 @@ TEST(TerminalWatch, ShowsTheReplayRunnersScreenAndLogsItsLog) {
     ASSERT_EQ(pane.failure(), "");
     std::string title;
     EXPECT_TRUE(wait_for_title(pane, "Watching 0:0", title)) << title;
-    EXPECT_NE(title.find(" / 0:07 at 1x"), std::string::npos) << title;
+    EXPECT_NE(title.find(" / " + watched.length + " at 1x"), std::string::npos) << title;
     std::string capture;
     std::string problem;
     const bool shown = pane.wait_for_capture(
@@ -183,6 +198,21 @@ TEST(TerminalWatch, ShowsTheReplayRunnersScreenAndLogsItsLog) {
     EXPECT_EQ(wait_for_exit(pane), 0);
     EXPECT_EQ(read_file(log), expected_without_screen);
 }
+
+// GoogleTest names may not hold "-".
+std::string watched_name(const testing::TestParamInfo<WatchedVerdict>& param) {
+    std::string name = param.param.recording;
+    std::erase(name, '-');
+    return name;
+}
+
+// The terminal's own (its stop line at 7.96 s), the page's and the window's (each ended by a
+// key after the verdict, at 7.03 s and 6.79 s).
+INSTANTIATE_TEST_SUITE_P(EveryHosts, TerminalWatchesARecording,
+                         testing::Values(WatchedVerdict{"terminal-verdict-stop", 7000, "0:07"},
+                                         WatchedVerdict{"page-crash-verdict", 6500, "0:07"},
+                                         WatchedVerdict{"window-crashes-verdict", 6500, "0:06"}),
+                         watched_name);
 
 // ESC stops watching at once, with status 0, the log ending with the stop; the player's key
 // never reached the game, and the session recorded while watching replays to the same stop. The

@@ -1,6 +1,7 @@
 """The page's recordings in headless Chromium, against the native replay runner: every session
 recorded and saved, a recording watched from a link, a file or a drop, paused, taken over and
-moved to a moment of it, a session shared as a link.
+moved to a moment of it, a session shared as a link; and the recordings the window and the
+terminal made (tests/programs/garvok/recordings) watched to the runner's screens.
 
 Run one test: watch_page_test.py WatchPageTest.test_a_link_plays_to_its_stop_as_the_runner.
 Needs GARVOK_SITE (the built site) and GARVOK_REPLAY (the native garvok-replay); with
@@ -21,9 +22,22 @@ from page_session import Browser, Server, SessionError, native_screen
 SITE = os.environ.get("GARVOK_SITE", "")
 REPLAY = os.environ.get("GARVOK_REPLAY", "")
 
+# The recordings the real hosts made: a folder named without "..", which a file chooser refuses.
+RECORDINGS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
+                                           "programs", "garvok", "recordings"))
+
 # A match: the space bar starts it, lane switches, ESC ends it with a verdict.
 MATCH = ["clock 09:15:30.250000", "at 300 key space", "at 1400 key a", "at 2100 key b",
          "at 3000 key esc"]
+
+
+def recording_file(name):
+    return os.path.join(RECORDINGS, name + ".script")
+
+
+def recording_lines(name):
+    with open(recording_file(name)) as file:
+        return file.read().splitlines()
 
 
 def link_text(lines):
@@ -141,6 +155,13 @@ class WatchPageTest(unittest.TestCase):
         name = self.browser.wait_for(done, what="the download")
         with open(os.path.join(folder, name)) as file:
             return name, file.read()
+
+    def open_file(self, path):
+        """The file chosen with input#open."""
+        self.open()
+        document = self.browser.send("DOM.getDocument")["root"]["nodeId"]
+        node = self.browser.send("DOM.querySelector", {"nodeId": document, "selector": "#open"})
+        self.browser.send("DOM.setFileInputFiles", {"files": [path], "nodeId": node["nodeId"]})
 
     def play_a_match_to_its_verdict(self):
         self.browser.press("space")
@@ -308,10 +329,7 @@ class WatchPageTest(unittest.TestCase):
         with open(path, "w") as file:
             file.write("\n".join(lines) + "\n")
         expected = self.native(lines, 1800)
-        self.open()
-        document = self.browser.send("DOM.getDocument")["root"]["nodeId"]
-        node = self.browser.send("DOM.querySelector", {"nodeId": document, "selector": "#open"})
-        self.browser.send("DOM.setFileInputFiles", {"files": [path], "nodeId": node["nodeId"]})
+        self.open_file(path)
         self.status_when(lambda s: s["ended"], "the chosen recording's end")
         self.assert_same_screen(self.browser.screen_pixels(), expected, "the stop")
 
@@ -327,6 +345,39 @@ class WatchPageTest(unittest.TestCase):
         }})()""")
         self.status_when(lambda s: s["ended"], "the dropped recording's end")
         self.assert_same_screen(self.browser.screen_pixels(), expected, "the stop")
+
+    def test_the_windows_recording_shows_the_runners_screen_at_its_moments(self):
+        # Made in the window: a letter, an arrow, Shift and a capital, the space bar, two crashes,
+        # ESC in the second one and the verdict, ended by a key at 6788 ms.
+        lines = recording_lines("window-crashes-verdict")
+        self.watch_link(lines)
+        self.status_when(lambda s: s["watching"], "the recording")
+        self.pause()
+        # In the first crash, in the traffic after the capital, in the second crash, the verdict.
+        for moment in (1600, 3400, 4300, 6500):
+            self.seek(moment)
+            self.assert_shows(self.native(lines, moment), f"at {moment} ms")
+
+    def test_the_terminals_recording_plays_to_its_stop_as_the_runner(self):
+        # Made in the terminal: lane changes, a crash, ESC, the verdict from 6447 ms, and the stop
+        # line where the terminal was closed. Chosen as it is on disk.
+        lines = recording_lines("terminal-verdict-stop")
+        self.assertEqual(lines[-1], "stop 7958.616")
+        self.open_file(recording_file("terminal-verdict-stop"))
+        self.status_when(lambda s: s["watching"], "the recording")
+        self.pause()
+        # The verdict's wait for a key runs on to the stop line: a moment in it is the verdict,
+        # still watched, not the recording's end.
+        self.seek(7000)
+        self.assert_shows(self.native(lines, 7000), "at 7000 ms")
+        # Played on at 8x, it ends at its stop line.
+        self.browser.press("space")
+        for _ in range(3):  # 2x, 4x, 8x
+            self.press("ArrowRight", "ArrowRight", 39)
+        self.status_when(lambda s: s["ended"], "the recording's end")
+        self.assertEqual(self.browser.status()["watchTime"], 7958.616)
+        self.assert_same_screen(self.browser.screen_pixels(), self.native(lines, 7958.616),
+                                "the stop")
 
     def test_share_gives_a_link_that_plays_the_same_session(self):
         self.open()

@@ -8,8 +8,14 @@
 // - terminal-verdict-stop: made in a 320 x 100 tmux pane with --terminal: lane changes, a
 //   crash, ESC, the verdict, and SIGTERM during it (the recording's stop line);
 // - watched-driver-point: made in the window by watching (--watch with --record) a script of
-//   lane changes that dodge eleven Garvoks: a driver point, then a crash, and the stop line.
-// The watch tests of the window and the terminal watch them too.
+//   lane changes that dodge eleven Garvoks: a driver point, then a crash, and the stop line;
+// - page-crash-verdict: made by the browser page in headless Chromium, its keys sent as key
+//   events over the DevTools protocol and the file saved with the page's Save button as the page
+//   wrote it (the page's clock keeps a tenth of a millisecond): the space bar, a letter, an
+//   arrow, a crash, another letter and the space bar, ESC, the verdict, and the key that ends the
+//   program.
+// The watch tests of the window, the terminal and the page watch them too, each host the
+// others' recordings.
 
 #include <gtest/gtest.h>
 
@@ -61,7 +67,8 @@ std::string test_name(const ::testing::TestParamInfo<Recording>& param) {
 INSTANTIATE_TEST_SUITE_P(MadeByThisVersion, RecordingReplay,
                          ::testing::Values(Recording{"window-crashes-verdict", 0},
                                            Recording{"terminal-verdict-stop", 3},
-                                           Recording{"watched-driver-point", 3}),
+                                           Recording{"watched-driver-point", 3},
+                                           Recording{"page-crash-verdict", 0}),
                          test_name);
 
 }  // namespace
