@@ -48,6 +48,7 @@ InputSink& RealHost::take_watched_keys(ProgramTime::TakenKeys& keys, bool may_ta
         return keys;
     }
     if (watching()) {
+        keys.stamp_exactly();
         watching_->recording().deliver_keys(time_.now(), keys);
     }
     player_keys_.emplace(*watching_, keys, may_take_keys);

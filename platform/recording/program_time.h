@@ -80,6 +80,10 @@ public:
         // The poll is over and did not end the session: the observer is told the keys, and if
         // any was taken the program goes on from their stamp, as a replay of them does.
         void poll_ended();
+        // The keys of this poll are a script's, due at the program's time as it is: they are
+        // stamped with it exactly, as the replay runner delivers them, even where a hand-written
+        // script's time lies between two microseconds.
+        void stamp_exactly() { at_ = time_.now_; }
 
     private:
         friend class ProgramTime;

@@ -8,6 +8,25 @@
 
 namespace garvok {
 
+namespace {
+
+// A time of the script: milliseconds to the microsecond, as every time a host stamps is; to the
+// nanosecond where a watched script's own time lies between two microseconds, so that the
+// session recorded again replays exactly too.
+LogTime script_time(Nanoseconds at) {
+    if (at % 1000 == 0) {
+        return log_time(at);
+    }
+    LogTime time;
+    const int length = std::snprintf(time.text.data(), time.text.size(), "%lld.%06lld",
+                                     static_cast<long long>(at / 1'000'000),
+                                     static_cast<long long>(at % 1'000'000));
+    time.length = static_cast<std::size_t>(length);
+    return time;
+}
+
+}  // namespace
+
 SessionLog::SessionLog(SessionFile* file) : file_(file) {}
 
 void SessionLog::line(Nanoseconds at, std::string_view text) {
@@ -71,8 +90,8 @@ void SessionRecorder::session_started(Nanoseconds time_of_day, bool monochrome) 
 
 void SessionRecorder::key_taken(Nanoseconds at, const KeyDown& key) {
     const std::string_view name = names_.name_of(key);
-    // Every time the recorder writes is a whole microsecond, so it reads back exactly.
-    const LogTime time = log_time(at);
+    // Written so that it reads back exactly.
+    const LogTime time = script_time(at);
     std::array<char, 64> line{};
     const int length =
         std::snprintf(line.data(), line.size(), "at %.*s key %.*s\n", static_cast<int>(time.length),
@@ -95,7 +114,7 @@ void SessionRecorder::sound_stopped(Nanoseconds /*now*/, Cycles at) {
 
 void SessionRecorder::session_stopped(Nanoseconds at) {
     stopped_ = true;
-    const LogTime time = log_time(at);
+    const LogTime time = script_time(at);
     std::array<char, 48> line{};
     const int length = std::snprintf(line.data(), line.size(), "stop %.*s\n",
                                      static_cast<int>(time.length), time.text.data());

@@ -150,6 +150,7 @@ void WebHost::poll_input(InputSink& sink) {
     }
     ProgramTime::TakenKeys keys = time_.take_keys(sink);
     if (driving()) {
+        keys.stamp_exactly();
         watched_->deliver_keys(time_.now(), keys);
     }
     if (!fast_forwarding()) {

@@ -157,6 +157,24 @@ TEST(ProgramTime, KeysAreTakenOnceAfterAWaitStampedAWholeMicrosecondAfterItBegan
     }
 }
 
+// A watched script's key is due at the very time the wait ended, which a hand-written script may
+// put between two microseconds: stamped with it exactly, the program's time never goes back.
+TEST(ProgramTime, AScriptsKeysAreStampedExactlyAtTheirTime) {
+    Watcher watcher;
+    ProgramTime time(&watcher);
+    Program program;
+    wait(time, us(100'000.5), us(100'010));
+    ASSERT_EQ(time.now(), us(100'000.5));
+    {
+        ProgramTime::TakenKeys keys = time.take_keys(program);
+        keys.stamp_exactly();
+        keys.key_down(kSpace);
+        keys.poll_ended();
+    }
+    EXPECT_EQ(time.now(), us(100'000.5));
+    EXPECT_EQ(watcher.told, (std::vector<Told>{{Told::Key, us(100'000.5), ' '}}));
+}
+
 // A key held back is taken by the poll after the next wait, which the key ends early.
 TEST(ProgramTime, AKeyHeldBackIsTakenAfterTheNextWait) {
     Watcher watcher;

@@ -79,6 +79,23 @@ TEST_F(Recorder, WritesTheClockKeysAndStopAndLogsAsTheReplayRunnerDoes) {
     EXPECT_EQ(parsed.events[1].at, 900 * kMs + 5'000);
 }
 
+// A watched script may time its keys between two microseconds; the session recorded again keeps
+// them to the nanosecond, so that it replays exactly too, and logs them as the runner does.
+TEST_F(Recorder, ATimeBetweenTwoMicrosecondsIsWrittenToTheNanosecond) {
+    SessionRecorder recorder(&script_file_, &log_file_);
+    recorder.session_started(0, false);
+    recorder.key_taken(100 * kMs + 500, KeyDown::character(' '));
+    recorder.session_stopped(300 * kMs + 1);
+    const std::string script = contents(script_);
+    EXPECT_EQ(script.substr(script.find('\n') + 1),
+              "clock 00:00:00.000000\nat 100.000500 key space\nstop 300.000001\n");
+    EXPECT_EQ(contents(log_), "0.000 start\n100.001 key space\n300.000 stop\n");
+    const ReplayScript parsed = parse_replay_script(script);
+    ASSERT_EQ(parsed.events.size(), 1u);
+    EXPECT_EQ(parsed.events[0].at, 100 * kMs + 500);
+    EXPECT_EQ(parsed.stop, 300 * kMs + 1);
+}
+
 TEST_F(Recorder, AProgramThatEndsByItselfLeavesNoStopAndLogsItsExit) {
     SessionRecorder recorder(&script_file_, &log_file_);
     recorder.session_started(0, false);
