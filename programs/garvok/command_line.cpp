@@ -140,6 +140,11 @@ GarvokCommand parse_command_line(int argc, char** argv) {
     if (options.terminal && window_option != nullptr) {
         return refuse(std::string(window_option) + " sets up the window; --terminal has none");
     }
+    // The recording says which display its machine started on (its monochrome line); another
+    // display would show a different game from the one recorded.
+    if (!options.watch.empty() && options.monochrome) {
+        return refuse("--monochrome is the recording's to say; --watch plays its machine");
+    }
     if (!options.record.empty() && options.record == options.log) {
         return refuse("--record and --log name the same file " + shown(options.record));
     }
