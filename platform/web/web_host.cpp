@@ -291,6 +291,16 @@ void WebHost::wait_at_pace(std::optional<Nanoseconds> until) {
     if (until) {
         page_until = pace_.page_at(*until);
     }
+    // While a recording plays, the page wakes when its status line's second moves on (the game
+    // may be waiting for a key for long): an early wake like any other, the program waits again.
+    if (driving() && !watch_pace_.paused()) {
+        const Nanoseconds next_second =
+            (time_.now() / kNanosecondsPerSecond + 1) * kNanosecondsPerSecond;
+        if (!until || next_second < *until) {
+            const Nanoseconds page_second = pace_.page_at(next_second);
+            page_until = page_until ? std::min(*page_until, page_second) : page_second;
+        }
+    }
     if (const std::optional<Nanoseconds> repeat = keyboard_.next_repeat()) {
         page_until = page_until ? std::min(*page_until, *repeat) : *repeat;
     }
@@ -337,7 +347,7 @@ void WebHost::end_at_stop() {
         show_from_here();
     }
     show_watch_status();
-    recorder_->session_stopped(whole_microseconds(time_.now()));
+    recorder_->session_stopped(time_.now());
     throw WatchEnded{};
 }
 
