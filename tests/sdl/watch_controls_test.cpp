@@ -102,6 +102,7 @@ TEST_F(WatchControls, EscWhilePausedStopsWatchingAndTheRecordingReplaysToThatSto
 
     const std::string logged = read_text(base_ + ".log");
     EXPECT_NE(logged, whole) << "watched to the end";
+    EXPECT_TRUE(logged.ends_with(" stop\n")) << logged;
     EXPECT_EQ(logged.find(" key esc\n"), std::string::npos) << "ESC reached the game:\n" << logged;
     EXPECT_EQ(replay_log(base_ + ".script", base_ + ".replay"), logged)
         << read_text(base_ + ".script");

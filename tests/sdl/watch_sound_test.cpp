@@ -102,7 +102,7 @@ TEST_F(WatchSound, BackAtItsOwnPaceTheTonesPlayAgain) {
     EXPECT_EQ(read_text(base_ + ".log"), expected);
 
     const std::vector<float> samples = read_samples(base_ + ".raw");
-    EXPECT_NEAR(loudest(samples), kToneLevel, kToneLevel * 0.2f) << samples.size() << " samples";
+    EXPECT_GT(loudest(samples), kToneLevel * 0.9f) << samples.size() << " samples";
     const std::vector<SoundRun> runs = sounding_runs(samples, kToneLevel / 2, 400);
     const auto longest = std::max_element(runs.begin(), runs.end(),
                                           [](auto& a, auto& b) { return a.length() < b.length(); });
