@@ -18,8 +18,6 @@ namespace garvok {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
 class WatchControls : public WatchSession {
 protected:
     // The whole screen of the X server (there is no window manager, so no title bar in it).
@@ -68,11 +66,9 @@ TEST_F(WatchControls, SpacePausesTheGamesTimeAndSpaceAgainPlaysOnToTheSameEnd) {
     std::this_thread::sleep_for(200ms);  // the last frame before the pause shown
     const std::string logged_at_pause = read_text(base_ + ".log");
     const std::string picture_at_pause = root_picture();
-    const auto paused_at = Clock::now();
-    std::this_thread::sleep_for(1200ms);
+    std::this_thread::sleep_for(1200ms);  // the wall clock moves on
     const std::string picture_later = root_picture();
     const std::string logged_later = read_text(base_ + ".log");
-    EXPECT_GE(Clock::now() - paused_at, 1s);
 
     EXPECT_NE(title_of(window).find(", paused"), std::string::npos);
     EXPECT_EQ(expected.rfind(logged_at_pause, 0), 0u) << logged_at_pause;
