@@ -7,21 +7,15 @@
 // monochrome display.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/sdl/x_session.h"
+#include "tests/sdl/watch_session.h"
 
 namespace garvok {
 
@@ -30,69 +24,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::string read_text(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+const std::string& kRecording = kCrashesRecording;
 
-std::string recording(const std::string& name) {
-    return std::string(GARVOK_SOURCE_DIR) + "/tests/programs/garvok/recordings/" + name + ".script";
-}
-
-const std::string kRecording = recording("window-crashes-verdict");
-
-// What garvok-replay logs of a script.
-std::string replay_log(const std::string& script, const std::string& out) {
-    const std::string command =
-        std::string("'") + GARVOK_REPLAY + "' '" + script + "' > '" + out + "'";
-    EXPECT_NE(std::system(command.c_str()), -1);
-    return read_text(out);
-}
-
-class Watch : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_FALSE(x_.display().empty()) << "could not start Xvfb (package xvfb)";
-        base_ = testing::TempDir() + "garvok-watch-" + std::to_string(getpid());
-    }
-    void TearDown() override {
-        for (const char* suffix : {".log", ".script", ".replay", ".watched"}) {
-            std::remove((base_ + suffix).c_str());
-        }
-    }
-
-    std::unique_ptr<ChildProcess> start_watching(const std::vector<std::string>& more,
-                                                 const std::string& recording = kRecording) {
-        std::vector<std::string> arguments = {"--scale", "1",     "--watch",
-                                              recording, "--log", base_ + ".log"};
-        arguments.insert(arguments.end(), more.begin(), more.end());
-        std::vector<std::string> environment = {"DISPLAY=" + x_.display(), "WAYLAND_DISPLAY",
-                                                "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
-#ifdef GARVOK_KEEP_LIBRARIES_LOADED
-        environment.push_back("LD_PRELOAD=" GARVOK_KEEP_LIBRARIES_LOADED);
-#endif
-        return std::make_unique<ChildProcess>(GARVOK_EXECUTABLE, arguments, environment);
-    }
-
-    // The window watching the recording: its title says so, with the time and the speed.
-    std::string watching_window() {
-        const auto give_up = Clock::now() + 15s;
-        while (Clock::now() < give_up) {
-            std::string found = x_.run("xdotool search --name '^Watching ' 2>/dev/null");
-            found = found.substr(0, found.find('\n'));
-            if (!found.empty()) {
-                return found;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return {};
-    }
-
-    XServer x_;
-    std::string base_;
-};
+using Watch = WatchSession;
 
 // The recording ends by itself at 6.8 s: the game ends after the verdict's key.
 TEST_F(Watch, LogsTheReplayRunnersLogAtItsPaceAndTwiceAsFast) {
