@@ -157,8 +157,12 @@ class WatchPageTest(unittest.TestCase):
             return name, file.read()
 
     def open_file(self, path):
-        """The file chosen with input#open."""
+        """The file chosen with input#open in a page opened afresh."""
         self.open()
+        self.choose_file(path)
+
+    def choose_file(self, path):
+        """The file chosen with input#open in the page as it is."""
         document = self.browser.send("DOM.getDocument")["root"]["nodeId"]
         node = self.browser.send("DOM.querySelector", {"nodeId": document, "selector": "#open"})
         self.browser.send("DOM.setFileInputFiles", {"files": [path], "nodeId": node["nodeId"]})
@@ -183,6 +187,44 @@ class WatchPageTest(unittest.TestCase):
         # The verdict stands until a key.
         self.assert_shows(self.native(text.splitlines(), key_times(text)[-1] + 5000),
                           "the verdict")
+
+    def test_a_browser_without_compression_streams_says_so_and_the_game_goes_on(self):
+        self.browser.run_before_the_page(
+            "for (const name of ['CompressionStream', 'DecompressionStream']) {"
+            " window[name] = function () { throw new TypeError(name + ' is turned off'); }; }")
+        lines = MATCH[:3] + ["stop 1800"]
+        self.watch_link(lines)
+        message = self.browser.wait_for(
+            lambda: self.shown("watch-problem") and self.text_of("watch-problem"),
+            what="the refusal")
+        self.assertEqual(message, "This recording cannot be played: the link cannot be read: "
+                                  "this browser cannot unpack a recording")
+        self.assertFalse(self.browser.status()["watching"])
+        # The page's own game goes on.
+        before = self.browser.status()["soundsQueued"]
+        self.browser.press("space")
+        self.status_when(lambda s: s["soundsQueued"] > before, "the match")
+        # Share says why there is no link.
+        self.click("share")
+        self.browser.wait_for(lambda: self.shown("share-said"), what="the share message")
+        self.assertEqual(self.text_of("share-said"),
+                         "The link cannot be made: this browser cannot compress a recording.")
+        self.assertFalse(self.shown("share-link"))
+        self.assertFalse(self.browser.status()["failed"])
+        # A file plays without either; once it has ended, another is watched by way of a link,
+        # which this browser cannot make: the page says so and stays at the end.
+        path = os.path.join(self.scratch.name, "chosen.txt")
+        with open(path, "w") as file:
+            file.write("\n".join(lines) + "\n")
+        self.choose_file(path)
+        self.status_when(lambda s: s["ended"], "the chosen recording's end")
+        self.assertFalse(self.shown("watch-problem"))
+        self.choose_file(path)
+        self.browser.wait_for(lambda: self.shown("watch-problem"), what="the refusal at the end")
+        self.assertEqual(self.text_of("watch-problem"), "This recording cannot be played: "
+                                                        "this browser cannot compress a recording")
+        self.assertTrue(self.browser.status()["ended"])
+        self.assertFalse(self.browser.status()["failed"])
 
     def test_a_link_plays_to_its_stop_as_the_runner(self):
         lines = MATCH + ["stop 4500"]

@@ -37,9 +37,12 @@ function garvokWatching(parts) {
     problem.hidden = true;
     if (parts.life.ended()) {
       // The program is over: the page starts again with the recording as its link.
+      // Where no link can be made, the page says why and stays as it is.
       parts.sharing.linkOf(bytes).then(function (link) {
         history.replaceState(null, '', link);
         location.reload();
+      }).catch(function (error) {
+        refuse(error instanceof Error ? error.message : parts.failure.describe(error));
       });
       return;
     }
