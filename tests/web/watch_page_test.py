@@ -142,9 +142,8 @@ class WatchPageTest(unittest.TestCase):
             self.assert_same_screen(self.browser.screen_pixels(), expected, what)
 
     def saved(self):
-        """What button#save downloads: (file name, text)."""
-        folder = os.path.join(self.scratch.name, "downloads")
-        os.makedirs(folder, exist_ok=True)
+        """What button#save downloads: (file name, text), each time into a folder of its own."""
+        folder = tempfile.mkdtemp(prefix="downloads-", dir=self.scratch.name)
         self.browser.send("Browser.setDownloadBehavior",
                           {"behavior": "allow", "downloadPath": folder}, session=False)
         self.click("save")
@@ -157,8 +156,12 @@ class WatchPageTest(unittest.TestCase):
             return name, file.read()
 
     def open_file(self, path):
-        """The file chosen with input#open."""
+        """The file chosen with input#open in a page opened afresh."""
         self.open()
+        self.choose_file(path)
+
+    def choose_file(self, path):
+        """The file chosen with input#open in the page as it is."""
         document = self.browser.send("DOM.getDocument")["root"]["nodeId"]
         node = self.browser.send("DOM.querySelector", {"nodeId": document, "selector": "#open"})
         self.browser.send("DOM.setFileInputFiles", {"files": [path], "nodeId": node["nodeId"]})
@@ -183,6 +186,78 @@ class WatchPageTest(unittest.TestCase):
         # The verdict stands until a key.
         self.assert_shows(self.native(text.splitlines(), key_times(text)[-1] + 5000),
                           "the verdict")
+
+    def test_a_seek_is_the_same_session_and_keeps_its_start_for_the_file_name(self):
+        lines = MATCH + ["stop 20000"]
+        path = os.path.join(self.scratch.name, "chosen.txt")
+        with open(path, "w") as file:
+            file.write("\n".join(lines) + "\n")
+        self.open_file(path)
+        self.status_when(lambda s: s["watching"] and s["watchTime"] > 200, "the recording")
+        self.pause()
+        name, _ = self.saved()
+        # Names are to the second: the seek comes in a later one than the session's start.
+        time.sleep(1.1)
+        self.seek(3800)
+        moved_name, text = self.saved()
+        self.assertEqual(moved_name, name)
+        # What is saved after the seek is the session as recorded from its start.
+        self.assertIn("\nclock 09:15:30.250000\n", text)
+        self.assertEqual(key_times(text), key_times("\n".join(lines)))
+        self.assert_same_screen(self.native(text.splitlines(), 3800), self.native(lines, 3800),
+                                "the saved session at 3800 ms")
+        # A new session takes its own start: the same recording chosen again, then the page's
+        # own game after ESC.
+        time.sleep(1.1)
+        self.choose_file(path)
+        self.status_when(lambda s: s["watching"] and not s["paused"] and s["watchTime"] < 3800,
+                         "the recording chosen again")
+        again_name, _ = self.saved()
+        self.assertNotEqual(again_name, name)
+        time.sleep(1.1)
+        self.browser.press("esc")
+        self.status_when(lambda s: not s["watching"], "its own game")
+        own_name, _ = self.saved()
+        self.assertNotEqual(own_name, again_name)
+        self.assertRegex(own_name, r"^garvok-\d{8}-\d{6}\.txt$")
+
+    def test_a_browser_without_compression_streams_says_so_and_the_game_goes_on(self):
+        self.browser.run_before_the_page(
+            "for (const name of ['CompressionStream', 'DecompressionStream']) {"
+            " window[name] = function () { throw new TypeError(name + ' is turned off'); }; }")
+        lines = MATCH[:3] + ["stop 1800"]
+        self.watch_link(lines)
+        message = self.browser.wait_for(
+            lambda: self.shown("watch-problem") and self.text_of("watch-problem"),
+            what="the refusal")
+        self.assertEqual(message, "This recording cannot be played: the link cannot be read: "
+                                  "this browser cannot unpack a recording")
+        self.assertFalse(self.browser.status()["watching"])
+        # The page's own game goes on.
+        before = self.browser.status()["soundsQueued"]
+        self.browser.press("space")
+        self.status_when(lambda s: s["soundsQueued"] > before, "the match")
+        # Share says why there is no link.
+        self.click("share")
+        self.browser.wait_for(lambda: self.shown("share-said"), what="the share message")
+        self.assertEqual(self.text_of("share-said"),
+                         "The link cannot be made: this browser cannot compress a recording.")
+        self.assertFalse(self.shown("share-link"))
+        self.assertFalse(self.browser.status()["failed"])
+        # A file plays without either; once it has ended, another is watched by way of a link,
+        # which this browser cannot make: the page says so and stays at the end.
+        path = os.path.join(self.scratch.name, "chosen.txt")
+        with open(path, "w") as file:
+            file.write("\n".join(lines) + "\n")
+        self.choose_file(path)
+        self.status_when(lambda s: s["ended"], "the chosen recording's end")
+        self.assertFalse(self.shown("watch-problem"))
+        self.choose_file(path)
+        self.browser.wait_for(lambda: self.shown("watch-problem"), what="the refusal at the end")
+        self.assertEqual(self.text_of("watch-problem"), "This recording cannot be played: "
+                                                        "this browser cannot compress a recording")
+        self.assertTrue(self.browser.status()["ended"])
+        self.assertFalse(self.browser.status()["failed"])
 
     def test_a_link_plays_to_its_stop_as_the_runner(self):
         lines = MATCH + ["stop 4500"]

@@ -43,7 +43,7 @@ var garvokBrowser = (function () {
     recordingText: parts.recording.text,
     watchLength: parts.watching.watchLength,
     watchCopy: parts.watching.watchCopy,
-    watchRefused: parts.watching.refuse,
+    watchRefused: parts.watching.refused,
     seekTarget: parts.watching.seekTarget,
     sessionBegan: parts.watching.sessionBegan,
     watchShown: parts.watching.watchShown,

@@ -1,14 +1,23 @@
 // The session's recording, as `garvok --record` writes one: the program sends its text as it
 // is written (page_recording.cpp) and the page keeps it, from the session's start, for Save
-// (button#save, a file named after the session's start in local time) and Share.
+// (button#save, a file named after the session's start in local time) and Share. A recording
+// moved to a moment of it is run again from its start, unseen: that is the same session, and
+// keeps its start (watching.js says which).
 function garvokRecording() {
   'use strict';
   let pieces = [];
   let started = new Date();
+  let startedBefore = started;
 
   function began() {
     pieces = [];
+    startedBefore = started;
     started = new Date();
+  }
+
+  // The session just begun is the last one run again.
+  function runAgain() {
+    started = startedBefore;
   }
 
   function written(bytes) {
@@ -57,6 +66,7 @@ function garvokRecording() {
 
   return {
     began: began,
+    runAgain: runAgain,
     written: written,
     bytes: bytes,
     text: function () { return new TextDecoder().decode(bytes()); },

@@ -56,10 +56,23 @@ function garvokSharing(parts) {
     return next();
   }
 
-  function linkOf(bytes) {
-    return through(bytes, new CompressionStream('deflate-raw')).then(function (packed) {
-      return location.href.split('#')[0] + kPrefix + toBase64url(packed);
+  // The browser's stream for `format`, or a rejection that says the browser has none (an old
+  // browser lacks them, and a browser may refuse the format).
+  function streamOf(Stream, format, doing) {
+    return new Promise(function (resolve) {
+      resolve(new Stream(format));
+    }).catch(function () {
+      throw new Error('this browser cannot ' + doing);
     });
+  }
+
+  // The session's link; a rejection says why it cannot be made.
+  function linkOf(bytes) {
+    return streamOf(window.CompressionStream, 'deflate-raw', 'compress a recording')
+        .then(function (packer) { return through(bytes, packer); })
+        .then(function (packed) {
+          return location.href.split('#')[0] + kPrefix + toBase64url(packed);
+        });
   }
 
   // The recording a #watch= hash holds.
@@ -70,12 +83,14 @@ function garvokSharing(parts) {
     } catch (error) {
       return Promise.reject(error);
     }
-    return through(packed, new DecompressionStream('deflate-raw'), parts.watching.largest)
-        .catch(function (error) {
-          throw new Error(error instanceof RangeError
-                          ? 'its recording is larger than ' + (parts.watching.largest >> 20) +
-                            ' MB'
-                          : 'it is not a compressed recording');
+    return streamOf(window.DecompressionStream, 'deflate-raw', 'unpack a recording')
+        .then(function (unpacker) {
+          return through(packed, unpacker, parts.watching.largest).catch(function (error) {
+            throw new Error(error instanceof RangeError
+                            ? 'its recording is larger than ' + (parts.watching.largest >> 20) +
+                              ' MB'
+                            : 'it is not a compressed recording');
+          });
         });
   }
 
@@ -87,30 +102,44 @@ function garvokSharing(parts) {
       parts.watching.watch(bytes);
     }, function (error) {
       parts.watching.refuse('the link cannot be read: ' + error.message);
+    }).catch(function (error) {
+      parts.watching.refuse(parts.failure.describe(error));
     });
   }
 
   const field = document.getElementById('share-link');
   const said = document.getElementById('share-said');
 
+  function say(text) {
+    said.textContent = text;
+    said.hidden = false;
+  }
+
+  function showByHand() {
+    say('Copy the link by hand:');
+    field.hidden = false;
+    field.select();
+  }
+
+  function copied() {
+    say('The link is copied.');
+    field.hidden = true;
+  }
+
+  // The link copied to the clipboard, or shown for copying by hand where the clipboard is
+  // refused; where no link can be made, the page says why.
   function share() {
-    linkOf(parts.recording.bytes()).then(function (link) {
+    new Promise(function (resolve) {
+      resolve(linkOf(parts.recording.bytes()));
+    }).then(function (link) {
       field.value = link;
-      const byHand = function () {
-        said.textContent = 'Copy the link by hand:';
-        said.hidden = false;
-        field.hidden = false;
-        field.select();
-      };
-      if (!navigator.clipboard || !navigator.clipboard.writeText) {
-        byHand();
-        return;
-      }
-      navigator.clipboard.writeText(link).then(function () {
-        said.textContent = 'The link is copied.';
-        said.hidden = false;
-        field.hidden = true;
-      }, byHand);
+      return new Promise(function (resolve) {
+        resolve(navigator.clipboard.writeText(link));
+      }).then(copied, showByHand);
+    }).catch(function (error) {
+      field.hidden = true;
+      say('The link cannot be made: ' +
+          (error instanceof Error ? error.message : parts.failure.describe(error)) + '.');
     });
   }
 

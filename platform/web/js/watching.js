@@ -9,6 +9,7 @@ function garvokWatching(parts) {
   // (ten minutes of a match take about 10 kB).
   const kLargest = 4 << 20;
   let pending = null;   // the recording for the program's next poll
+  let handedOver = false;  // the program has taken a recording since the session began
   let seekTo = 0;       // the moment asked for, in ms
   let dragging = false;
   let paused = false;
@@ -37,9 +38,12 @@ function garvokWatching(parts) {
     problem.hidden = true;
     if (parts.life.ended()) {
       // The program is over: the page starts again with the recording as its link.
+      // Where no link can be made, the page says why and stays as it is.
       parts.sharing.linkOf(bytes).then(function (link) {
         history.replaceState(null, '', link);
         location.reload();
+      }).catch(function (error) {
+        refuse(error instanceof Error ? error.message : parts.failure.describe(error));
       });
       return;
     }
@@ -64,10 +68,23 @@ function garvokWatching(parts) {
     if (pending !== null) {
       into.set(pending.subarray(0, into.length));
       pending = null;
+      handedOver = true;
     }
   }
 
+  // The program refused the recording it took: the session goes on as it was.
+  function refused(message) {
+    handedOver = false;
+    refuse(message);
+  }
+
+  // A session that watches the recording the last one was playing, with no other taken since,
+  // is that recording run again to a moment of it (the timeline): the same session.
   function sessionBegan(watching, lengthMs) {
+    if (watching && shown.watching && shown.driving && !handedOver) {
+      parts.recording.runAgain();
+    }
+    handedOver = false;
     shown.watching = watching;
     shown.driving = watching;
     shown.length = lengthMs;
@@ -171,6 +188,7 @@ function garvokWatching(parts) {
     ended: ended,
     largest: kLargest,
     refuse: refuse,
+    refused: refused,
     watchLength: watchLength,
     watchCopy: watchCopy,
     seekTarget: function () { return seekTo; },
