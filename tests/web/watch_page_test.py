@@ -286,6 +286,14 @@ class WatchPageTest(unittest.TestCase):
         self.assertNotIn("clock 09:15:30.250000",
                          self.browser.evaluate("garvokBrowser.recordingText()"))
 
+    def test_the_status_moves_on_while_the_game_waits_for_a_key(self):
+        # No key: the title waits for one until the stop, and the status still counts the time.
+        self.watch_link(["clock 09:15:30.250000", "stop 6000"])
+        self.browser.wait_for(
+            lambda: self.text_of("watch-status") == "Watching 0:02 / 0:06 at 1x",
+            timeout=15, what="the status at two seconds")
+        self.assertFalse(self.browser.status()["ended"])
+
     def test_a_pause_holds_the_time_and_the_picture_at_the_runners_screen(self):
         lines = MATCH + ["stop 20000"]
         self.watch_link(lines)
