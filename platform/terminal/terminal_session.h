@@ -45,10 +45,11 @@ public:
     // up the rest of a frame on its way.
     TerminalOutput& frames() { return frames_; }
     const TerminalOutput& frames() const { return frames_; }
-
-private:
+    // The rest of the frame on its way is given up, but for the end of the sequence or
+    // character the terminal was sent in part, and `next` follows it whole.
     void end_frame_then(std::string_view next);
 
+private:
     int input_;
     int output_;
     TerminalOutput frames_;
