@@ -77,7 +77,7 @@ TerminalHost::TerminalHost(const TerminalHostOptions& options)
 
 // The title the terminal had goes back before the terminal is given back.
 TerminalHost::~TerminalHost() {
-    put_title_back();
+    give_back_with_its_title();
 }
 
 std::string TerminalHost::take_notice() {
@@ -113,8 +113,7 @@ void TerminalHost::handle_signals() {
 void TerminalHost::stop_for_the_shell() {
     clock_.hold();
     audio_.set_held(true);
-    put_title_back();
-    session_.give_back();
+    give_back_with_its_title();
     signals_.stop_process();
     session_.take();
     signals_.take();  // the SIGCONT that woke it is met here
@@ -290,6 +289,7 @@ void TerminalHost::send_title() {
     } else if (title_saved_) {
         title_bytes_ += kRestoreTitle;
         title_saved_ = false;
+        title_restore_may_be_queued_ = true;
     }
     if (!title_bytes_.empty()) {
         session_.frames().send(title_bytes_);
@@ -301,20 +301,21 @@ bool TerminalHost::title_on_its_way() const {
     return title_sent_last_ && session_.frames().sending();
 }
 
-// Before the terminal is given back (at the end, or to the shell for a while): a change of title
-// on its way goes out whole, then the sequence that puts the terminal's own title back, after
-// what ends the frame given up. The status line is shown again once the terminal is taken again.
-void TerminalHost::put_title_back() {
-    if (!session_.taken() || session_.gone()) {
-        return;
-    }
-    if (title_on_its_way()) {
+// The terminal is given back (at the end, or to the shell for a while) with its own title: a
+// change of title on its way goes out whole, and the sequence that puts the terminal's title
+// back goes before the way back, where it was saved, or where the sequence sent may have been
+// thrown away with what was queued for the terminal. The status line is shown again once the
+// terminal is taken again.
+void TerminalHost::give_back_with_its_title() {
+    if (session_.taken() && title_on_its_way()) {
         session_.frames().finish_within(kTitleWaitMs);
     }
-    if (title_saved_) {
-        session_.end_frame_then(kRestoreTitle);
-        title_saved_ = false;
-    }
+    const std::string_view restore = title_saved_ ? kRestoreTitle : std::string_view();
+    const std::string_view restore_after_cancel =
+        title_saved_ || title_restore_may_be_queued_ ? kRestoreTitle : std::string_view();
+    session_.give_back(restore, restore_after_cancel);
+    title_saved_ = false;
+    title_restore_may_be_queued_ = false;
     title_changed_ = !status_title_.empty();
 }
 
