@@ -397,6 +397,12 @@ TEST(TerminalLink, At9600BaudWatchingOnlyTheLatestTitleFollowsEachFrame) {
     const TitlesRead titles = titles_read(read);
     ASSERT_GE(titles.titles.size(), 2u);
     EXPECT_LE(titles.longest_run, 2u) << testing::PrintToString(titles.titles);
+    // However much of the link's queue was thrown away at the end, the terminal's own title is
+    // put back, right before the way back.
+    EXPECT_TRUE(
+        std::string_view(read).substr(0, read.size() - kLeave.size()).ends_with(kRestoreTitle))
+        << testing::PrintToString(
+               read.substr(read.size() - std::min<std::size_t>(read.size(), 60)));
     EXPECT_EQ(read_file(dir / "stderr.txt"), "");
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
