@@ -325,14 +325,17 @@ void TerminalHost::pace_speaker(bool silenced, bool paused) {
 }
 
 // The status line goes in the terminal's title, as the window's does: it covers nothing of the
-// picture, which fills a terminal of the exact size to its last cell. Only printable ASCII is
-// ever written there.
+// picture, which fills a terminal of the exact size to its last cell. Where the terminal leaves
+// a row free below the picture it shows there too, for a terminal that shows no title (the
+// Linux console). Only printable ASCII is ever written.
 void TerminalHost::show_watch_status(std::string_view status) {
     status_title_.clear();
     for (const char c : status.substr(0, kLongestTitle)) {
         status_title_ += c >= ' ' && c <= '~' ? c : ' ';
     }
     title_changed_ = true;
+    picture_.set_status_line(status_title_);
+    schedule_.mark_dirty();
     if (session_.taken() && !session_.frames().sending()) {
         send_title();
     }

@@ -447,5 +447,31 @@ TEST(TerminalWatch, StoppedForTheShellTheShellHasItsTitleBackAndFgShowsTheStatus
         << "garvok runs on";
 }
 
+// Where the terminal leaves rows free below the picture, the status line shows in the first of
+// them too, for a terminal that shows no title; ESC stops watching and the program ends.
+TEST(TerminalWatch, ARowFreeBelowThePictureShowsTheStatus) {
+    TmuxPane pane(100, 34, garvok_watching(recording("watched-driver-point")), colour_terminal());
+    ASSERT_EQ(pane.failure(), "");
+    std::string capture;
+    int status_row = -1;
+    EXPECT_TRUE(pane.wait_for_capture(
+        [&](const std::string& text) {
+            const PaneCells cells = decode_capture(text, 100);
+            for (int row = 0; row < cells.height(); ++row) {
+                if (cells.text(row).find("Watching 0:01 / 0:19 at 1x") != std::string::npos) {
+                    status_row = row;
+                    return true;
+                }
+            }
+            return false;
+        },
+        kPatience, capture))
+        << capture;
+    // Below the picture, not over it: the last rows of the pane.
+    EXPECT_GT(status_row, 25);
+    pane.send_keys({"Escape"});
+    EXPECT_EQ(wait_for_exit(pane), 0);
+}
+
 }  // namespace
 }  // namespace garvok::test
