@@ -40,6 +40,11 @@ public:
 
     // The cells wanted, and in each row which of them were composed since they were written.
     CellGrid& cells() { return wanted_; }
+    // Where the picture lies in the grid, as the last frame composed it; none while the terminal
+    // is too small.
+    int picture_left() const { return content_.left; }
+    int picture_columns() const { return too_small() ? 0 : content_.columns; }
+    int picture_bottom() const { return content_.top + content_.rows; }  // the row below it
 
 private:
     using Span = ScreenChanges::Span;

@@ -22,8 +22,13 @@ namespace {
 // terminals without a title stack ignore).
 constexpr std::string_view kSaveTitle = "\x1b[22;2t";
 constexpr std::string_view kRestoreTitle = "\x1b[23;2t";
-constexpr int kRestoreTitleWaitMs = 200;
+constexpr std::string_view kSetTitle = "\x1b]2;";
+constexpr char kEndTitle = '\a';
+constexpr int kTitleWaitMs = 200;
+// The bytes of a change of title at most: the longest status line kept, and the sequences.
 constexpr std::size_t kTitleRoom = 256;
+constexpr std::size_t kLongestTitle =
+    kTitleRoom - kSaveTitle.size() - kSetTitle.size() - sizeof kEndTitle;
 
 // Ctrl+C's keystroke: its control code, 3.
 constexpr std::uint8_t kCtrlC = pc_key::kCtrlA + 2;
@@ -60,6 +65,8 @@ TerminalHost::TerminalHost(const TerminalHostOptions& options)
       audio_(clock_, options.mute || remote_session(), NoSoundLine::HeldBack),
       session_(STDIN_FILENO, STDOUT_FILENO),
       picture_(depth_) {
+    status_title_.reserve(kLongestTitle);
+    title_bytes_.reserve(kTitleRoom);
     if (!options.mute && remote_session()) {
         notice_ = no_sound_line("a remote session, so the speaker here stays quiet");
     }
@@ -70,11 +77,7 @@ TerminalHost::TerminalHost(const TerminalHostOptions& options)
 
 // The title the terminal had goes back before the terminal is given back.
 TerminalHost::~TerminalHost() {
-    if ((title_saved_ || title_restore_on_its_way_) && session_.taken() && !session_.gone()) {
-        session_.frames().give_up_rest();
-        session_.frames().finish_within(kRestoreTitleWaitMs);
-        session_.write_all(kRestoreTitle);
-    }
+    give_back_with_its_title();
 }
 
 std::string TerminalHost::take_notice() {
@@ -104,12 +107,13 @@ void TerminalHost::handle_signals() {
     }
 }
 
-// SIGTSTP: the terminal goes back to the shell as it was, the game's time stands still, and the
-// process stops; continued, it takes the terminal again and draws the whole picture.
+// SIGTSTP: the terminal goes back to the shell as it was, its title too, the game's time stands
+// still, and the process stops; continued, it takes the terminal again, draws the whole picture
+// and shows the status line in the title again (saving the shell's title anew).
 void TerminalHost::stop_for_the_shell() {
     clock_.hold();
     audio_.set_held(true);
-    session_.give_back();
+    give_back_with_its_title();
     signals_.stop_process();
     session_.take();
     signals_.take();  // the SIGCONT that woke it is met here
@@ -120,9 +124,11 @@ void TerminalHost::stop_for_the_shell() {
 // for the old size has been given up.
 void TerminalHost::fit_to_terminal() {
     const TerminalSize size = session_.size();
-    session_.frames().give_up_rest();
-    // Room for the title besides.
-    session_.frames().reserve(TerminalPicture::largest_frame_bytes(size) + kTitleRoom);
+    if (!title_on_its_way()) {
+        // A change of title on its way is a few bytes, and goes out whole.
+        session_.frames().give_up_rest();
+    }
+    session_.frames().reserve(std::max(TerminalPicture::largest_frame_bytes(size), kTitleRoom));
     picture_.resize(size);
     too_small_ = picture_.too_small();
     update_hold();
@@ -253,26 +259,64 @@ void TerminalHost::present_if_due() {
     if (frames.sending()) {
         return;
     }
-    // Whatever was sent is out, the title put back among it.
-    title_restore_on_its_way_ = title_restore_on_its_way_ && !title_bytes_.empty();
+    // A change of title goes out first, on its own; the picture follows once it is out.
+    send_title();
+    if (frames.sending()) {
+        return;
+    }
     if (too_small_ ? schedule_.dirty() : schedule_.due(clock_.now())) {
         present();
     }
-    send_title();
 }
 
-// The title goes out after the frame on its way, or on its own.
+// The latest status line, if the terminal has yet to show it, goes out as the frame on its own
+// (none may be on its way): the title the terminal had saved first, or put back once watching
+// has ended. Changes made while a frame was on its way are never sent; only the latest.
 void TerminalHost::send_title() {
-    if (title_bytes_.empty()) {
+    if (!title_changed_) {
         return;
     }
-    TerminalOutput& frames = session_.frames();
-    if (frames.sending()) {
-        frames.append(title_bytes_);
-    } else {
-        frames.send(title_bytes_);
-    }
+    title_changed_ = false;
     title_bytes_.clear();
+    if (!status_title_.empty()) {
+        if (!title_saved_) {
+            title_bytes_ += kSaveTitle;
+            title_saved_ = true;
+        }
+        title_bytes_ += kSetTitle;
+        title_bytes_ += status_title_;
+        title_bytes_ += kEndTitle;
+    } else if (title_saved_) {
+        title_bytes_ += kRestoreTitle;
+        title_saved_ = false;
+        title_restore_may_be_queued_ = true;
+    }
+    if (!title_bytes_.empty()) {
+        session_.frames().send(title_bytes_);
+        title_sent_last_ = true;
+    }
+}
+
+bool TerminalHost::title_on_its_way() const {
+    return title_sent_last_ && session_.frames().sending();
+}
+
+// The terminal is given back (at the end, or to the shell for a while) with its own title: a
+// change of title on its way goes out whole, and the sequence that puts the terminal's title
+// back goes before the way back, where it was saved, or where the sequence sent may have been
+// thrown away with what was queued for the terminal. The status line is shown again once the
+// terminal is taken again.
+void TerminalHost::give_back_with_its_title() {
+    if (session_.taken() && title_on_its_way()) {
+        session_.frames().finish_within(kTitleWaitMs);
+    }
+    const std::string_view restore = title_saved_ ? kRestoreTitle : std::string_view();
+    const std::string_view restore_after_cancel =
+        title_saved_ || title_restore_may_be_queued_ ? kRestoreTitle : std::string_view();
+    session_.give_back(restore, restore_after_cancel);
+    title_saved_ = false;
+    title_restore_may_be_queued_ = false;
+    title_changed_ = !status_title_.empty();
 }
 
 void TerminalHost::pace_speaker(bool silenced, bool paused) {
@@ -281,27 +325,18 @@ void TerminalHost::pace_speaker(bool silenced, bool paused) {
 }
 
 // The status line goes in the terminal's title, as the window's does: it covers nothing of the
-// picture, which fills a terminal of the exact size to its last cell. Only printable ASCII is
-// ever written there.
+// picture, which fills a terminal of the exact size to its last cell. Where the terminal leaves
+// a row free below the picture it shows there too, for a terminal that shows no title (the
+// Linux console). Only printable ASCII is ever written.
 void TerminalHost::show_watch_status(std::string_view status) {
-    if (status.empty()) {
-        if (title_saved_) {
-            title_bytes_ += kRestoreTitle;
-            title_saved_ = false;
-            title_restore_on_its_way_ = true;
-        }
-    } else {
-        if (!title_saved_) {
-            title_bytes_ += kSaveTitle;
-            title_saved_ = true;
-        }
-        title_bytes_ += "\x1b]2;";
-        for (const char c : status) {
-            title_bytes_ += c >= ' ' && c <= '~' ? c : ' ';
-        }
-        title_bytes_ += '\a';
+    status_title_.clear();
+    for (const char c : status.substr(0, kLongestTitle)) {
+        status_title_ += c >= ' ' && c <= '~' ? c : ' ';
     }
-    if (session_.taken()) {
+    title_changed_ = true;
+    picture_.set_status_line(status_title_);
+    schedule_.mark_dirty();
+    if (session_.taken() && !session_.frames().sending()) {
         send_title();
     }
 }
@@ -310,6 +345,7 @@ void TerminalHost::present() {
     const std::string_view bytes = picture_.frame(*display_);
     if (!bytes.empty()) {
         session_.frames().send(bytes);
+        title_sent_last_ = false;
     }
     schedule_.presented(clock_.now());
 }

@@ -81,6 +81,8 @@ private:
     void pace_speaker(bool silenced, bool paused) override;
     void show_watch_status(std::string_view status) override;
     void send_title();
+    bool title_on_its_way() const;
+    void give_back_with_its_title();
     void present();
 
     ColourDepth depth_;
@@ -94,13 +96,18 @@ private:
     bool quit_ = false;
     bool too_small_ = false;
     std::string notice_;
-    // The terminal's title while a recording is watched: the escape sequences not yet sent;
-    // whether the title the terminal had was saved, to be put back at the end; and whether the
-    // sequence that puts it back may still be on its way (a frame given up at the end takes it
-    // with it).
-    std::string title_bytes_;
+    // The terminal's title while a recording is watched: the latest status line (empty: the
+    // terminal's own title); whether the terminal has yet to be told it; whether the title the
+    // terminal had is saved on its stack (the sequence sent), to be put back; whether the
+    // sequence that put it back may still be queued for the terminal, to be thrown away with
+    // what is queued should the terminal take nothing more; and the bytes of the last change of
+    // title sent, and whether they are the frame on its way.
+    std::string status_title_;
+    bool title_changed_ = false;
     bool title_saved_ = false;
-    bool title_restore_on_its_way_ = false;
+    bool title_restore_may_be_queued_ = false;
+    std::string title_bytes_;
+    bool title_sent_last_ = false;
 };
 
 }  // namespace garvok

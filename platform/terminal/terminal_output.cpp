@@ -48,6 +48,20 @@ std::size_t unit_length(std::string_view bytes, std::size_t at) {
                 break;
             }
         }
+    } else if (lead == 0x1B && at + 1 < bytes.size() && bytes[at + 1] == ']') {
+        // ESC ], its text (a title, say), and BEL or ESC \ to end it.
+        length = 2;
+        while (at + length < bytes.size()) {
+            const char byte = bytes[at + length];
+            ++length;
+            if (byte == '\a') {
+                break;
+            }
+            if (byte == '\x1b' && at + length < bytes.size() && bytes[at + length] == '\\') {
+                ++length;
+                break;
+            }
+        }
     } else if (lead >= 0xF0) {
         length = 4;
     } else if (lead >= 0xE0) {

@@ -63,8 +63,9 @@ private:
 };
 
 // Where the first character or control sequence that ends at or after `at` ends in `bytes`
-// (UTF-8 characters, and ESC [ with its parameters and final byte): the end of the one that `at`
-// lies within, and `at` itself between two of them.
+// (UTF-8 characters, ESC [ with its parameters and final byte, and ESC ] with its text and
+// the BEL or ESC \ that ends it): the end of the one that `at` lies within, and `at` itself
+// between two of them.
 std::size_t end_of_unit_at(std::string_view bytes, std::size_t at);
 
 }  // namespace garvok

@@ -38,11 +38,39 @@ bool TerminalPicture::too_small() const {
     return composer_.too_small();
 }
 
+void TerminalPicture::set_status_line(std::string_view line) {
+    const std::size_t length = std::min(line.size(), status_line_.size());
+    recompose_pending_ = recompose_pending_ || (status_length_ > 0 && length == 0);
+    std::copy_n(line.begin(), length, status_line_.begin());
+    status_length_ = length;
+}
+
 std::string_view TerminalPicture::frame(const Display& display) {
-    composer_.compose(display, whole_pending_);
+    composer_.compose(display, whole_pending_ || recompose_pending_);
+    compose_status_line();
     const std::string_view bytes = writer_.write(composer_.cells(), whole_pending_);
     whole_pending_ = false;
+    recompose_pending_ = false;
     return bytes;
+}
+
+// The status line, in the terminal's own colours, across the picture's width in the row below
+// it; only where that row is free, never over the picture.
+void TerminalPicture::compose_status_line() {
+    CellGrid& cells = composer_.cells();
+    const int row = composer_.picture_bottom();
+    const int columns = composer_.picture_columns();
+    if (status_length_ == 0 || columns == 0 || row >= cells.size.rows) {
+        return;
+    }
+    const int left = composer_.picture_left();
+    for (int column = 0; column < columns; ++column) {
+        const auto at = static_cast<std::size_t>(column);
+        const char c = at < status_length_ ? status_line_[at] : ' ';
+        cells.at(row, left + column) = {c >= ' ' && c <= '~' ? static_cast<char32_t>(c) : U' ',
+                                        TerminalCell::kDefaultColour, TerminalCell::kDefaultColour};
+    }
+    cells.dirty[static_cast<std::size_t>(row)].cover(left, left + columns - 1);
 }
 
 // Every content picture (text, half blocks, the reduced picture) lies inside the middle

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -42,6 +43,10 @@ public:
     // The next frame is drawn whole: after anything that spoilt the terminal's screen.
     void redraw_whole();
     bool too_small() const;
+    // A line shown in the row right below the picture, where the terminal leaves one free (a
+    // watched recording's status, for a terminal that shows no title); empty: none. Printable
+    // ASCII, cut to the picture's width.
+    void set_status_line(std::string_view line);
 
     // The bytes for this frame: only the cells that changed since the last frame (all of them
     // after resize or redraw_whole), nothing when nothing changed. Valid until the next call.
@@ -51,8 +56,13 @@ public:
     static std::size_t largest_frame_bytes(TerminalSize size);
 
 private:
+    void compose_status_line();
+
     TerminalSize terminal_{};
     bool whole_pending_ = true;
+    std::array<char, 256> status_line_{};
+    std::size_t status_length_ = 0;
+    bool recompose_pending_ = false;  // the status line went: its row is the picture's border again
     CellComposer composer_;
     CellWriter writer_;
 };

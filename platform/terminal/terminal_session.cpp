@@ -98,19 +98,22 @@ void TerminalSession::take() {
     fault_restore_settings = saved_;
     fault_restore_armed.store(1, std::memory_order_release);
     taken_ = true;
-    end_frame_then(kEnter);
+    end_frame_then({}, kEnter, {});
 }
 
 // The rest of a frame on its way is given up, but for the end of the sequence or character the
-// terminal was sent in part, and `next` follows it whole. Where the terminal cannot take that
-// soon (a slow link, full of frames queued for it), what is queued for it is thrown away, and a
-// CAN ends the sequence it may be left in before `next`.
-void TerminalSession::end_frame_then(std::string_view next) {
+// terminal was sent in part, and `first` and `next` follow it whole. Where the terminal cannot
+// take that soon (a slow link, full of frames queued for it), what is queued for it is thrown
+// away, and a CAN ends the sequence it may be left in before `first_after_cancel` and `next`.
+void TerminalSession::end_frame_then(std::string_view first, std::string_view next,
+                                     std::string_view first_after_cancel) {
     frames_.give_up_rest();
+    frames_.append(first);
     frames_.append(next);
     if (!frames_.finish_within(kPatienceMs)) {
         frames_.discard_queued();
         write_all(kCancel);
+        write_all(first_after_cancel);
         write_all(next);
     }
 }
@@ -120,11 +123,11 @@ void TerminalSession::take_again() {
     take();
 }
 
-void TerminalSession::give_back() {
+void TerminalSession::give_back(std::string_view first, std::string_view first_after_cancel) {
     if (!taken_) {
         return;
     }
-    end_frame_then(kLeave);
+    end_frame_then(first, kLeave, first_after_cancel);
     tcsetattr(input_, TCSADRAIN, &saved_);
     fault_restore_armed.store(0);
     taken_ = false;

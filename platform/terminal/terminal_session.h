@@ -25,8 +25,11 @@ public:
 
     int input() const { return input_; }
 
-    // Gives the terminal back as it was, and takes it again (SIGTSTP, SIGCONT).
-    void give_back();
+    // Gives the terminal back as it was, and takes it again (SIGTSTP, SIGCONT). What the terminal
+    // is to be sent first (the sequence that puts its title back, say) goes whole before the way
+    // back, after what ends the frame given up: `first`, or, where what was queued for the
+    // terminal had to be thrown away, `first_after_cancel`.
+    void give_back(std::string_view first = {}, std::string_view first_after_cancel = {});
     void take();
     bool taken() const { return taken_; }
     // Takes it again as if anew, for when something else may have changed it meanwhile (the
@@ -47,7 +50,8 @@ public:
     const TerminalOutput& frames() const { return frames_; }
 
 private:
-    void end_frame_then(std::string_view next);
+    void end_frame_then(std::string_view first, std::string_view next,
+                        std::string_view first_after_cancel);
 
     int input_;
     int output_;

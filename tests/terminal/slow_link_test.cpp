@@ -37,6 +37,9 @@ using SystemClock = std::chrono::system_clock;
 constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m";
 constexpr std::string_view kLeave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 constexpr char kCancel = '\x18';
+// While a recording is watched the terminal's title is saved on its stack, and put back last.
+constexpr std::string_view kSaveTitle = "\x1b[22;2t";
+constexpr std::string_view kRestoreTitle = "\x1b[23;2t";
 
 // Keys are taken at the end of the game's next wait, a frame of 57 ms at most, and a lone ESC
 // once 50 ms pass with nothing after it; a blocked host takes them seconds late.
@@ -110,6 +113,9 @@ std::string stream_fault(std::string_view bytes) {
         return "the way back is not the last thing read";
     }
     std::string_view body = bytes.substr(0, bytes.size() - kLeave.size());
+    if (body.ends_with(kRestoreTitle)) {
+        body.remove_suffix(kRestoreTitle.size());  // the terminal's own title put back
+    }
     const bool cancelled = body.ends_with(kCancel);
     if (cancelled) {
         body.remove_suffix(1);
@@ -122,9 +128,14 @@ std::string stream_fault(std::string_view bytes) {
     while (at < body.size()) {
         std::size_t length = 1;
         bool whole = true;
-        if (byte(at) == 0x1B) {
+        if (byte(at) == 0x1B && at + 1 < body.size() && body[at + 1] == ']') {
+            // A title, to its BEL.
+            const std::size_t bell = body.find('\a', at);
+            whole = bell != std::string_view::npos;
+            length = whole ? bell + 1 - at : body.size() - at;
+        } else if (byte(at) == 0x1B) {
             if (at + 1 < body.size() && body[at + 1] != '[') {
-                return "an ESC without [ at byte " + std::to_string(at);
+                return "an ESC without [ or ] at byte " + std::to_string(at);
             }
             length = 2;
             while (at + length < body.size() && byte(at + length) < 0x40) {
@@ -322,6 +333,79 @@ TEST(TerminalLink, At56KbitTheTitleTakesItsKeyWhileDrawnAndThePictureCatchesUp) 
     garvok.expect_replay_logs_the_same();
     garvok.expect_terminal_given_back();
     EXPECT_EQ(garvok.errors(), "");
+}
+
+// The titles a terminal read, in runs: those with no byte of the picture between them.
+struct TitlesRead {
+    std::vector<std::string> titles;
+    std::size_t longest_run = 0;
+};
+
+TitlesRead titles_read(std::string_view bytes) {
+    constexpr std::string_view kSetTitle = "\x1b]2;";
+    TitlesRead read;
+    std::size_t run = 0;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::string_view rest = bytes.substr(at);
+        if (rest.starts_with(kSetTitle) && rest.find('\a') != std::string_view::npos) {
+            const std::size_t bell = rest.find('\a');
+            read.titles.emplace_back(rest.substr(kSetTitle.size(), bell - kSetTitle.size()));
+            read.longest_run = std::max(read.longest_run, ++run);
+            at += bell + 1;
+        } else if (rest.starts_with(kSaveTitle) || rest.starts_with(kRestoreTitle)) {
+            at += kSaveTitle.size();
+        } else {
+            run = 0;
+            ++at;
+        }
+    }
+    return read;
+}
+
+// Watching over a 9600 baud link, the status line moves on every second of the recording (eight
+// times a second at 8x) while a frame of the picture takes a second or more to go out. Once a
+// frame is out the terminal is told the latest status alone, then the next frame follows: titles
+// never queue up behind a frame, stale by the time they are read. (The link's own queue holds
+// seconds of frames, which the end throws away: watched at 8x from the start, the recording is
+// over before a frame gets through; so it plays at 1x until the terminal has read a second
+// title, and at 8x from there.)
+TEST(TerminalLink, At9600BaudWatchingOnlyTheLatestTitleFollowsEachFrame) {
+    const std::filesystem::path dir = scratch_directory("slow-link-watch");
+    SlowPty pty(80, 25, 960);
+    ASSERT_EQ(pty.failure(), "");
+    const std::string recording = std::string(GARVOK_SOURCE_DIR) +
+                                  "/tests/programs/garvok/recordings/watched-driver-point.script";
+    pty.start({GARVOK_EXECUTABLE, "--terminal", "--mute", "--watch", recording},
+              terminal_environment(), (dir / "stderr.txt").string());
+    // The first frames take seconds; once the terminal has read a second title, the right arrow
+    // three times, 1x to 8x, each well after a lone ESC's wait.
+    const auto give_up = SlowPty::Clock::now() + 60s;
+    while (titles_read(pty.received()).titles.size() < 2 && SlowPty::Clock::now() < give_up) {
+        std::this_thread::sleep_for(20ms);
+    }
+    for (int press = 0; press < 3; ++press) {
+        pty.type("\x1b[C");
+        std::this_thread::sleep_for(150ms);
+    }
+    // The rest of the recording's 19 s goes by at 8x, whatever the link.
+    EXPECT_EQ(pty.wait_for_exit(60s), std::optional<int>(0));
+    pty.read_fast();
+    EXPECT_TRUE(pty.wait_until_quiet(300ms, 30s));
+    const std::string read = pty.received();
+    EXPECT_EQ(stream_fault(read), "");
+    const TitlesRead titles = titles_read(read);
+    ASSERT_GE(titles.titles.size(), 2u);
+    EXPECT_LE(titles.longest_run, 2u) << testing::PrintToString(titles.titles);
+    // However much of the link's queue was thrown away at the end, the terminal's own title is
+    // put back, right before the way back.
+    EXPECT_TRUE(
+        std::string_view(read).substr(0, read.size() - kLeave.size()).ends_with(kRestoreTitle))
+        << testing::PrintToString(
+               read.substr(read.size() - std::min<std::size_t>(read.size(), 60)));
+    EXPECT_EQ(read_file(dir / "stderr.txt"), "");
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

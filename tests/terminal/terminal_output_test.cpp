@@ -39,6 +39,22 @@ TEST(TerminalOutput, AUnitEndsAfterItsSequenceOrCharacter) {
     }
 }
 
+// A title (ESC ] 2 ; text, ended by BEL or by ESC \) is one unit: a frame given up within it
+// still ends it, so that what follows is not taken for the title's text.
+TEST(TerminalOutput, ATitleIsOneUnitToItsEnd) {
+    // ESC [ 2 2 ; 2 t, ESC ] 2 ; W a t c h BEL, 'x', ESC ] 2 ; a b ESC \.
+    const std::string_view bytes = "\x1b[22;2t\x1b]2;Watch\ax\x1b]2;ab\x1b\\";
+    struct Case {
+        std::size_t at;
+        std::size_t end;
+    };
+    const Case cases[] = {{0, 0},   {3, 7},   {7, 7},   {8, 17},  {12, 17},
+                          {17, 17}, {18, 18}, {19, 26}, {24, 26}, {26, 26}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(end_of_unit_at(bytes, c.at), c.end) << "at " << c.at;
+    }
+}
+
 // A pseudo-terminal whose far end the test reads when it likes, in raw mode as a game has it.
 struct Pty {
     Pty() {

@@ -764,4 +764,62 @@ TEST(TerminalPicture, ATerminalLargerThanTheLargestIsDrawnInItsMiddle) {
 }
 
 }  // namespace
+// A status line goes in the row right below the picture where the terminal leaves one free, and
+// nowhere else: never over the picture, nothing in a terminal it fills. Gone, the row is the
+// picture's border again.
+TEST(TerminalPicture, AStatusLineShowsInAFreeRowBelowThePictureOnly) {
+    const std::string status = "Watching 0:05 / 0:19 at 2x";
+    struct Case {
+        std::string name;
+        TerminalSize size;
+        Display (*make)();
+        int status_row;  // -1: none free
+    };
+    const Case cases[] = {
+        {"text that fills the terminal", {80, 25}, title_screen, -1},
+        {"text with a row below", {80, 27}, title_screen, 26},
+        {"the reduced picture with rows below",
+         {100, 34},
+         [] { return random_pixels(pc_colour::kBrown, 1, 6); },
+         -2},
+        {"the exact picture that fills it", TerminalPicture::kExact,
+         [] { return random_pixels(pc_colour::kBrown, 1, 6); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Display display = c.make();
+        Terminal plain(ColourDepth::Colours256, c.size);
+        plain.show(display);
+        Terminal shown(ColourDepth::Colours256, c.size);
+        shown.picture.set_status_line(status);
+        shown.show(display);
+        int differing_rows = 0;
+        for (int row = 0; row < c.size.rows; ++row) {
+            const std::u32string text = shown.screen.row_text(row);
+            if (text == plain.screen.row_text(row)) {
+                continue;
+            }
+            ++differing_rows;
+            const std::u32string wanted(status.begin(), status.end());
+            EXPECT_NE(text.find(wanted), std::u32string::npos) << "row " << row;
+            if (c.status_row >= 0) {
+                EXPECT_EQ(row, c.status_row);
+            }
+            // Without the line, the row is border: blanks all of one colour.
+            for (int column = 0; column < c.size.columns; ++column) {
+                const test::VtCell& cell = plain.screen.cell(row, column);
+                EXPECT_EQ(cell.character, U' ') << "row " << row << " column " << column;
+                EXPECT_TRUE(cell.background == plain.screen.cell(row, 0).background)
+                    << "row " << row << " column " << column;
+            }
+        }
+        // Nothing but that row changed, colours included.
+        EXPECT_LE(cells_that_differ(shown.screen, plain.screen), c.size.columns);
+        EXPECT_EQ(differing_rows, c.status_row == -1 ? 0 : 1);
+        shown.picture.set_status_line({});
+        shown.show(display);
+        EXPECT_EQ(cells_that_differ(shown.screen, plain.screen), 0) << "once the line has gone";
+    }
+}
+
 }  // namespace garvok

@@ -4,7 +4,8 @@
 // replay runner's screen at that moment, and the --log is the replay runner's; the terminal's
 // title says that a recording plays; ESC stops watching with status 0; the space bar holds the
 // picture while the recording would have moved on; Enter takes over, and a recording cut short
-// hands over by itself after its last key; a recording piped in leaves the keys to the terminal.
+// hands over by itself after its last key; a recording piped in leaves the keys to the terminal;
+// stopped for the shell (SIGTSTP), the shell has its own title back, and fg shows the status.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -399,6 +401,76 @@ TEST(TerminalWatch, EnterTakesOverAndARecordingCutShortHandsOverByItself) {
                   0);
         EXPECT_EQ(read_file(out), logged);
     }
+}
+
+// Stopped for the shell (SIGTSTP, as Ctrl+Z sends it) while watching, garvok gives the shell its
+// own title back; fg, and the title says that the recording plays again; ESC stops watching and
+// the title is the shell's once more. An interactive shell with job control runs garvok in the
+// pane, having set its own title.
+TEST(TerminalWatch, StoppedForTheShellTheShellHasItsTitleBackAndFgShowsTheStatusAgain) {
+    const std::string shell_title = "garvok-test-shell";
+    const std::vector<std::string> command = {
+        "sh", "-c", "printf '\\033]2;%s\\007' \"$1\"; exec bash --norc --noprofile -i", "sh",
+        shell_title};
+    std::vector<std::string> environment = colour_terminal();
+    environment.push_back("PS1=$ ");
+    TmuxPane pane(320, 100, command, environment);
+    ASSERT_EQ(pane.failure(), "");
+    std::string title;
+    ASSERT_TRUE(wait_for_title(pane, shell_title, title)) << title;
+    const std::string typed = shell_quoted(GARVOK_EXECUTABLE) + " --terminal --watch " +
+                              shell_quoted(recording("watched-driver-point"));
+    pane.send_literal(typed);
+    pane.send_keys({"Enter"});
+    ASSERT_TRUE(wait_for_title(pane, "Watching 0:01", title)) << title;
+    const std::vector<pid_t> children = child_processes(pane.state().pid);
+    ASSERT_EQ(children.size(), 1u);
+    const pid_t garvok = children.front();
+    ASSERT_EQ(kill(garvok, SIGTSTP), 0);
+    std::string shell_screen;
+    EXPECT_TRUE(pane.wait_for_capture(
+        [](const std::string& text) { return text.find("Stopped") != std::string::npos; },
+        kPatience, shell_screen))
+        << shell_screen;
+    EXPECT_EQ(process_state(garvok), std::optional<char>('T'));
+    EXPECT_TRUE(wait_for_title(pane, "Watching", title, false)) << title;
+    EXPECT_EQ(title, shell_title);
+    pane.send_literal("fg");
+    pane.send_keys({"Enter"});
+    EXPECT_TRUE(wait_for_title(pane, "Watching 0:0", title)) << title;
+    pane.send_keys({"Escape"});
+    EXPECT_TRUE(wait_for_title(pane, "Watching", title, false)) << title;
+    EXPECT_EQ(title, shell_title);
+    PaneState state;
+    EXPECT_TRUE(pane.wait_for_state([&](const PaneState&) { return !process_running(garvok); },
+                                    kPatience, state))
+        << "garvok runs on";
+}
+
+// Where the terminal leaves rows free below the picture, the status line shows in the first of
+// them too, for a terminal that shows no title; ESC stops watching and the program ends.
+TEST(TerminalWatch, ARowFreeBelowThePictureShowsTheStatus) {
+    TmuxPane pane(100, 34, garvok_watching(recording("watched-driver-point")), colour_terminal());
+    ASSERT_EQ(pane.failure(), "");
+    std::string capture;
+    int status_row = -1;
+    EXPECT_TRUE(pane.wait_for_capture(
+        [&](const std::string& text) {
+            const PaneCells cells = decode_capture(text, 100);
+            for (int row = 0; row < cells.height(); ++row) {
+                if (cells.text(row).find("Watching 0:01 / 0:19 at 1x") != std::string::npos) {
+                    status_row = row;
+                    return true;
+                }
+            }
+            return false;
+        },
+        kPatience, capture))
+        << capture;
+    // Below the picture, not over it: the last rows of the pane.
+    EXPECT_GT(status_row, 25);
+    pane.send_keys({"Escape"});
+    EXPECT_EQ(wait_for_exit(pane), 0);
 }
 
 }  // namespace
