@@ -13,7 +13,6 @@
 // the cursor of a pane whose program has ended).
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +34,7 @@
 #include "tests/support/replay_runs.h"
 #include "tests/support/shell_text.h"
 #include "tests/terminal/pane_cells.h"
+#include "tests/terminal/png_pixels.h"
 #include "tests/terminal/tmux_pane.h"
 
 namespace garvok::test {
@@ -154,24 +154,6 @@ TextDump replay_dump(const std::string& lines_before) {
         dump.columns = static_cast<int>(dump.text[0].size());
     }
     return dump;
-}
-
-// A PNG's pixels as 0xRRGGBB, row by row (none if it cannot be read).
-std::vector<std::uint32_t> png_pixels(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<std::uint32_t> picture;
-    if (png_image_begin_read_from_file(&image, path.c_str()) != 0) {
-        image.format = PNG_FORMAT_RGB;
-        std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
-        if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) != 0) {
-            for (std::size_t at = 0; at + 2 < bytes.size(); at += 3) {
-                picture.push_back((std::uint32_t{bytes[at]} << 16) |
-                                  (std::uint32_t{bytes[at + 1]} << 8) | bytes[at + 2]);
-            }
-        }
-    }
-    return picture;
 }
 
 // The replay runner's picture of the title, 320 x 200 pixels of 0xRRGGBB.

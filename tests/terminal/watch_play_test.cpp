@@ -8,7 +8,6 @@
 // stopped for the shell (SIGTSTP), the shell has its own title back, and fg shows the status.
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +27,7 @@
 #include "tests/support/replay_runs.h"
 #include "tests/support/shell_text.h"
 #include "tests/terminal/pane_cells.h"
+#include "tests/terminal/png_pixels.h"
 #include "tests/terminal/tmux_pane.h"
 
 namespace garvok::test {
@@ -84,23 +84,6 @@ std::string replay_log(const std::filesystem::path& dir, const std::string& scri
     run_command(shell_quoted(GARVOK_REPLAY) + " " + shell_quoted(input) + " > " +
                 shell_quoted(out));
     return read_file(out);
-}
-
-std::vector<std::uint32_t> png_pixels(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<std::uint32_t> picture;
-    if (png_image_begin_read_from_file(&image, path.c_str()) != 0) {
-        image.format = PNG_FORMAT_RGB;
-        std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
-        if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) != 0) {
-            for (std::size_t at = 0; at + 2 < bytes.size(); at += 3) {
-                picture.push_back((std::uint32_t{bytes[at]} << 16) |
-                                  (std::uint32_t{bytes[at + 1]} << 8) | bytes[at + 2]);
-            }
-        }
-    }
-    return picture;
 }
 
 std::string pane_title(const TmuxPane& pane) {
