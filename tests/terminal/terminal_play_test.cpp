@@ -34,6 +34,7 @@
 #include "tests/support/replay_runs.h"
 #include "tests/support/shell_text.h"
 #include "tests/terminal/pane_cells.h"
+#include "tests/terminal/colour_terminal.h"
 #include "tests/terminal/png_pixels.h"
 #include "tests/terminal/tmux_pane.h"
 
@@ -70,31 +71,6 @@ std::vector<std::string> garvok_from_shell(const std::vector<std::string>& argum
         "--terminal"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return command;
-}
-
-// A local colour terminal with 24-bit colour, as the tests' default: no ssh session inherited
-// from whoever runs the tests, and sound that always finds a device.
-std::vector<std::string> colour_terminal(std::vector<std::string> more = {}) {
-    std::vector<std::string> environment = {"TERM=xterm-256color",
-                                            "COLORTERM=truecolor",
-                                            "SDL_AUDIODRIVER=dummy",
-                                            "SSH_CONNECTION",
-                                            "SSH_TTY",
-                                            "SSH_CLIENT",
-                                            "NO_COLOR",
-                                            "SDL_DISKAUDIOFILE"};
-#ifdef GARVOK_KEEP_LIBRARIES_LOADED
-    // In the sanitizer build garvok's libraries stay mapped to the end, so that the leak check
-    // can tell the system libraries' allocations by name.
-    environment.push_back("LD_PRELOAD=" GARVOK_KEEP_LIBRARIES_LOADED);
-#endif
-    for (const std::string& change : more) {
-        const std::string name = change.substr(0, change.find('='));
-        std::erase_if(environment,
-                      [&](const std::string& old) { return old.substr(0, old.find('=')) == name; });
-        environment.push_back(change);
-    }
-    return environment;
 }
 
 // What the replay runner shows of a screen.

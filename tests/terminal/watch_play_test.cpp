@@ -27,6 +27,7 @@
 #include "tests/support/replay_runs.h"
 #include "tests/support/shell_text.h"
 #include "tests/terminal/pane_cells.h"
+#include "tests/terminal/colour_terminal.h"
 #include "tests/terminal/png_pixels.h"
 #include "tests/terminal/tmux_pane.h"
 
@@ -40,22 +41,6 @@ constexpr auto kPatience = 20s;
 
 std::string recording(const std::string& name) {
     return std::string(GARVOK_SOURCE_DIR) + "/tests/programs/garvok/recordings/" + name + ".script";
-}
-
-// A local colour terminal with 24-bit colour and a speaker that always finds a device.
-std::vector<std::string> colour_terminal() {
-    std::vector<std::string> environment = {"TERM=xterm-256color",
-                                            "COLORTERM=truecolor",
-                                            "SDL_AUDIODRIVER=dummy",
-                                            "SSH_CONNECTION",
-                                            "SSH_TTY",
-                                            "SSH_CLIENT",
-                                            "NO_COLOR",
-                                            "SDL_DISKAUDIOFILE"};
-#ifdef GARVOK_KEEP_LIBRARIES_LOADED
-    environment.push_back("LD_PRELOAD=" GARVOK_KEEP_LIBRARIES_LOADED);
-#endif
-    return environment;
 }
 
 std::vector<std::string> garvok_watching(const std::string& script,
