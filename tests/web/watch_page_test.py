@@ -381,6 +381,9 @@ class WatchPageTest(unittest.TestCase):
         self.assertEqual(self.text_of("watch-pause"), "Play")
         self.click("watch-pause")
         self.status_when(lambda s: not s["paused"], "playing on")
+        # The recording's key at 300 ms has been given before the player takes over: on a quick
+        # machine the clicks above may all come before it.
+        self.status_when(lambda s: s["watchTime"] > 300, "the recording's key")
         self.click("watch-take-over")
         self.status_when(lambda s: not s["watching"], "the take-over")
         self.assertEqual(key_times(self.browser.evaluate("garvokBrowser.recordingText()")), [300])
