@@ -36,6 +36,7 @@
 #include "tests/terminal/pane_cells.h"
 #include "tests/terminal/colour_terminal.h"
 #include "tests/terminal/png_pixels.h"
+#include "tests/terminal/test_scratch.h"
 #include "tests/terminal/tmux_pane.h"
 
 namespace garvok::test {
@@ -89,28 +90,9 @@ private:
     }
 };
 
-// A fresh directory for one test's files, removed with everything in it at the end of scope.
-class Scratch {
-public:
-    explicit Scratch(const std::string& name)
-        : path_(scratch_directory(std::string("terminal-") + name + "-" +
-                                  testing::UnitTest::GetInstance()->current_test_info()->name())) {}
-    ~Scratch() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    std::filesystem::path operator/(const std::string& file) const { return path_ / file; }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 // The replay runner's dump of the screen one second in, with these lines before.
 TextDump replay_dump(const std::string& lines_before) {
-    const Scratch dir("dump");
+    const TestScratch dir("terminal-dump");
     const auto file = dir / "screen.txt";
     const CommandRun run = run_replay_command(
         lines_before + "at 1000 dump " + file.string() + "\nstop 1500\n", dir.path());
@@ -134,7 +116,7 @@ TextDump replay_dump(const std::string& lines_before) {
 
 // The replay runner's picture of the title, 320 x 200 pixels of 0xRRGGBB.
 std::vector<std::uint32_t> replay_title_picture() {
-    const Scratch dir("png");
+    const TestScratch dir("terminal-png");
     const auto file = dir / "title.png";
     const CommandRun run =
         run_replay_command("at 1000 screen " + file.string() + "\nstop 1500\n", dir.path());
@@ -606,7 +588,7 @@ void type_keys_that_are_dropped(const TmuxPane& pane) {
 TEST_F(TerminalPlay, KeysTypedWhileTooSmallAreDropped) {
     // None of them is taken once the terminal is large again: the space bar pressed then is the
     // first key the match's recording has, and its only space bar.
-    const Scratch dir("dropped");
+    const TestScratch dir("terminal-dropped");
     const std::string script = (dir / "session.script").string();
     const std::vector<std::uint32_t> title = replay_title_picture();
     TmuxPane pane(320, 100, garvok_from_shell({"--record", script}), colour_terminal());
@@ -630,7 +612,7 @@ TEST_F(TerminalPlay, TooSmallATerminalIsLeftByEscOrCtrlCAndNoOtherKey) {
     // In the common 80 x 24 the request says how to leave, and ESC or Ctrl+C leave at once with
     // status 0 and the terminal given back; the keys before them are dropped. The game's time
     // stood still all along: the recording ends where it began, with no key.
-    const Scratch dir("leave");
+    const TestScratch dir("terminal-leave");
     for (const std::string leaving_key : {"Escape", "C-c"}) {
         SCOPED_TRACE(leaving_key);
         const std::string script = (dir / (leaving_key + ".script")).string();
@@ -875,7 +857,7 @@ bool holds_sound(const std::filesystem::path& path) {
 }
 
 TEST_F(TerminalPlay, SoundPlaysHereButNotInARemoteSession) {
-    const Scratch dir("sound");
+    const TestScratch dir("terminal-sound");
     struct SoundCase {
         std::string name;
         std::vector<std::string> environment;
@@ -1023,7 +1005,7 @@ int run_command(const std::string& command) {
 }
 
 TEST_F(TerminalPlay, RecordedSessionReplaysToTheSameLogAndTheSameVerdict) {
-    const Scratch dir("recording");
+    const TestScratch dir("terminal-recording");
     const std::string script = (dir / "session.script").string();
     const std::string log = (dir / "session.log").string();
     const std::vector<std::uint32_t> title = replay_title_picture();
@@ -1108,7 +1090,7 @@ TEST_F(TerminalPlay, AltWithAKeyDuringAMatchIsThatKeyAndNotEsc) {
     // Alt with keys as tmux sends them (ESC and the key's bytes; raw bytes where tmux has no
     // name): each is one lane change, with the PC's Alt code where it has one, and only Alt+Esc,
     // which is Esc, ends the match. The recording shows the keys the game took.
-    const Scratch dir("alt");
+    const TestScratch dir("terminal-alt");
     const std::string script = (dir / "session.script").string();
     const std::vector<std::uint32_t> title = replay_title_picture();
     TmuxPane pane(320, 100, garvok_from_shell({"--record", script}), colour_terminal());

@@ -29,6 +29,7 @@
 #include "tests/terminal/pane_cells.h"
 #include "tests/terminal/colour_terminal.h"
 #include "tests/terminal/png_pixels.h"
+#include "tests/terminal/test_scratch.h"
 #include "tests/terminal/tmux_pane.h"
 
 namespace garvok::test {
@@ -101,24 +102,6 @@ std::optional<int> wait_for_exit(const TmuxPane& pane) {
     return state.dead_status;
 }
 
-class Scratch {
-public:
-    Scratch()
-        : path_(scratch_directory(std::string("terminal-watch-") +
-                                  testing::UnitTest::GetInstance()->current_test_info()->name())) {}
-    ~Scratch() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    std::string operator/(const std::string& file) const { return (path_ / file).string(); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 // Each host's recording, watched in the terminal: its verdict holds still from a moment until
 // the key that ends the program or the stop line, and there the pane shows the replay runner's
 // screen pixel for pixel; the title says a recording plays, for how long; the program ends with
@@ -137,7 +120,7 @@ class TerminalWatchesARecording : public testing::TestWithParam<WatchedVerdict> 
 
 TEST_P(TerminalWatchesARecording, ShowsTheReplayRunnersScreenAndLogsItsLog) {
     const WatchedVerdict& watched = GetParam();
-    const Scratch dir;
+    const TestScratch dir("terminal-watch");
     const std::string script = recording(watched.recording);
     const std::string png = dir / "verdict.png";
     const std::string expected_log = replay_log(dir.path(), script, watched.verdict_at, png);
@@ -189,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(EveryHosts, TerminalWatchesARecording,
 // recording's warning (a screen after the stop) is said once the terminal is given back, on the
 // shell's screen, not drawn over by the picture.
 TEST(TerminalWatch, EscStopsWatching) {
-    const Scratch dir;
+    const TestScratch dir("terminal-watch");
     const std::string script = dir / "with-warning.script";
     std::ofstream(script) << read_file(recording("window-crashes-verdict"))
                           << "at 4000000 screen never.png\n";
@@ -252,7 +235,7 @@ TEST(TerminalWatch, EscStopsWatching) {
 // A recording piped in on standard input ('-') leaves the keys to the terminal: ESC typed in the
 // pane stops watching.
 TEST(TerminalWatch, ARecordingOnStandardInputLeavesTheKeysToTheTerminal) {
-    const Scratch dir;
+    const TestScratch dir("terminal-watch");
     const std::string log = dir / "watch.log";
     std::vector<std::string> command = {"sh",
                                         "-c",
@@ -312,7 +295,7 @@ TEST(TerminalWatch, SpacePausesThePictureAndGoesOn) {
 // again. A recording cut short (its stop line taken out) hands over by itself after its last
 // key, ESC: the verdict then waits for the player's key.
 TEST(TerminalWatch, EnterTakesOverAndARecordingCutShortHandsOverByItself) {
-    const Scratch dir;
+    const TestScratch dir("terminal-watch");
     const std::string recorded = read_file(recording("terminal-verdict-stop"));
     const std::string cut_short = dir / "cut-short.script";
     std::ofstream(cut_short) << recorded.substr(0, recorded.find("stop "));
