@@ -5,7 +5,8 @@
 
 # Each build has a folder of its own, so that none turns off another's tests: the suite in
 # build/, the sanitizer suite in build-sanitize/, the game alone (make play) in build-play/, the
-# package (make package) in build-package/.
+# package (make package) in build-package/, the Windows programs (make windows) in
+# build-windows/.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 PLAY_BUILD ?= build-play
@@ -16,7 +17,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGARVOK_WERROR=$(WERROR)
 
 .PHONY: play test bench package deps-play deps-test deps-package build-play build-tests \
-	build-sanitize check-reproducible clean
+	build-sanitize check-reproducible clean windows windows-zip deps-windows
 
 deps-play:
 	@scripts/install-deps play
@@ -72,7 +73,31 @@ bench: build-tests
 	cmake --build $(BUILD) --target run_benchmarks
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PLAY_BUILD) $(PACKAGE_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PLAY_BUILD) $(PACKAGE_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD)
+
+# The Windows programs, $(WINDOWS_BUILD)/bin/garvok.exe and garvok-replay.exe with SDL2.dll beside
+# them (see the README's "Playing on Windows"): cross-compiled with MinGW-w64 against SDL2 built
+# from Debian's own source package of the Linux build's SDL2 (scripts/windows-sdl2, kept in a
+# cache folder between builds); the icon is drawn by this machine's garvok-icons, built first
+# in $(WINDOWS_BUILD)/host. `make windows-zip` packs them for players.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_HOST = $(WINDOWS_BUILD)/host
+
+deps-windows:
+	@scripts/install-deps play windows
+
+windows: deps-windows
+	cmake -S . -B $(WINDOWS_HOST) -DCMAKE_BUILD_TYPE=Release -DGARVOK_TESTS=OFF -DGARVOK_SDL=OFF
+	cmake --build $(WINDOWS_HOST) -j $(JOBS) --target garvok-icons
+	sdl2=$$(scripts/windows-sdl2 $(JOBS)) && \
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+		-DCMAKE_BUILD_TYPE=Release -DGARVOK_WERROR=$(WERROR) -DCMAKE_PREFIX_PATH="$$sdl2" \
+		-DGARVOK_HOST_ICONS=$(abspath $(WINDOWS_HOST))/bin/garvok-icons
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# $(WINDOWS_BUILD)/garvok-VERSION-windows-x86_64.zip, the same bytes from every build of a commit.
+windows-zip: windows
+	cmake --build $(WINDOWS_BUILD) --target windows_zip
 
 # The browser page in $(WEB_BUILD)/site and the node replay runner $(WEB_BUILD)/bin/garvok-replay.js
 # (Emscripten; see the README's "Playing in a browser"). `make serve` serves the page on

@@ -7,12 +7,12 @@
 # that where the build ran leaves no trace in the package.
 #
 # Off by default for the sanitizer build, whose runtime does the checking, for Debug builds
-# (fortification needs the optimiser), for the browser build and where dpkg-buildflags is
-# missing.
+# (fortification needs the optimiser), for the browser build, for the Windows build (whose
+# linker knows no RELRO) and where dpkg-buildflags is missing.
 
 find_program(GARVOK_DPKG_BUILDFLAGS dpkg-buildflags)
 set(harden_by_default ON)
-if(GARVOK_SANITIZE OR EMSCRIPTEN OR NOT GARVOK_DPKG_BUILDFLAGS OR CMAKE_BUILD_TYPE STREQUAL Debug)
+if(GARVOK_SANITIZE OR EMSCRIPTEN OR WIN32 OR NOT GARVOK_DPKG_BUILDFLAGS OR CMAKE_BUILD_TYPE STREQUAL Debug)
     set(harden_by_default OFF)
 endif()
 option(GARVOK_HARDEN "Build with Debian's hardening flags (dpkg-buildflags)" ${harden_by_default})

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -30,8 +29,9 @@ public:
     // Whether this and `other` name one file, however their names were spelt: one file where
     // both are there, one name in one folder where neither is yet.
     bool same_file_as(const SessionFile& other) const;
-    // Whether this names the file already there with this device and inode (a file being read).
-    bool is_file(dev_t device, ino_t inode) const;
+    // Whether this names the file already there with this device and inode (a file being read;
+    // on Windows, its volume's serial number and its file index).
+    bool is_file(std::uint64_t device, std::uint64_t inode) const;
     // The session begins: the file is created, or emptied if it is a regular file.
     void begin();
 
@@ -54,8 +54,8 @@ public:
     // Where a file not there yet would be made: the folder, told by its device and inode, and
     // the name in it.
     struct NewFilePlace {
-        dev_t folder_device = 0;
-        ino_t folder_inode = 0;
+        std::uint64_t folder_device = 0;
+        std::uint64_t folder_inode = 0;
         std::string name;
     };
 

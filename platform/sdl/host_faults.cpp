@@ -8,8 +8,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
-#include <initializer_list>
 
 #include "platform/real_host/hangup.h"
 
@@ -66,20 +64,6 @@ bool handles_hangup = false;
 void quiet_display_probe(bool quiet) {
     display_probe_quiet = quiet;
     wl_log_set_handler_client(&wayland_message);
-}
-
-bool video_driver_shows_a_window() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr) {
-        return false;
-    }
-    for (const char* memory_only : {"offscreen", "dummy", "evdev"}) {
-        if (std::strcmp(driver, memory_only) == 0) {
-            const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-            return asked != nullptr && asked[0] != '\0';
-        }
-    }
-    return true;
 }
 
 void end_on_hangup() {

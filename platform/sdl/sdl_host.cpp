@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <thread>
 
 #include "platform/base/timing.h"
 #include "platform/error.h"
+#include "platform/real_host/deadline_sleep.h"
 #include "platform/sdl/host_faults.h"
 #include "platform/sdl/keyboard_map.h"
 #include "platform/sdl/window_error.h"
@@ -260,7 +260,7 @@ void SdlHost::sleep_until(Nanoseconds until) {
         SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<Nanoseconds>(whole_ms, INT_MAX)));
         return;
     }
-    std::this_thread::sleep_until(clock_.time_point(until));
+    sleep_until_deadline(clock_.time_point(until));
 }
 
 void SdlHost::pace_speaker(bool silenced, bool paused) {

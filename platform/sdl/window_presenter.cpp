@@ -1,8 +1,6 @@
 #include "platform/sdl/window_presenter.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
@@ -18,9 +16,6 @@ constexpr int kRefreshWhenUnknown = 60;
 // changed tiles, joined into rectangles, are drawn again.
 constexpr int kTileWidth = 16;
 constexpr int kTileHeight = 8;
-
-using XGetGeometryFunction = int (*)(::Display*, ::Drawable, ::Window*, int*, int*, unsigned int*,
-                                     unsigned int*, unsigned int*, unsigned int*);
 
 bool is_rgb_word(const SDL_Surface* surface) {
     const Uint32 format = surface->format->format;
@@ -45,16 +40,13 @@ void grow_to_cover(PixelRect& rect, const PixelRect& other) {
 }  // namespace
 
 WindowPresenter::WindowPresenter(int largest_scale, bool fullscreen) : shown_(kMaxScreenPixels) {
-    // The window's pixels are the X server's own shared image: a texture in between would only
-    // add a copy, and finding out whether it would be quicker opens an OpenGL context.
+    // The window's pixels are the X server's own shared image (on Windows, a GDI bitmap): a
+    // texture in between would only add a copy, and finding out whether it would be quicker
+    // opens an OpenGL or Direct3D context.
     if (const char* driver = SDL_GetCurrentVideoDriver();
-        driver != nullptr && std::strcmp(driver, "x11") == 0) {
+        driver != nullptr &&
+        (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "windows") == 0)) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        // SDL loaded libX11 already; this only finds it.
-        x11_library_ = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-        if (x11_library_ != nullptr) {
-            x11_get_geometry_ = dlsym(x11_library_, "XGetGeometry");
-        }
     }
     // Where SDL draws the window through a renderer, presenting must not wait for the refresh.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -73,9 +65,6 @@ WindowPresenter::WindowPresenter(int largest_scale, bool fullscreen) : shown_(kM
         if (window_ != nullptr) {
             SDL_DestroyWindow(window_);
         }
-        if (x11_library_ != nullptr) {
-            dlclose(x11_library_);
-        }
         throw error;
     }
     window_id_ = SDL_GetWindowID(window_);
@@ -86,39 +75,10 @@ WindowPresenter::WindowPresenter(int largest_scale, bool fullscreen) : shown_(kM
 WindowPresenter::~WindowPresenter() {
     SDL_FreeSurface(staging_);
     SDL_DestroyWindow(window_);
-    if (x11_library_ != nullptr) {
-        dlclose(x11_library_);
-    }
 }
 
 bool WindowPresenter::visible() const {
     return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
-}
-
-bool WindowPresenter::x11_size(int& width, int& height) const {
-    if (x11_get_geometry_ == nullptr) {
-        return false;
-    }
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-        return false;
-    }
-    const auto get_geometry = reinterpret_cast<XGetGeometryFunction>(x11_get_geometry_);
-    ::Window root = 0;
-    int x = 0;
-    int y = 0;
-    unsigned int w = 0;
-    unsigned int h = 0;
-    unsigned int border = 0;
-    unsigned int depth = 0;
-    if (get_geometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &w, &h, &border,
-                     &depth) == 0) {
-        return false;
-    }
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    return true;
 }
 
 WindowPresenter::Canvas WindowPresenter::canvas() {
@@ -131,7 +91,7 @@ WindowPresenter::Canvas WindowPresenter::canvas() {
     now.height = now.surface->h;
     int width = 0;
     int height = 0;
-    if (x11_size(width, height)) {
+    if (geometry_.size(window_, width, height)) {
         now.width = std::min(now.width, width);
         now.height = std::min(now.height, height);
     }

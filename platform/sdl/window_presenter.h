@@ -12,6 +12,7 @@
 #include "platform/base/timing.h"
 #include "platform/screen/screen_image.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/window_geometry.h"
 #include "platform/sdl/window_placement.h"
 
 namespace garvok {
@@ -66,10 +67,6 @@ private:
     static constexpr int kMaxParts = 64;
 
     Canvas canvas();
-    // The window's size as the X server has it, which SDL does not always know: without a
-    // window manager nobody carries out a change of mode, and SDL takes the window for the
-    // size it asked for.
-    bool x11_size(int& width, int& height) const;
     void fit(const Canvas& now, ScreenSize size, std::uint32_t border_rgb);
     void draw_everything(std::span<const std::uint32_t> rgb, std::uint32_t border_rgb);
     void find_changes(std::span<const std::uint32_t> rgb);
@@ -80,8 +77,7 @@ private:
     SDL_Window* window_ = nullptr;
     std::uint32_t window_id_ = 0;
     Nanoseconds refresh_interval_ = 0;
-    void* x11_library_ = nullptr;       // libX11 as SDL loaded it, when SDL drives X11
-    void* x11_get_geometry_ = nullptr;  // its XGetGeometry
+    WindowGeometry geometry_;
     WindowPlacement placement_;
 
     Canvas shown_canvas_;

@@ -4,15 +4,20 @@
 // its pictures are installed with the game.
 // garvok-icons --page OUTDIR: the browser page's icons for its manifest, OUTDIR/icon-192.png,
 // icon-512.png and icon-maskable-512.png.
+// garvok-icons --ico FILE SIZE...: the Windows programs' icon, one .ico file with the car at each
+// size (up to 256 px), for their resources.
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "programs/car_icon/car_icon.h"
 #include "programs/car_icon/car_icon_svg.h"
+#include "programs/garvok-icons/icon_ico.h"
 #include "programs/garvok-icons/icon_png.h"
 
 namespace {
@@ -50,14 +55,49 @@ int write_page_icons(const std::filesystem::path& folder) {
     return 0;
 }
 
+// The sizes from argv[first] on, or none when one is not a size from 1 to `largest`.
+std::optional<std::vector<int>> icon_sizes(int argc, char** argv, int first, int largest) {
+    std::vector<int> sizes;
+    for (int argument = first; argument < argc; ++argument) {
+        const int size = std::atoi(argv[argument]);
+        if (size < 1 || size > largest) {
+            std::fprintf(stderr, "garvok-icons: not an icon size: %s\n", argv[argument]);
+            return std::nullopt;
+        }
+        sizes.push_back(size);
+    }
+    return sizes;
+}
+
+int write_windows_icon(int argc, char** argv) {
+    constexpr int kLargestWindowsIcon = 256;
+    const std::optional<std::vector<int>> sizes = icon_sizes(argc, argv, 3, kLargestWindowsIcon);
+    if (!sizes) {
+        return 2;
+    }
+    std::vector<garvok::IconImage> icons;
+    for (const int size : *sizes) {
+        icons.push_back(garvok::render_car_icon(size));
+    }
+    if (const std::error_code error = garvok::write_icon_ico(icons, argv[2])) {
+        return report_failure(argv[2], error);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--page") {
         return write_page_icons(argv[2]);
     }
+    if (argc >= 4 && std::string(argv[1]) == "--ico") {
+        return write_windows_icon(argc, argv);
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: garvok-icons OUTDIR SIZE... | garvok-icons --page OUTDIR\n");
+        std::fprintf(stderr,
+                     "usage: garvok-icons OUTDIR SIZE... | garvok-icons --page OUTDIR | "
+                     "garvok-icons --ico FILE SIZE...\n");
         return 2;
     }
     for (int argument = 2; argument < argc; ++argument) {

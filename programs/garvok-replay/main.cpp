@@ -1,13 +1,10 @@
 // garvok-replay SCRIPT: runs the real program on a virtual clock, driven by a script of timed
 // keys, and writes the screens and the event log it asks for.
 
-#include <fcntl.h>
 #include <getopt.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -17,6 +14,7 @@
 #include "platform/base/shown_text.h"
 #include "platform/headless/script/script_file.h"
 #include "programs/garvok-replay/replay_runner.h"
+#include "programs/program_start/program_start.h"
 
 namespace {
 
@@ -150,7 +148,7 @@ int replay(const std::string& script_path) {
         }
         const ReplayScript script = parser.finish();
         // Without a standard output, the first file the run opened would take its place.
-        if (fcntl(STDOUT_FILENO, F_GETFD) == -1) {
+        if (!standard_output_open()) {
             return cannot_write("the log", errno);
         }
         StandardOutputLog log;
@@ -168,12 +166,11 @@ int replay(const std::string& script_path) {
 
 int main(int argc, char** argv) {
     // A reader that leaves early (garvok-replay SCRIPT | head -1) is output that cannot be
-    // written: the write fails with EPIPE and is said in one line with status 2, instead of the
-    // signal ending the program without a word.
-    std::signal(SIGPIPE, SIG_IGN);
+    // written: the write fails with EPIPE and is said in one line with status 2.
+    ProgramArguments arguments = start_program("garvok-replay", argc, argv);
     std::string script_path;
-    if (const auto status = read_command_line(argc, argv, script_path)) {
-        return *status;
+    if (const auto status = read_command_line(arguments.count(), arguments.values(), script_path)) {
+        return end_program(*status);
     }
-    return replay(script_path);
+    return end_program(replay(script_path));
 }

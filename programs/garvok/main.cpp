@@ -4,10 +4,6 @@
 // writes no files. With --watch it plays a recording (or any replay script) instead, at its own
 // pace, until the player takes over.
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -23,10 +19,11 @@
 #include "platform/sdl/desktop_identity.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/window_error.h"
-#include "platform/terminal/terminal_host.h"
 #include "programs/car_icon/car_icon.h"
 #include "programs/garvok/command_line.h"
+#include "programs/garvok/terminal_play.h"
 #include "programs/garvok/watched_script.h"
+#include "programs/program_start/program_start.h"
 
 namespace {
 
@@ -80,75 +77,12 @@ int play(const GarvokOptions& options, SessionRecorder* recorder, WatchedRecordi
     }
 }
 
-// In the terminal nothing may be written to it while the game's picture is up: what there is to
-// say (no sound, an error of the program) is said once the terminal is given back.
-int play_in_terminal(const GarvokOptions& options, SessionRecorder* recorder,
-                     WatchedRecording* watched) {
-    TerminalHostOptions host_options;
-    host_options.mute = options.mute;
-    host_options.monochrome = options.monochrome;
-    host_options.observer = recorder;
-    host_options.watched = watched;
-    int status = 0;
-    std::string notice;
-    std::string error_line;
-    try {
-        TerminalHost host(host_options);
-        Display display(&host);
-        host.attach(display);
-        Console console(host);
-        try {
-            status = run_game(display, console);
-            if (recorder != nullptr) {
-                recorder->program_ended(host.now(), status);
-            }
-        } catch (const ServiceError& error) {
-            if (recorder != nullptr) {
-                recorder->program_failed(host.now(), error.number(), error.what());
-            }
-            error_line = restore_after_service_error(display, error);
-            status = kServiceErrorStatus;
-        }
-        notice = host.take_notice();
-    } catch (const TerminalError& error) {
-        std::fprintf(stderr, "garvok: %s\n", error.what());
-        return kPlatformFailed;
-    }
-    for (const std::string& line : {notice, error_line}) {
-        if (!line.empty()) {
-            std::fprintf(stderr, "%s\n", line.c_str());
-        }
-    }
-    return status;
-}
-
-// A recording read from standard input leaves the keys to the terminal the program runs in:
-// standard input is taken from it, as a pager does.
-bool take_terminal_for_keys() {
-    if (isatty(STDIN_FILENO) != 0) {
-        return true;
-    }
-    const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (terminal < 0) {
-        return false;
-    }
-    const bool taken = dup2(terminal, STDIN_FILENO) == STDIN_FILENO;
-    close(terminal);
-    return taken;
-}
-
 int refuse(const char* what) {
     std::fprintf(stderr, "garvok: %s\nTry 'garvok --help' for more information.\n", what);
     return kBadCommandLine;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // A --record or --log pipe whose reader leaves is a file that cannot be written: the write
-    // fails with EPIPE, is said once and the game plays on, instead of the signal ending the
-    // program with the terminal still raw.
-    std::signal(SIGPIPE, SIG_IGN);
+int run(int argc, char** argv) {
     const GarvokCommand command = parse_command_line(argc, argv);
     switch (command.action) {
         case GarvokCommand::Action::Help: std::fputs(usage_text(), stdout); return 0;
@@ -160,6 +94,10 @@ int main(int argc, char** argv) {
         case GarvokCommand::Action::Play: break;
     }
     GarvokOptions options = command.options;
+    if (options.terminal && kTerminalMissing != nullptr) {
+        std::fprintf(stderr, "garvok: %s\n", kTerminalMissing);
+        return kBadCommandLine;
+    }
     // Whether the files can be written is found out before the window or the terminal is taken,
     // so that a bad name costs neither; they are created or emptied only once the host is up and
     // the session begins, so that a refused or failed start leaves them as they were.
@@ -216,4 +154,14 @@ int main(int argc, char** argv) {
     const bool script_written = script.close();
     const bool log_written = log.close();
     return script_written && log_written ? status : kOutputNotWritten;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A --record or --log pipe whose reader leaves is a file that cannot be written: the write
+    // fails with EPIPE, is said once and the game plays on, instead of the signal ending the
+    // program with the terminal still raw.
+    ProgramArguments arguments = start_program("garvok", argc, argv);
+    return end_program(run(arguments.count(), arguments.values()));
 }

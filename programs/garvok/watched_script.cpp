@@ -1,8 +1,5 @@
 #include "programs/garvok/watched_script.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "platform/base/shown_text.h"
@@ -37,14 +34,6 @@ std::optional<ReplayScript> read_watched_script(const std::string& path,
         std::fprintf(stderr, "garvok: %s\n", error.message.c_str());
         return std::nullopt;
     }
-}
-
-bool is_watched_file(const SessionFile& file, const std::string& watch_path) {
-    struct stat status {};
-    const int found =
-        watch_path == "-" ? fstat(STDIN_FILENO, &status) : stat(watch_path.c_str(), &status);
-    // Only a regular file is emptied by writing it (/dev/null read and written is no harm).
-    return found == 0 && S_ISREG(status.st_mode) && file.is_file(status.st_dev, status.st_ino);
 }
 
 void say_warnings(const std::vector<std::string>& warnings) {

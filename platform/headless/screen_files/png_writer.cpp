@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "platform/base/named_file.h"
+
 namespace garvok {
 
 namespace {
@@ -65,7 +67,7 @@ std::error_code write_png(std::FILE* file, const PngPicture& picture) {
 }
 
 std::error_code write_png_file(const std::string& path, const PngPicture& picture) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = open_named_file(path, "wb");
     if (file == nullptr) {
         return {errno, std::generic_category()};
     }

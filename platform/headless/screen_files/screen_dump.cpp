@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/base/named_file.h"
 #include "platform/base/utf8.h"
 #include "platform/headless/screen_files/screen_files.h"
 #include "platform/screen/charset.h"
@@ -49,7 +50,7 @@ std::string screen_dump(const Display& display) {
 }
 
 std::error_code write_whole_file(const std::string& path, std::string_view bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = open_named_file(path, "wb");
     if (file == nullptr) {
         return {errno, std::generic_category()};
     }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/base/named_file.h"
+
 namespace garvok {
 
 namespace {
@@ -14,7 +16,7 @@ namespace {
 class ScriptFile {
 public:
     explicit ScriptFile(const std::string& path)
-        : owned_(path != "-"), file_(owned_ ? std::fopen(path.c_str(), "rb") : stdin) {}
+        : owned_(path != "-"), file_(owned_ ? open_named_file(path, "rb") : stdin) {}
     ~ScriptFile() {
         if (owned_ && file_ != nullptr) {
             std::fclose(file_);

@@ -1,0 +1,80 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "game/program.h"
+#include "platform/console.h"
+#include "platform/error.h"
+#include "platform/screen/display.h"
+#include "platform/terminal/terminal_host.h"
+#include "programs/garvok/terminal_play.h"
+
+namespace garvok {
+
+namespace {
+
+constexpr int kPlatformFailed = 1;
+
+}  // namespace
+
+const char* const kTerminalMissing = nullptr;
+
+// In the terminal nothing may be written to it while the game's picture is up: what there is to
+// say (no sound, an error of the program) is said once the terminal is given back.
+int play_in_terminal(const GarvokOptions& options, SessionRecorder* recorder,
+                     WatchedRecording* watched) {
+    TerminalHostOptions host_options;
+    host_options.mute = options.mute;
+    host_options.monochrome = options.monochrome;
+    host_options.observer = recorder;
+    host_options.watched = watched;
+    int status = 0;
+    std::string notice;
+    std::string error_line;
+    try {
+        TerminalHost host(host_options);
+        Display display(&host);
+        host.attach(display);
+        Console console(host);
+        try {
+            status = run_game(display, console);
+            if (recorder != nullptr) {
+                recorder->program_ended(host.now(), status);
+            }
+        } catch (const ServiceError& error) {
+            if (recorder != nullptr) {
+                recorder->program_failed(host.now(), error.number(), error.what());
+            }
+            error_line = restore_after_service_error(display, error);
+            status = kServiceErrorStatus;
+        }
+        notice = host.take_notice();
+    } catch (const TerminalError& error) {
+        std::fprintf(stderr, "garvok: %s\n", error.what());
+        return kPlatformFailed;
+    }
+    for (const std::string& line : {notice, error_line}) {
+        if (!line.empty()) {
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
+    }
+    return status;
+}
+
+// Standard input is taken from the terminal, as a pager does.
+bool take_terminal_for_keys() {
+    if (isatty(STDIN_FILENO) != 0) {
+        return true;
+    }
+    const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0) {
+        return false;
+    }
+    const bool taken = dup2(terminal, STDIN_FILENO) == STDIN_FILENO;
+    close(terminal);
+    return taken;
+}
+
+}  // namespace garvok
