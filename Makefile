@@ -48,9 +48,11 @@ play: build-play
 
 # The sanitizer suite (with the fuzzers) first, the normal suite last, so CTest's summary of
 # the whole suite closes its output; both run whatever the first gives, and the last line says
-# which failed. The browser page is built first, for the normal suite's web tests.
-test: WEB_TEST_FLAGS = -DGARVOK_WEB_BUILD=$(abspath $(WEB_BUILD))
-test: web-test-deps web build-tests build-sanitize
+# which failed. The browser page and the Windows programs are built first, for the normal suite's
+# web tests and its tests under Wine.
+test: WEB_TEST_FLAGS = -DGARVOK_WEB_BUILD=$(abspath $(WEB_BUILD)) \
+	-DGARVOK_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD))
+test: web-test-deps web windows build-tests build-sanitize
 	@failed=; \
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) || failed="the sanitizer suite"; \
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || failed="$${failed:+$$failed and }the normal suite"; \

@@ -69,9 +69,10 @@ function(garvok_executable name)
 endfunction()
 
 # A GoogleTest executable registered with CTest, one CTest entry per test case:
-# garvok_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...]).
+# garvok_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...] [PROPERTIES ...]);
+# PROPERTIES are more CTest properties for every test case, as NAME VALUE pairs.
 function(garvok_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE
@@ -83,6 +84,9 @@ function(garvok_test name)
     endif()
     if(ARG_ENVIRONMENT)
         list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
+    if(ARG_PROPERTIES)
+        list(APPEND properties ${ARG_PROPERTIES})
     endif()
     if(properties)
         set(properties PROPERTIES ${properties})
