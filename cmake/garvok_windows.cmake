@@ -50,6 +50,7 @@ file(COPY ${GARVOK_SDL2_DLL} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 get_filename_component(sdl2_prefix ${GARVOK_SDL2_DLL} DIRECTORY)
 get_filename_component(sdl2_prefix ${sdl2_prefix} DIRECTORY)
+file(COPY ${sdl2_prefix}/LICENSE-SDL2.txt DESTINATION ${PROJECT_BINARY_DIR}/windows)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
     ${PROJECT_BINARY_DIR}/windows/README.txt @ONLY)
 set(GARVOK_WINDOWS_ZIP ${PROJECT_BINARY_DIR}/garvok-${PROJECT_VERSION}-windows-x86_64.zip)
@@ -61,7 +62,7 @@ add_custom_target(windows_zip
         SDL2.dll=${GARVOK_SDL2_DLL}
         README.txt=${PROJECT_BINARY_DIR}/windows/README.txt
         LICENSE.txt=${PROJECT_SOURCE_DIR}/LICENSE
-        LICENSE-SDL2.txt=${sdl2_prefix}/LICENSE-SDL2.txt
+        LICENSE-SDL2.txt=${PROJECT_BINARY_DIR}/windows/LICENSE-SDL2.txt
     DEPENDS garvok garvok-replay
     COMMENT "Packing ${GARVOK_WINDOWS_ZIP}"
     VERBATIM)
