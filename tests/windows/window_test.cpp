@@ -1,7 +1,7 @@
 // garvok.exe under Wine, in a virtual X server of its own: the title and a match's verdict shown
 // pixel for pixel as garvok-replay draws them, a session recorded on Windows replayed on Linux
-// to the live log, the exit statuses of each way out, a file name in UTF-8 and the one line
-// that says the terminal host is not there.
+// to the live log and one recorded on Linux watched on Windows to its log, the exit statuses of
+// each way out, a file name in UTF-8 and the one line that says the terminal host is not there.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -198,6 +198,19 @@ TEST_F(WindowsWindow, PlaysTheRunnersGameAndItsRecordingReplaysOnLinux) {
     const std::string live = read_file(folder_ / fs::u8path(log));
     EXPECT_GT(last_time_of(live, "exit"), escape_at) << live;
     EXPECT_EQ(replay(record), live);
+}
+
+// A recording made on Linux, in the window, watched on Windows to its end: the same game to the
+// same end, its log the one the recording gives garvok-replay.
+TEST_F(WindowsWindow, WatchesALinuxRecordingToItsLog) {
+    const fs::path recordings = fs::path(GARVOK_SOURCE_DIR) / "tests/programs/garvok/recordings";
+    fs::copy_file(recordings / "window-crashes-verdict.script",
+                  folder_ / fs::u8path(kFolder) / "window-crashes-verdict.script");
+    const auto garvok = start(
+        {"--watch", kFolder + "/window-crashes-verdict.script", "--log", "watched.log", "--mute"});
+    EXPECT_EQ(garvok->wait_exit(60s), 0) << garvok->standard_error();
+    EXPECT_EQ(read_file(folder_ / "watched.log"),
+              read_file(recordings / "window-crashes-verdict.log"));
 }
 
 // Each way out and its status: ESC on the title, the window closed (as a window manager asks),
