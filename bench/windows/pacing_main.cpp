@@ -1,5 +1,5 @@
-// garvok-pacing.exe TONES [still]: the game's pace in real time over the window's host on Windows (built
-// by the Windows build, run under Wine by windows_bench): the frame tone played TONES times
+// garvok-pacing.exe TONES [still]: the game's pace in real time over the window's host on Windows
+// (built by the Windows build, run under Wine by windows_bench): the frame tone played TONES times
 // through the console, as the traffic loop plays it (drawing a box each frame, or not with
 // `still`), and the real moments play_tone returned.
 // Prints the median period between returns, the 99th percentile of the periods and their
