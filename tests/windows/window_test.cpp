@@ -213,15 +213,25 @@ TEST_F(WindowsWindow, WatchesALinuxRecordingToItsLog) {
               read_file(recordings / "window-crashes-verdict.log"));
 }
 
-// Each way out and its status: ESC on the title, the window closed (as a window manager asks),
-// a bad option (one line and the hint), --terminal (one line: not on Windows).
+// Each way out and its status: ESC on the title (after --scale and Alt+Enter), the window closed
+// (as a window manager asks), a bad option (one line and the hint), --terminal (one line: not on
+// Windows).
 TEST_F(WindowsWindow, EndsWithTheStatusOfEachWayOut) {
     {
+        // At the scale asked for, then fullscreen with Alt+Enter: the title fills the screen.
         SCOPED_TRACE("ESC on the title");
-        const auto garvok = start({});
+        const auto garvok = start({"--scale", "2"});
         const std::uint64_t window = window_of(*garvok);
         ASSERT_NE(window, 0u);
+        EXPECT_EQ(x_.window_size(window), std::make_pair(640, 480));
         expect_screen(window, emulated_title(), kPcColours[0], "the title");
+        press(window, "alt+Return");
+        const auto give_up = Clock::now() + 20s;
+        while (x_.window_size(window) != std::make_pair(1280, 1024) && Clock::now() < give_up) {
+            std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_EQ(x_.window_size(window), std::make_pair(1280, 1024));
+        expect_screen(window, emulated_title(), kPcColours[0], "the title in fullscreen");
         press(window, "Escape");
         EXPECT_EQ(garvok->wait_exit(20s), 0) << garvok->standard_error();
     }
