@@ -211,8 +211,13 @@ TEST_F(Recording, ReplaysAMatchDrivenByScheduledKeysExactly) {
     // The match really ran, and every scheduled key reached the program.
     EXPECT_GT(count_containing(live, " tone 20000 "), 20) << shown;
     EXPECT_GE(count_containing(live, " key "), static_cast<int>(schedule.size()) + 3) << shown;
-    const std::string script = read_text(base_ + ".script");
-    EXPECT_EQ(script.find("\nstop "), std::string::npos) << script;
+    // The recording ends where the program did: a stop at the exit's time, which the replay
+    // reaches only after the exit.
+    const std::vector<std::string> recorded = read_lines(base_ + ".script");
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(recorded.back().rfind("stop ", 0), 0u) << read_text(base_ + ".script");
+    EXPECT_NEAR(std::stod(recorded.back().substr(5)), time_of(live.back()), 0.0005)
+        << recorded.back() << " for " << live.back();
     expect_replay_matches(0, shown);
 }
 
@@ -246,10 +251,16 @@ TEST_F(Recording, AFileThatCannotBeWrittenEndsNoGameButFailsTheStatus) {
         const std::vector<std::string> lines = read_lines(other);
         EXPECT_EQ(count_containing(lines, " key a"), 1) << read_text(other);
         EXPECT_EQ(count_containing(lines, " key esc"), 1) << read_text(other);
-        // The game ended by itself, after the verdict, at a key.
-        ASSERT_FALSE(lines.empty());
-        EXPECT_NE(lines.back().find(script_full ? " exit 0" : " key "), std::string::npos)
-            << read_text(other);
+        // The game ended by itself, after the verdict, at a key: the recording's stop is that
+        // key's time.
+        ASSERT_GE(lines.size(), 2u);
+        if (script_full) {
+            EXPECT_NE(lines.back().find(" exit 0"), std::string::npos) << read_text(other);
+        } else {
+            const std::string& key = lines[lines.size() - 2];
+            EXPECT_EQ(lines.back(), "stop " + key.substr(3, key.find(" key ") - 3))
+                << read_text(other);
+        }
     }
 }
 
