@@ -5,9 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if __has_include(<stdio_ext.h>)
+#include <stdio_ext.h>  // __fpurge
+#endif
+
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "platform/base/shown_text.h"
@@ -63,6 +68,26 @@ std::optional<SessionFile::NewFilePlace> place_for_new_file(std::string path, in
     }
     error = ELOOP;
     return std::nullopt;
+}
+
+// After a write failed: a regular file is cut back to `whole`, the end of the last whole line it
+// was given, so that it holds only lines it can be read by (the line cut short is part of what
+// is lost), and the stream's unwritten rest is dropped, so that closing it cannot add a piece of
+// a line again.
+void keep_whole_lines(std::FILE* stream, off_t whole) {
+#if __has_include(<stdio_ext.h>)
+    __fpurge(stream);
+#endif
+    const int descriptor = fileno(stream);
+    struct stat status {};
+    if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size <= whole) {
+        return;
+    }
+    // Should even that fail, a reader still plays the whole lines before the cut one.
+    if (ftruncate(descriptor, whole) != 0) {
+        return;
+    }
 }
 
 }  // namespace
@@ -129,10 +154,17 @@ void SessionFile::begin() {
         fail(errno);
         return;
     }
+    // Written out a line at a time, so that what the file holds ends at a line's end until a
+    // write fails, and is cut back to that end then.
+    std::setvbuf(file_, nullptr, _IOLBF, BUFSIZ);
     descriptor_ = -1;  // the stream's now
 }
 
 SessionFile::~SessionFile() {
+    // A program ending on the way (out of memory) still says that a write had failed.
+    if (!held_message_.empty()) {
+        std::fputs(held_message_.c_str(), stderr);
+    }
     if (file_ != nullptr) {
         std::fclose(file_);
     }
@@ -142,9 +174,18 @@ SessionFile::~SessionFile() {
 }
 
 void SessionFile::write(std::string_view text) {
-    if (stream() != nullptr && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-        fail(errno);
+    if (stream() == nullptr) {
+        return;
     }
+    // A line's write that fails may still count as given to the stream: its error flag tells.
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::ferror(file_)) {
+        fail(errno);
+        return;
+    }
+    if (const std::size_t end = text.rfind('\n'); end != std::string_view::npos) {
+        whole_ = given_ + static_cast<off_t>(end) + 1;
+    }
+    given_ += static_cast<off_t>(text.size());
 }
 
 void SessionFile::flush() {
@@ -158,6 +199,9 @@ void SessionFile::fail(int error) {
         return;
     }
     error_ = error != 0 ? error : EIO;
+    if (file_ != nullptr) {
+        keep_whole_lines(file_, whole_);
+    }
     std::string message = "garvok: cannot write '" + shown_text(name_) +
                           "': " + shown_reason(std::strerror(error_)) + "\n";
     if (holding_message_) {
@@ -176,12 +220,13 @@ void SessionFile::say_held_message() {
 bool SessionFile::close() {
     flush();
     if (file_ != nullptr) {
-        const bool all_written = std::ferror(file_) == 0;
+        // Closed before a failure is said: there is nothing left to cut back then.
+        std::FILE* const file = std::exchange(file_, nullptr);
+        const bool all_written = std::ferror(file) == 0;
         errno = 0;
-        if (std::fclose(file_) != 0 || !all_written) {
+        if (std::fclose(file) != 0 || !all_written) {
             fail(errno);
         }
-        file_ = nullptr;
     }
     return !failed();
 }

@@ -38,6 +38,8 @@ public:
     // Where to write; null before begin(), when the file could not be opened, or after a failed
     // write.
     std::FILE* stream() const { return error_ == 0 ? file_ : nullptr; }
+    // Writes text, which reaches the file a line at a time; once a write fails, the file is cut
+    // back to the end of the last whole line it holds.
     void write(std::string_view text);
     void flush();
     // A write to stream() failed for the system's reason `error`.
@@ -65,6 +67,8 @@ private:
     std::optional<NewFilePlace> new_file_;
     std::FILE* file_ = nullptr;
     int error_ = 0;
+    off_t given_ = 0;  // bytes given to the stream since begin()
+    off_t whole_ = 0;  // of them, those up to the end of the last whole line
     bool holding_message_ = false;
     std::string held_message_;
 };

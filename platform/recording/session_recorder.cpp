@@ -29,16 +29,16 @@ LogTime script_time(Nanoseconds at) {
 
 SessionLog::SessionLog(SessionFile* file) : file_(file) {}
 
+// Written through the file, which keeps count of its whole lines.
 void SessionLog::line(Nanoseconds at, std::string_view text) {
-    if (file_ == nullptr || file_->stream() == nullptr) {
+    if (file_ == nullptr) {
         return;
     }
-    // The stream is the file's from the session's start on.
-    StreamReplayLog log(file_->stream());
-    log.line(at, text);
-    if (log.error() != 0) {
-        file_->fail(log.error());
-    }
+    const LogTime time = log_time(at);
+    file_->write(std::string_view(time.text.data(), time.length));
+    file_->write(" ");
+    file_->write(text);
+    file_->write("\n");
 }
 
 SessionRecorder::SessionRecorder(SessionFile* script, SessionFile* log)
