@@ -14,6 +14,7 @@
 #include "programs/car_icon/car_icon.h"
 #include "programs/car_icon/car_icon_svg.h"
 #include "programs/garvok-icons/icon_png.h"
+#include "programs/process_start.h"
 
 namespace {
 
@@ -50,9 +51,7 @@ int write_page_icons(const std::filesystem::path& folder) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--page") {
         return write_page_icons(argv[2]);
     }
@@ -84,4 +83,11 @@ int main(int argc, char** argv) {
         return report_failure(svg, error);
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    garvok::set_up_process();
+    return garvok::run_program("garvok-icons", [&] { return run(argc, argv); });
 }

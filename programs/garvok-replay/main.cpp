@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "platform/base/shown_text.h"
 #include "platform/headless/script/script_file.h"
 #include "programs/garvok-replay/replay_runner.h"
+#include "programs/process_start.h"
 
 namespace {
 
@@ -164,16 +164,20 @@ int replay(const std::string& script_path) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // A reader that leaves early (garvok-replay SCRIPT | head -1) is output that cannot be
-    // written: the write fails with EPIPE and is said in one line with status 2, instead of the
-    // signal ending the program without a word.
-    std::signal(SIGPIPE, SIG_IGN);
+int run(int argc, char** argv) {
     std::string script_path;
     if (const auto status = read_command_line(argc, argv, script_path)) {
         return *status;
     }
     return replay(script_path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A reader that leaves early (garvok-replay SCRIPT | head -1), or a log or screen past the
+    // size limit, is output that cannot be written: the write fails and is said in one line with
+    // status 2, instead of the signal ending the program without a word.
+    garvok::set_up_process();
+    return garvok::run_program("garvok-replay", [&] { return run(argc, argv); });
 }

@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/screen/display.h"
 #include "platform/web/web_host.h"
+#include "programs/process_start.h"
 
 namespace {
 
@@ -37,9 +38,11 @@ bool run_session(garvok::WebHost& host, int& status) {
 }  // namespace
 
 int main() {
-    garvok::WebHost host;
-    int status = 0;
-    while (run_session(host, status)) {
-    }
-    return status;
+    return garvok::run_program("garvok", [] {
+        garvok::WebHost host;
+        int status = 0;
+        while (run_session(host, status)) {
+        }
+        return status;
+    });
 }

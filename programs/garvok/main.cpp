@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -27,6 +26,7 @@
 #include "programs/car_icon/car_icon.h"
 #include "programs/garvok/command_line.h"
 #include "programs/garvok/watched_script.h"
+#include "programs/process_start.h"
 
 namespace {
 
@@ -142,13 +142,7 @@ int refuse(const char* what) {
     return kBadCommandLine;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // A --record or --log pipe whose reader leaves is a file that cannot be written: the write
-    // fails with EPIPE, is said once and the game plays on, instead of the signal ending the
-    // program with the terminal still raw.
-    std::signal(SIGPIPE, SIG_IGN);
+int run(int argc, char** argv) {
     const GarvokCommand command = parse_command_line(argc, argv);
     switch (command.action) {
         case GarvokCommand::Action::Help: std::fputs(usage_text(), stdout); return 0;
@@ -216,4 +210,14 @@ int main(int argc, char** argv) {
     const bool script_written = script.close();
     const bool log_written = log.close();
     return script_written && log_written ? status : kOutputNotWritten;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A --record or --log pipe whose reader leaves, or a file past the size limit, is a file
+    // that cannot be written: the write fails, is said once and the game plays on, instead of
+    // the signal ending the program with the terminal still raw.
+    garvok::set_up_process();
+    return garvok::run_program("garvok", [&] { return run(argc, argv); });
 }
