@@ -14,7 +14,7 @@
 #include "programs/car_icon/car_icon.h"
 #include "programs/car_icon/car_icon_svg.h"
 #include "programs/garvok-icons/icon_png.h"
-#include "programs/process_start.h"
+#include "programs/process_start/process_start.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/base/shown_text.h"
 #include "platform/headless/script/script_file.h"
 #include "programs/garvok-replay/replay_runner.h"
-#include "programs/process_start.h"
+#include "programs/process_start/process_start.h"
 
 namespace {
 

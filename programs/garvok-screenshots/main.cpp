@@ -11,7 +11,7 @@
 
 #include "platform/headless/screen_files/png_writer.h"
 #include "programs/garvok-screenshots/enlarge.h"
-#include "programs/process_start.h"
+#include "programs/process_start/process_start.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/error.h"
 #include "platform/screen/display.h"
 #include "platform/web/web_host.h"
-#include "programs/process_start.h"
+#include "programs/process_start/process_start.h"
 
 namespace {
 

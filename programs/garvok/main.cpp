@@ -26,7 +26,7 @@
 #include "programs/car_icon/car_icon.h"
 #include "programs/garvok/command_line.h"
 #include "programs/garvok/watched_script.h"
-#include "programs/process_start.h"
+#include "programs/process_start/process_start.h"
 
 namespace {
 

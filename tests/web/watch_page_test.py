@@ -41,9 +41,11 @@ def recording_lines(name):
 
 
 def link_text(lines):
-    """A recording as the page's links carry it: raw DEFLATE, base64url without padding."""
+    """A recording as the page's links carry it: raw DEFLATE, base64url without padding.
+    A byte that is no UTF-8 is written in a line as its surrogate escape ("\\udcff" for FF)."""
     packer = zlib.compressobj(wbits=-15)
-    packed = packer.compress(("\n".join(lines) + "\n").encode()) + packer.flush()
+    text = ("\n".join(lines) + "\n").encode("utf-8", "surrogateescape")
+    packed = packer.compress(text) + packer.flush()
     return base64.urlsafe_b64encode(packed).decode().rstrip("=")
 
 
@@ -519,6 +521,18 @@ class WatchPageTest(unittest.TestCase):
             self.browser.wait_for(lambda: said in self.text_of("watch-problem"),
                                   what=f"the refusal: {said}")
             self.assertFalse(self.browser.status()["failed"])
+
+    def test_a_refusal_shows_bytes_that_are_no_utf8_escaped_as_the_native_programs_do(self):
+        # An overlong ESC, a lead past F4, a surrogate half, FF and its stray continuations.
+        line = ("at 200 key zz\udce0\udc80\udc9b \udcf5\udcb5\udcb5 \udced\udca0\udc80 "
+                "\udcff\udc97\udc9e")
+        self.watch_link(["clock 09:15:30.250000", line])
+        message = self.browser.wait_for(
+            lambda: self.shown("watch-problem") and self.text_of("watch-problem"),
+            what="the refusal")
+        self.assertIn(r"the recording:2: not a script line: at 200 key "
+                      r"zz\xe0\x80\x9b \xf5\xb5\xb5 \xed\xa0\x80 \xff\x97\x9e", message)
+        self.assertNotIn("\ufffd", message)
 
 
 if __name__ == "__main__":

@@ -17,8 +17,9 @@
 
 #include "tests/support/shell_text.h"
 
-// The address sanitizer reserves far more address space than any limit here would allow, so the
-// limits on memory cannot be met by its build.
+// The sanitizers' build cannot live under two of these limits: the address sanitizer reserves
+// far more address space than the limit on memory allows, and the undefined behaviour
+// sanitizer tests memory through a pipe of its own, which four descriptors leave no room for.
 #if defined(__SANITIZE_ADDRESS__)
 #define GARVOK_ADDRESS_SPACE_RESERVED 1
 #elif defined(__has_feature)
@@ -42,7 +43,7 @@ struct LimitCase {
     std::string command;  // run by sh in the scratch folder, its standard error to err.txt
     int status;
     std::string said;
-    bool memory = false;  // a limit on memory
+    bool sanitizers_fail = false;  // a limit the sanitizers' runtime cannot live under
 };
 
 // No display, no sound device: what a window would need fails, and nothing plays aloud.
@@ -69,7 +70,7 @@ TEST(ProcessLimits, EachEndUnderALimitIsOneLineThatSaysWhy) {
          "garvok-replay: dump.txt:1: cannot write board.txt: File too large\n"},
         {"a window without file descriptors to open it",
          "ulimit -n 4 && exec " + kNoDisplay + garvok + " --mute", 1,
-         "garvok: cannot open a window: Too many open files (at most 4 at once)\n"},
+         "garvok: cannot open a window: Too many open files (at most 4 at once)\n", true},
     };
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("garvok-limits-" + std::to_string(getpid()));
@@ -79,7 +80,7 @@ TEST(ProcessLimits, EachEndUnderALimitIsOneLineThatSaysWhy) {
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.what);
 #ifdef GARVOK_ADDRESS_SPACE_RESERVED
-        if (c.memory) {
+        if (c.sanitizers_fail) {
             continue;
         }
 #endif
