@@ -12,6 +12,7 @@ expected.ppm).
 import base64
 import os
 import re
+import subprocess
 import tempfile
 import time
 import unittest
@@ -188,6 +189,23 @@ class WatchPageTest(unittest.TestCase):
         # The verdict stands until a key.
         self.assert_shows(self.native(text.splitlines(), key_times(text)[-1] + 5000),
                           "the verdict")
+
+    def test_a_game_played_to_its_end_is_saved_with_its_end_where_the_runner_ends_it(self):
+        self.open()
+        self.play_a_match_to_its_verdict()
+        self.browser.press("a")  # leaves the verdict: the program ends
+        self.status_when(lambda s: s["ended"], "the program's end")
+        _, text = self.saved()
+        lines = text.splitlines()
+        # The recording ends with a stop at the end's own time, the key's that left the verdict.
+        self.assertEqual(len(key_times(text)), 4, text)
+        self.assertEqual(lines[-1], f"stop {lines[-2].split()[1]}", text)
+        path = os.path.join(self.scratch.name, "ended.txt")
+        with open(path, "w") as file:
+            file.write(text)
+        replayed = subprocess.run([REPLAY, path], capture_output=True, text=True, check=False)
+        self.assertEqual(replayed.returncode, 0, replayed.stderr)
+        self.assertEqual(replayed.stdout.splitlines()[-1], f"{float(lines[-1][5:]):.3f} exit 0")
 
     def test_a_seek_is_the_same_session_and_keeps_its_start_for_the_file_name(self):
         lines = MATCH + ["stop 20000"]
