@@ -85,9 +85,8 @@ void keep_whole_lines(std::FILE* stream, off_t whole) {
         return;
     }
     // Should even that fail, a reader still plays the whole lines before the cut one.
-    if (ftruncate(descriptor, whole) != 0) {
-        return;
-    }
+    const bool cut = ftruncate(descriptor, whole) == 0;
+    static_cast<void>(cut);
 }
 
 }  // namespace

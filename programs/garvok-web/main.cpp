@@ -9,7 +9,6 @@
 #include "platform/error.h"
 #include "platform/screen/display.h"
 #include "platform/web/web_host.h"
-#include "programs/process_start/process_start.h"
 
 namespace {
 
@@ -38,11 +37,9 @@ bool run_session(garvok::WebHost& host, int& status) {
 }  // namespace
 
 int main() {
-    return garvok::run_program("garvok", [] {
-        garvok::WebHost host;
-        int status = 0;
-        while (run_session(host, status)) {
-        }
-        return status;
-    });
+    garvok::WebHost host;
+    int status = 0;
+    while (run_session(host, status)) {
+    }
+    return status;
 }

@@ -25,9 +25,11 @@ inline void set_up_process() {
 #endif
 }
 
-// Runs a program's body. Out of memory anywhere in it (std::bad_alloc) unwinds the whole body
-// first, so the terminal is given back and every file written out and closed, and is then said
-// in one line, `PROGRAM: out of memory`, with kOutOfMemoryStatus; nothing is allocated to say it.
+// Runs a program's body (the page's is not: Emscripten's abort is how the page learns that its
+// program failed, and says so in place of the picture). Out of memory anywhere in it
+// (std::bad_alloc) unwinds the whole body first, so the terminal is given back and every file
+// written out and closed, and is then said in one line, `PROGRAM: out of memory, ...`, with
+// kOutOfMemoryStatus; nothing is allocated to say it.
 template <typename Body>
 int run_program(const char* program, Body&& body) {
     try {
