@@ -1,28 +1,20 @@
 #include "platform/base/shown_text.h"
 
+#include "platform/base/utf8.h"
+
 namespace garvok {
 
 namespace {
 
-// The length of the UTF-8 sequence at the start of `text` for a printable character (not a C1
-// control), or 0.
+// The length of the UTF-8 character at the start of `text` when it may be shown as it is: well
+// formed by the strict decoder, and not a C1 control (U+0080 to U+009F, which some terminals
+// obey); else 0.
 std::size_t printable_utf8_length(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const std::size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
-                               : lead >= 0xE0                 ? 3
-                               : lead >= 0xC2 && lead <= 0xDF ? 2
-                                                              : 0;
-    if (length == 0 || text.size() < length) {
+    const Utf8Character character = decode_utf8(text);
+    if (!character.value || (*character.value >= 0x80 && *character.value <= 0x9F)) {
         return 0;
     }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            return 0;
-        }
-    }
-    // U+0080 to U+009F are the C1 controls, which some terminals obey.
-    const bool c1_control = lead == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0;
-    return c1_control ? 0 : length;
+    return character.length;
 }
 
 void append_escaped(std::string& out, unsigned char byte) {

@@ -2,6 +2,40 @@
 
 namespace garvok {
 
+namespace {
+
+// What a lead byte begins: the sequence's length, its bits of the value, and the range its
+// second byte must lie in (Unicode's table of well-formed byte sequences). The ranges keep out
+// the overlong forms (C0, C1, E0 80-9F, F0 80-8F), the surrogate halves (ED A0-BF) and
+// everything past U+10FFFF (F4 90-BF, F5-FF); later bytes are any continuation byte, 80-BF.
+struct LeadForm {
+    std::size_t length = 0;  // 0: the byte begins no character
+    char32_t bits = 0;
+    unsigned char second_low = 0x80;
+    unsigned char second_high = 0xBF;
+};
+
+LeadForm lead_form(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return {2, lead & 0x1Fu};
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        return {3, lead & 0x0Fu, static_cast<unsigned char>(lead == 0xE0 ? 0xA0 : 0x80),
+                static_cast<unsigned char>(lead == 0xED ? 0x9F : 0xBF)};
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        return {4, lead & 0x07u, static_cast<unsigned char>(lead == 0xF0 ? 0x90 : 0x80),
+                static_cast<unsigned char>(lead == 0xF4 ? 0x8F : 0xBF)};
+    }
+    return {};
+}
+
+}  // namespace
+
+bool begins_utf8_character(unsigned char byte) {
+    return byte < 0x80 || lead_form(byte).length != 0;
+}
+
 Utf8Character decode_utf8(std::string_view text) {
     if (text.empty()) {
         return {};
@@ -10,31 +44,24 @@ Utf8Character decode_utf8(std::string_view text) {
     if (lead < 0x80) {
         return {static_cast<char32_t>(lead), 1};
     }
-    std::size_t length = 0;
-    char32_t value = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        value = lead & 0x1Fu;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        value = lead & 0x0Fu;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        value = lead & 0x07u;
-    } else {
+    const LeadForm form = lead_form(lead);
+    if (form.length == 0) {
         return {std::nullopt, 1};
     }
-    for (std::size_t i = 1; i < length; ++i) {
+    char32_t value = form.bits;
+    for (std::size_t i = 1; i < form.length; ++i) {
         if (i == text.size()) {
             return {std::nullopt, i};
         }
         const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) {
+        const unsigned char low = i == 1 ? form.second_low : 0x80;
+        const unsigned char high = i == 1 ? form.second_high : 0xBF;
+        if (next < low || next > high) {
             return {std::nullopt, i};
         }
         value = (value << 6) | (next & 0x3Fu);
     }
-    return {value, length};
+    return {value, form.length};
 }
 
 void append_utf8(std::string& out, char32_t code_point) {

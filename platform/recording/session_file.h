@@ -38,6 +38,8 @@ public:
     // Where to write; null before begin(), when the file could not be opened, or after a failed
     // write.
     std::FILE* stream() const { return error_ == 0 ? file_ : nullptr; }
+    // Writes text, which reaches the file a line at a time; once a write fails, the file is cut
+    // back to the end of the last whole line it holds.
     void write(std::string_view text);
     void flush();
     // A write to stream() failed for the system's reason `error`.
@@ -60,11 +62,18 @@ public:
     };
 
 private:
+    // After a write failed, the system's own way: the stream's unwritten rest is dropped, so
+    // that closing it cannot add a piece of a line, and a regular file is cut back to whole_, so
+    // that it holds only lines it can be read by (the line cut short is part of what is lost).
+    void keep_whole_lines();
+
     std::string name_;
     int descriptor_ = -1;  // a file already there, opened but not yet the session's
     std::optional<NewFilePlace> new_file_;
     std::FILE* file_ = nullptr;
     int error_ = 0;
+    std::int64_t given_ = 0;  // bytes given to the stream since begin()
+    std::int64_t whole_ = 0;  // of them, those up to the end of the last whole line
     bool holding_message_ = false;
     std::string held_message_;
 };

@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if __has_include(<stdio_ext.h>)
+#include <stdio_ext.h>  // __fpurge
+#endif
+
 #include <array>
 #include <cerrno>
 #include <utility>
@@ -123,10 +127,32 @@ void SessionFile::begin() {
         fail(errno);
         return;
     }
+    // Written out a line at a time, so that what the file holds ends at a line's end until a
+    // write fails, and is cut back to that end then.
+    std::setvbuf(file_, nullptr, _IOLBF, BUFSIZ);
     descriptor_ = -1;  // the stream's now
 }
 
+void SessionFile::keep_whole_lines() {
+#if __has_include(<stdio_ext.h>)
+    __fpurge(file_);
+#endif
+    const int descriptor = fileno(file_);
+    struct stat status {};
+    if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size <= whole_) {
+        return;
+    }
+    // Should even that fail, a reader still plays the whole lines before the cut one.
+    const bool cut = ftruncate(descriptor, static_cast<off_t>(whole_)) == 0;
+    static_cast<void>(cut);
+}
+
 SessionFile::~SessionFile() {
+    // A program ending on the way (out of memory) still says that a write had failed.
+    if (!held_message_.empty()) {
+        say_held_message();
+    }
     if (file_ != nullptr) {
         std::fclose(file_);
     }

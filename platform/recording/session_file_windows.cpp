@@ -174,10 +174,29 @@ void SessionFile::begin() {
         fail(errno);
         return;
     }
+    // Windows' C library has no line buffering: unbuffered, each line the session writes goes
+    // to the file whole in one write, and none waits in the stream when a write fails.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
     descriptor_ = -1;  // the stream's now
 }
 
+void SessionFile::keep_whole_lines() {
+    const int descriptor = _fileno(file_);
+    const std::optional<FileIdentity> identity =
+        descriptor >= 0 ? identity_of_descriptor(descriptor) : std::nullopt;
+    if (!identity || !identity->regular || _filelengthi64(descriptor) <= whole_) {
+        return;
+    }
+    // Should even that fail, a reader still plays the whole lines before the cut one.
+    const bool cut = _chsize_s(descriptor, whole_) == 0;
+    static_cast<void>(cut);
+}
+
 SessionFile::~SessionFile() {
+    // A program ending on the way (out of memory) still says that a write had failed.
+    if (!held_message_.empty()) {
+        say_held_message();
+    }
     if (file_ != nullptr) {
         std::fclose(file_);
     }

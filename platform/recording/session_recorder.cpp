@@ -29,16 +29,16 @@ LogTime script_time(Nanoseconds at) {
 
 SessionLog::SessionLog(SessionFile* file) : file_(file) {}
 
+// Written through the file, which keeps count of its whole lines.
 void SessionLog::line(Nanoseconds at, std::string_view text) {
-    if (file_ == nullptr || file_->stream() == nullptr) {
+    if (file_ == nullptr) {
         return;
     }
-    // The stream is the file's from the session's start on.
-    StreamReplayLog log(file_->stream());
-    log.line(at, text);
-    if (log.error() != 0) {
-        file_->fail(log.error());
-    }
+    const LogTime time = log_time(at);
+    file_->write(std::string_view(time.text.data(), time.length));
+    file_->write(" ");
+    file_->write(text);
+    file_->write("\n");
 }
 
 SessionRecorder::SessionRecorder(SessionFile* script, SessionFile* log)
@@ -112,19 +112,27 @@ void SessionRecorder::sound_stopped(Nanoseconds /*now*/, Cycles at) {
     sounds_.stopped(at);
 }
 
-void SessionRecorder::session_stopped(Nanoseconds at) {
-    stopped_ = true;
+void SessionRecorder::write_stop(Nanoseconds at) {
     const LogTime time = script_time(at);
     std::array<char, 48> line{};
     const int length = std::snprintf(line.data(), line.size(), "stop %.*s\n",
                                      static_cast<int>(time.length), time.text.data());
     write_script(std::string_view(line.data(), static_cast<std::size_t>(length)));
+}
+
+void SessionRecorder::session_stopped(Nanoseconds at) {
+    stopped_ = true;
+    write_stop(at);
     log_line(at, "stop");
     flush();
 }
 
+// The program's end is written as a stop at that very time: a replay reaches the end there
+// first and logs it (the stop ends only a wait that would pass it), and every reader, old or
+// new, knows where the session ended instead of running on to its default stop an hour in.
 void SessionRecorder::program_ended(Nanoseconds now, int status) {
     if (!stopped_) {
+        write_stop(now);
         std::array<char, 16> text{};
         log_line(now, exit_line(status, text));
     }
@@ -133,6 +141,7 @@ void SessionRecorder::program_ended(Nanoseconds now, int status) {
 
 void SessionRecorder::program_failed(Nanoseconds now, int number, std::string_view message) {
     if (!stopped_) {
+        write_stop(now);
         std::array<char, 96> text{};
         log_line(now, service_error_line(number, message, text));
     }

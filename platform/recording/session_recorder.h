@@ -36,7 +36,8 @@ public:
     void session_stopped(Nanoseconds at) override;
 
     // The program ended by itself with this status, or with a service error, at the program's
-    // time `now`. Nothing is logged after a stop: the replay ends there too.
+    // time `now`: the script ends with a stop line at that time, which a replay reaches only
+    // after the end. Nothing is written after a stop: the replay ends there too.
     void program_ended(Nanoseconds now, int status);
     void program_failed(Nanoseconds now, int number, std::string_view message);
 
@@ -45,6 +46,7 @@ private:
     void flush();
 
     void write_script(std::string_view text);
+    void write_stop(Nanoseconds at);
 
     SessionFile* script_;
     SessionFile* log_file_;

@@ -3,11 +3,15 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <wayland-client-core.h>
 
+#include <array>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/real_host/hangup.h"
 
@@ -64,6 +68,27 @@ bool handles_hangup = false;
 void quiet_display_probe(bool quiet) {
     display_probe_quiet = quiet;
     wl_log_set_handler_client(&wayland_message);
+}
+
+std::optional<std::string> out_of_file_descriptors() {
+    // A display's connection and its wake-up pipe take two at the least.
+    std::array<int, 2> ends{};
+    if (pipe(ends.data()) == 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return std::nullopt;
+    }
+    const int error = errno;
+    if (error != EMFILE && error != ENFILE) {
+        return std::nullopt;
+    }
+    std::string reason = std::strerror(error);
+    rlimit limit{};
+    if (error == EMFILE && getrlimit(RLIMIT_NOFILE, &limit) == 0 &&
+        limit.rlim_cur != RLIM_INFINITY) {
+        reason += " (at most " + std::to_string(limit.rlim_cur) + " at once)";
+    }
+    return reason;
 }
 
 void end_on_hangup() {

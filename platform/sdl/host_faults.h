@@ -3,6 +3,9 @@
 #include <SDL_events.h>
 #include <SDL_video.h>
 
+#include <optional>
+#include <string>
+
 namespace garvok {
 
 // How the window's host meets the faults of the system around it: libwayland's messages kept
@@ -11,6 +14,11 @@ namespace garvok {
 
 // While SDL looks for a display, libwayland's complaint that there is none stays unsaid too.
 void quiet_display_probe(bool quiet);
+
+// After every display driver failed to start: the reason, when it was that the process may not
+// open another file (`ulimit -n`), which the drivers need for their connections and SDL does not
+// tell. None when files can still be opened.
+std::optional<std::string> out_of_file_descriptors();
 
 // Whether the running video driver shows a window at all. SDL's offscreen and dummy drivers
 // draw into memory only, and count only when SDL_VIDEODRIVER asks for one of them.

@@ -31,6 +31,11 @@ BOOL WINAPI on_console_event(DWORD event) {
 // Windows' own display is always there: nothing to keep quiet while SDL looks for it.
 void quiet_display_probe(bool) {}
 
+// Windows' handles have no per-process limit that a start could meet first.
+std::optional<std::string> out_of_file_descriptors() {
+    return std::nullopt;
+}
+
 // The console the program was started from tells of Ctrl+C, Ctrl+Break, its window closed, a
 // log-off and a shut-down: each ends the game as the window closed does, with status 0.
 void end_on_hangup() {

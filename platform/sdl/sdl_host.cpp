@@ -37,7 +37,7 @@ SdlHost::Video::Video() {
     }
     if (!video_driver_shows_a_window()) {
         SDL_Quit();
-        throw WindowError::no_display();
+        throw no_window();
     }
     end_on_hangup();
 }
@@ -47,8 +47,13 @@ SdlHost::Video::~Video() {
     SDL_Quit();
 }
 
+// SDL found no driver that could show a window. Where the process may open no more files, every
+// driver failed for want of them, and that is said; otherwise, without a driver asked for, there
+// is no display.
 WindowError SdlHost::Video::no_window() {
-    // Without a driver asked for, SDL found none that could start: there is no display.
+    if (const std::optional<std::string> short_of = out_of_file_descriptors()) {
+        return WindowError(*short_of);
+    }
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     if (asked == nullptr || asked[0] == '\0') {
         return WindowError::no_display();

@@ -25,8 +25,6 @@ constexpr std::uint8_t kControlZ = 0x1A;
 constexpr std::uint8_t kControlBackslash = 0x1C;
 // The first byte that is neither a control byte nor printable ASCII.
 constexpr std::uint8_t kFirstNonAscii = 0x80;
-// A UTF-8 continuation byte, as a stand-in for the bytes still to come.
-constexpr std::uint8_t kContinuationByte = 0x80;
 // A control sequence's final byte ends it: '@' to '~'.
 constexpr std::uint8_t kFirstFinalByte = 0x40;
 constexpr std::uint8_t kLastFinalByte = 0x7E;
@@ -45,12 +43,9 @@ bool is_final_byte(std::uint8_t byte) {
     return byte >= kFirstFinalByte && byte <= kLastFinalByte;
 }
 
-// Whether a byte begins a UTF-8 character: whether continuation bytes after it complete one.
+// Whether a byte begins a UTF-8 character: whether some bytes after it complete one.
 bool begins_character(std::uint8_t byte) {
-    const std::array<char, 4> padded = {
-        static_cast<char>(byte), static_cast<char>(kContinuationByte),
-        static_cast<char>(kContinuationByte), static_cast<char>(kContinuationByte)};
-    return decode_utf8(std::string_view(padded.data(), padded.size())).value.has_value();
+    return begins_utf8_character(byte);
 }
 
 // A key the terminal sent, and the shift keys it was sent with besides Alt.

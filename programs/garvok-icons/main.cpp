@@ -19,6 +19,7 @@
 #include "programs/car_icon/car_icon_svg.h"
 #include "programs/garvok-icons/icon_ico.h"
 #include "programs/garvok-icons/icon_png.h"
+#include "programs/program_start/program_start.h"
 
 namespace {
 
@@ -85,9 +86,7 @@ int write_windows_icon(int argc, char** argv) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--page") {
         return write_page_icons(argv[2]);
     }
@@ -124,4 +123,12 @@ int main(int argc, char** argv) {
         return report_failure(svg, error);
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    garvok::ProgramArguments arguments = garvok::start_program("garvok-icons", argc, argv);
+    return garvok::end_program(garvok::run_program(
+        "garvok-icons", [&] { return run(arguments.count(), arguments.values()); }));
 }

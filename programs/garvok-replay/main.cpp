@@ -162,15 +162,21 @@ int replay(const std::string& script_path) {
     }
 }
 
+int run(int argc, char** argv) {
+    std::string script_path;
+    if (const auto status = read_command_line(argc, argv, script_path)) {
+        return *status;
+    }
+    return replay(script_path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A reader that leaves early (garvok-replay SCRIPT | head -1) is output that cannot be
-    // written: the write fails with EPIPE and is said in one line with status 2.
+    // A reader that leaves early (garvok-replay SCRIPT | head -1), or a log or screen past the
+    // size limit, is output that cannot be written: the write fails and is said in one line with
+    // status 2, instead of the signal ending the program without a word.
     ProgramArguments arguments = start_program("garvok-replay", argc, argv);
-    std::string script_path;
-    if (const auto status = read_command_line(arguments.count(), arguments.values(), script_path)) {
-        return end_program(*status);
-    }
-    return end_program(replay(script_path));
+    return end_program(run_program(
+        "garvok-replay", [&] { return run(arguments.count(), arguments.values()); }));
 }

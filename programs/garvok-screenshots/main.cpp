@@ -11,6 +11,7 @@
 
 #include "platform/headless/screen_files/png_writer.h"
 #include "programs/garvok-screenshots/enlarge.h"
+#include "programs/program_start/program_start.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ bool read_rgb_png(const char* path, garvok::RgbPicture& picture) {
     return read;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     const int width_factor = argc == 5 ? factor_argument(argv[3]) : 0;
     const int height_factor = argc == 5 ? factor_argument(argv[4]) : 0;
     if (width_factor == 0 || height_factor == 0) {
@@ -64,4 +63,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    garvok::ProgramArguments arguments = garvok::start_program("garvok-screenshots", argc, argv);
+    return garvok::end_program(garvok::run_program(
+        "garvok-screenshots", [&] { return run(arguments.count(), arguments.values()); }));
 }

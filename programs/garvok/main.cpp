@@ -159,9 +159,11 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A --record or --log pipe whose reader leaves is a file that cannot be written: the write
-    // fails with EPIPE, is said once and the game plays on, instead of the signal ending the
-    // program with the terminal still raw.
+    // A --record or --log pipe whose reader leaves, or a file past the size limit, is a file
+    // that cannot be written: the write fails, is said once and the game plays on, instead of
+    // the signal ending the program with the terminal still raw. Out of memory is said in one
+    // line once the terminal is given back and the files are closed.
     ProgramArguments arguments = start_program("garvok", argc, argv);
-    return end_program(run(arguments.count(), arguments.values()));
+    return end_program(
+        run_program("garvok", [&] { return run(arguments.count(), arguments.values()); }));
 }

@@ -9,6 +9,7 @@ namespace garvok {
 
 ProgramArguments start_program(const char*, int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     return ProgramArguments(std::vector<std::string>(argv, argv + argc));
 }
 

@@ -39,12 +39,27 @@ constexpr Utf8Case kCases[] = {
     {"bad third byte", "\xE2\x82("sv, std::nullopt, 2},
     {"bad fourth byte", "\xF0\x9F\x98\xC3\xA9"sv, std::nullopt, 3},
     {"zero byte cuts a character", "\xE2\0\xAC"sv, std::nullopt, 1},
-    // Only the pattern is checked: overlong forms, surrogates and values past U+10FFFF decode
-    // as their bits spell.
-    {"overlong slash", "\xC0\xAF"sv, U'/', 2},
-    {"overlong zero", "\xE0\x80\x80"sv, U'\0', 3},
-    {"surrogate", "\xED\xA0\x80"sv, static_cast<char32_t>(0xD800), 3},
-    {"past the last character", "\xF7\xBF\xBF\xBF"sv, static_cast<char32_t>(0x1FFFFF), 4},
+    // Strictly: each character in its shortest form only, no surrogate half, nothing past
+    // U+10FFFF; the bytes before the one that broke it are what it took.
+    {"overlong slash", "\xC0\xAF"sv, std::nullopt, 1},
+    {"overlong two bytes", "\xC1\xBF"sv, std::nullopt, 1},
+    {"overlong zero", "\xE0\x80\x80"sv, std::nullopt, 1},
+    {"overlong ESC", "\xE0\x80\x9B"sv, std::nullopt, 1},
+    {"overlong three bytes", "\xE0\x9F\xBF"sv, std::nullopt, 1},
+    {"first of three bytes", "\xE0\xA0\x80"sv, U'\u0800', 3},
+    {"overlong four bytes", "\xF0\x8F\xBF\xBF"sv, std::nullopt, 1},
+    {"first of four bytes", "\xF0\x90\x80\x80"sv, U'\U00010000', 4},
+    {"surrogate", "\xED\xA0\x80"sv, std::nullopt, 1},
+    {"last surrogate", "\xED\xBF\xBF"sv, std::nullopt, 1},
+    {"just below the surrogates", "\xED\x9F\xBF"sv, U'\uD7FF', 3},
+    {"just above the surrogates", "\xEE\x80\x80"sv, U'\uE000', 3},
+    {"the last character", "\xF4\x8F\xBF\xBF"sv, U'\U0010FFFF', 4},
+    {"past the last character", "\xF4\x90\x80\x80"sv, std::nullopt, 1},
+    {"lead F5", "\xF5\xB5\xB5"sv, std::nullopt, 1},
+    {"lead F7", "\xF7\xBF\xBF\xBF"sv, std::nullopt, 1},
+    {"byte FF and continuations", "\xFF\x97\x9E"sv, std::nullopt, 1},
+    {"byte FE", "\xFE"sv, std::nullopt, 1},
+    {"cut short after a good second byte", "\xF4\x8F"sv, std::nullopt, 2},
 };
 
 TEST(Utf8, DecodesTheFirstCharacterAndSaysHowManyBytesItTook) {
@@ -53,6 +68,13 @@ TEST(Utf8, DecodesTheFirstCharacterAndSaysHowManyBytesItTook) {
         const Utf8Character decoded = decode_utf8(c.text);
         EXPECT_EQ(decoded.value, c.value);
         EXPECT_EQ(decoded.length, c.length);
+    }
+}
+
+TEST(Utf8, ALeadByteIsOneThatSomeBytesAfterItComplete) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const bool lead = byte < 0x80 || (byte >= 0xC2 && byte <= 0xF4);
+        EXPECT_EQ(begins_utf8_character(static_cast<unsigned char>(byte)), lead) << byte;
     }
 }
 

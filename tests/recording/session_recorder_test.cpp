@@ -96,14 +96,42 @@ TEST_F(Recorder, ATimeBetweenTwoMicrosecondsIsWrittenToTheNanosecond) {
     EXPECT_EQ(parsed.stop, 300 * kMs + 1);
 }
 
-TEST_F(Recorder, AProgramThatEndsByItselfLeavesNoStopAndLogsItsExit) {
-    SessionRecorder recorder(&script_file_, &log_file_);
-    recorder.session_started(0, false);
-    recorder.key_taken(100 * kMs, KeyDown::character(pc_key::kEsc));
-    recorder.program_ended(100 * kMs, 0);
-    const std::string script = contents(script_);
-    EXPECT_EQ(script.substr(script.find('\n') + 1), "clock 00:00:00.000000\nat 100.000 key esc\n");
-    EXPECT_EQ(contents(log_), "0.000 start\n100.000 key esc\n100.000 exit 0\n");
+// The end is written as a stop at its very time, so that every reader plays the recording to
+// that end (a replay reaches the end before the stop, and logs the exit or the error as here).
+struct EndCase {
+    const char* what;
+    bool failed;
+    const char* logged;
+};
+
+TEST_F(Recorder, AProgramThatEndsByItselfEndsItsScriptWithAStopAtTheEnd) {
+    for (const EndCase& end :
+         {EndCase{"the program's exit", false, "4000000.123 exit 0"},
+          EndCase{"a service error", true, "4000000.123 error 5 Illegal function call"}}) {
+        SCOPED_TRACE(end.what);
+        std::FILE* script = std::tmpfile();
+        std::FILE* log = std::tmpfile();
+        SessionFile script_file(script, "script.txt");
+        SessionFile log_file(log, "log.txt");
+        SessionRecorder recorder(&script_file, &log_file);
+        recorder.session_started(0, false);
+        // Over an hour in, past the default stop of a script without one.
+        const Nanoseconds at = 4'000'000 * kMs + 123'456;
+        recorder.key_taken(at, KeyDown::character(pc_key::kEsc));
+        if (end.failed) {
+            recorder.program_failed(at, 5, "Illegal function call");
+        } else {
+            recorder.program_ended(at, 0);
+        }
+        const std::string text = contents(script);
+        EXPECT_EQ(text.substr(text.find('\n') + 1),
+                  "clock 00:00:00.000000\nat 4000000.123456 key esc\nstop 4000000.123456\n");
+        EXPECT_EQ(contents(log),
+                  "0.000 start\n4000000.123 key esc\n" + std::string(end.logged) + "\n");
+        const ReplayScript parsed = parse_replay_script(text);
+        EXPECT_TRUE(parsed.has_stop_line);
+        EXPECT_EQ(parsed.stop, at);
+    }
 }
 
 TEST_F(Recorder, EachFileIsWrittenOutAtEveryKey) {

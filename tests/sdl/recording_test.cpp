@@ -211,8 +211,13 @@ TEST_F(Recording, ReplaysAMatchDrivenByScheduledKeysExactly) {
     // The match really ran, and every scheduled key reached the program.
     EXPECT_GT(count_containing(live, " tone 20000 "), 20) << shown;
     EXPECT_GE(count_containing(live, " key "), static_cast<int>(schedule.size()) + 3) << shown;
-    const std::string script = read_text(base_ + ".script");
-    EXPECT_EQ(script.find("\nstop "), std::string::npos) << script;
+    // The recording ends where the program did: a stop at the exit's time, which the replay
+    // reaches only after the exit.
+    const std::vector<std::string> recorded = read_lines(base_ + ".script");
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(recorded.back().rfind("stop ", 0), 0u) << read_text(base_ + ".script");
+    EXPECT_NEAR(std::stod(recorded.back().substr(5)), time_of(live.back()), 0.0005)
+        << recorded.back() << " for " << live.back();
     expect_replay_matches(0, shown);
 }
 
@@ -246,10 +251,62 @@ TEST_F(Recording, AFileThatCannotBeWrittenEndsNoGameButFailsTheStatus) {
         const std::vector<std::string> lines = read_lines(other);
         EXPECT_EQ(count_containing(lines, " key a"), 1) << read_text(other);
         EXPECT_EQ(count_containing(lines, " key esc"), 1) << read_text(other);
-        // The game ended by itself, after the verdict, at a key.
-        ASSERT_FALSE(lines.empty());
-        EXPECT_NE(lines.back().find(script_full ? " exit 0" : " key "), std::string::npos)
-            << read_text(other);
+        // The game ended by itself, after the verdict, at a key: the recording's stop is that
+        // key's time.
+        ASSERT_GE(lines.size(), 2u);
+        if (script_full) {
+            EXPECT_NE(lines.back().find(" exit 0"), std::string::npos) << read_text(other);
+        } else {
+            const std::string& key = lines[lines.size() - 2];
+            EXPECT_EQ(lines.back(), "stop " + key.substr(3, key.find(" key ") - 3))
+                << read_text(other);
+        }
+    }
+}
+
+// Files that may not grow past a few lines (`prlimit --fsize`, the system's limit on a file's
+// size): the write past it fails (SIGXFSZ ends nothing), each file says so once, is left ending
+// at its last whole line and is written no more, and the game plays on to its end with status 2.
+// Watched, the terminal's recording ends at its stop line, as it did when made. The cut log is
+// the start of the whole one; the cut recording replays, up to where it was cut, without a word.
+TEST_F(Recording, AFilePastTheSizeLimitEndsAtItsLastWholeLineAndTheGamePlaysOn) {
+    const std::string watched =
+        std::string(GARVOK_SOURCE_DIR) + "/tests/programs/garvok/recordings/terminal-verdict-stop";
+    // Names short enough to be said whole.
+    const std::string base = testing::TempDir() + "garvok-cut-" + std::to_string(getpid());
+    constexpr int kLargestFile = 150;  // bytes: the header, the clock and a key or two
+    ChildProcess garvok("/usr/bin/prlimit",
+                        {"--fsize=" + std::to_string(kLargestFile), "--", GARVOK_EXECUTABLE,
+                         "--mute", "--scale", "1", "--watch", watched + ".script", "--record",
+                         base + ".script", "--log", base + ".live"},
+                        garvok_environment(x_, {}));
+    const std::optional<int> status = garvok.wait_exit(30s);
+    EXPECT_EQ(status, 2) << garvok.standard_error();
+    // The log fills first, at the first tones.
+    EXPECT_EQ(garvok.standard_error(), "garvok: cannot write '" + base +
+                                           ".live': File too large\ngarvok: cannot write '" + base +
+                                           ".script': File too large\n");
+    const std::string log = read_text(base + ".live");
+    const std::string golden_log = read_text(watched + ".log");
+    ASSERT_FALSE(log.empty());
+    EXPECT_LE(log.size(), static_cast<std::size_t>(kLargestFile));
+    EXPECT_EQ(log.back(), '\n') << log;
+    EXPECT_EQ(golden_log.substr(0, log.size()), log);
+    const std::string recording = read_text(base + ".script");
+    ASSERT_FALSE(recording.empty());
+    EXPECT_LE(recording.size(), static_cast<std::size_t>(kLargestFile));
+    EXPECT_EQ(recording.back(), '\n') << recording;
+    EXPECT_NE(recording.find("\nat "), std::string::npos) << recording;
+    const std::string command =
+        std::string("'") + GARVOK_REPLAY + "' '" + base + ".script' > '" + base + ".replay' 2>&1";
+    const int raw = std::system(command.c_str());
+    // Its keys run out before the match ends: the default stop ends the replay.
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 3) << read_text(base + ".replay");
+    const std::vector<std::string> replayed = read_lines(base + ".replay");
+    ASSERT_FALSE(replayed.empty());
+    EXPECT_EQ(replayed.back(), "3600000.000 stop");
+    for (const char* suffix : {".script", ".live", ".replay"}) {
+        std::remove((base + suffix).c_str());
     }
 }
 

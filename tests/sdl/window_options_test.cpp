@@ -94,6 +94,34 @@ TEST_F(WindowOptions, ScaleSetsTheWindowsFirstSize) {
     }
 }
 
+// A process that may open only four files (`ulimit -n 4`, set by prlimit before garvok starts)
+// has a display to open a window on, but not the descriptors for it: that is what is said, not
+// that there is no display. Every driver SDL knows is tried, none asked for, as by a player.
+TEST_F(WindowOptions, TooFewFileDescriptorsForAWindowAreSaidSo) {
+#ifdef GARVOK_KEEP_LIBRARIES_LOADED
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
+    const std::vector<std::string> environment = {"DISPLAY=" + x_.display(), "WAYLAND_DISPLAY",
+                                                  "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"};
+    // From a shell that leaves it the standard three descriptors and, below the limit, none of
+    // the test's own.
+    const auto limited = [](int most) {
+        return std::vector<std::string>{
+            "-c",
+            "exec 3>&- && exec prlimit --nofile=" + std::to_string(most) + " -- \"$0\" --mute",
+            GARVOK_EXECUTABLE};
+    };
+    ChildProcess garvok("/bin/sh", limited(4), environment);
+    EXPECT_EQ(garvok.wait_exit(10s), 1);
+    EXPECT_EQ(garvok.standard_error(),
+              "garvok: cannot open a window: Too many open files (at most 4 at once)\n");
+    // With the descriptors it needs, the same start opens the window.
+    ChildProcess with_room("/bin/sh", limited(64), environment);
+    EXPECT_TRUE(x_.find_window("Garvok", 15s).has_value()) << with_room.standard_error();
+    with_room.signal(SIGTERM);
+    EXPECT_EQ(with_room.wait_exit(5s), 0);
+}
+
 // With an audio driver that cannot work, the program says so; muted, it never asks for one.
 TEST_F(WindowOptions, MuteOpensNoAudioDevice) {
     for (const bool mute : {false, true}) {

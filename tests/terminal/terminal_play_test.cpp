@@ -33,8 +33,8 @@
 
 #include "tests/support/replay_runs.h"
 #include "tests/support/shell_text.h"
-#include "tests/terminal/pane_cells.h"
 #include "tests/terminal/colour_terminal.h"
+#include "tests/terminal/pane_cells.h"
 #include "tests/terminal/png_pixels.h"
 #include "tests/terminal/test_scratch.h"
 #include "tests/terminal/tmux_pane.h"
@@ -1075,6 +1075,15 @@ TEST_F(TerminalPlay, RecordedSessionReplaysToTheSameLogAndTheSameVerdict) {
               0)
         << recorded;
     EXPECT_EQ(read_file(out), live) << "recording:\n" << recorded;
+    // It ends with a stop at the exit's time, and watched it ends there too, with the same log.
+    EXPECT_EQ(recorded.substr(recorded.rfind('\n', recorded.size() - 2) + 1, 5), "stop ")
+        << recorded;
+    const std::string watched_log = (dir / "watched.log").string();
+    TmuxPane watching(320, 100, garvok_from_shell({"--watch", script, "--log", watched_log}),
+                      colour_terminal());
+    ASSERT_EQ(watching.failure(), "");
+    expect_terminal_given_back(watching, 0, {}, 320);
+    EXPECT_EQ(read_file(watched_log), live) << "recording:\n" << recorded;
 
     // The replay's screen just before the key that ended the verdict is what the pane showed.
     const std::string shot = (dir / "verdict.png").string();

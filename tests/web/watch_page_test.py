@@ -12,6 +12,7 @@ expected.ppm).
 import base64
 import os
 import re
+import subprocess
 import tempfile
 import time
 import unittest
@@ -41,9 +42,11 @@ def recording_lines(name):
 
 
 def link_text(lines):
-    """A recording as the page's links carry it: raw DEFLATE, base64url without padding."""
+    """A recording as the page's links carry it: raw DEFLATE, base64url without padding.
+    A byte that is no UTF-8 is written in a line as its surrogate escape ("\\udcff" for FF)."""
     packer = zlib.compressobj(wbits=-15)
-    packed = packer.compress(("\n".join(lines) + "\n").encode()) + packer.flush()
+    text = ("\n".join(lines) + "\n").encode("utf-8", "surrogateescape")
+    packed = packer.compress(text) + packer.flush()
     return base64.urlsafe_b64encode(packed).decode().rstrip("=")
 
 
@@ -186,6 +189,23 @@ class WatchPageTest(unittest.TestCase):
         # The verdict stands until a key.
         self.assert_shows(self.native(text.splitlines(), key_times(text)[-1] + 5000),
                           "the verdict")
+
+    def test_a_game_played_to_its_end_is_saved_with_its_end_where_the_runner_ends_it(self):
+        self.open()
+        self.play_a_match_to_its_verdict()
+        self.browser.press("a")  # leaves the verdict: the program ends
+        self.status_when(lambda s: s["ended"], "the program's end")
+        _, text = self.saved()
+        lines = text.splitlines()
+        # The recording ends with a stop at the end's own time, the key's that left the verdict.
+        self.assertEqual(len(key_times(text)), 4, text)
+        self.assertEqual(lines[-1], f"stop {lines[-2].split()[1]}", text)
+        path = os.path.join(self.scratch.name, "ended.txt")
+        with open(path, "w") as file:
+            file.write(text)
+        replayed = subprocess.run([REPLAY, path], capture_output=True, text=True, check=False)
+        self.assertEqual(replayed.returncode, 0, replayed.stderr)
+        self.assertEqual(replayed.stdout.splitlines()[-1], f"{float(lines[-1][5:]):.3f} exit 0")
 
     def test_a_seek_is_the_same_session_and_keeps_its_start_for_the_file_name(self):
         lines = MATCH + ["stop 20000"]
@@ -519,6 +539,18 @@ class WatchPageTest(unittest.TestCase):
             self.browser.wait_for(lambda: said in self.text_of("watch-problem"),
                                   what=f"the refusal: {said}")
             self.assertFalse(self.browser.status()["failed"])
+
+    def test_a_refusal_shows_bytes_that_are_no_utf8_escaped_as_the_native_programs_do(self):
+        # An overlong ESC, a lead past F4, a surrogate half, FF and its stray continuations.
+        line = ("at 200 key zz\udce0\udc80\udc9b \udcf5\udcb5\udcb5 \udced\udca0\udc80 "
+                "\udcff\udc97\udc9e")
+        self.watch_link(["clock 09:15:30.250000", line])
+        message = self.browser.wait_for(
+            lambda: self.shown("watch-problem") and self.text_of("watch-problem"),
+            what="the refusal")
+        self.assertIn(r"the recording:2: not a script line: at 200 key "
+                      r"zz\xe0\x80\x9b \xf5\xb5\xb5 \xed\xa0\x80 \xff\x97\x9e", message)
+        self.assertNotIn("\ufffd", message)
 
 
 if __name__ == "__main__":

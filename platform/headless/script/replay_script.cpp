@@ -231,6 +231,7 @@ private:
     [[noreturn]] void fail_too_long(std::size_t number, std::string_view start) const;
     void warn(std::size_t number, std::string_view what, std::string_view text);
     void take_line(std::string_view line);
+    void take_unfinished_line(std::string_view line);
     void read(const ScriptLine& line);
     void warn_if_said_before(const ScriptLine& line, std::size_t& said_on);
     void read_clock(const ScriptLine& line);
@@ -421,9 +422,20 @@ void ReplayScriptParser::Reader::warn_of_pictures_after_the_stop() {
     }
 }
 
+// A last line without its line end that is no script line is a recording cut off in the middle
+// of a line (a full disk, a crash): what came before it plays, and the line is warned of. A
+// faulty line anywhere else, or one whose line end came, is still refused.
+void ReplayScriptParser::Reader::take_unfinished_line(std::string_view line) {
+    try {
+        take_line(line);
+    } catch (const ReplayScriptError&) {
+        warn(line_number_, "unfinished last line (no line end), not played", line);
+    }
+}
+
 ReplayScript ReplayScriptParser::Reader::finish() {
     if (!partial_line_.empty()) {
-        take_line(partial_line_);
+        take_unfinished_line(partial_line_);
         partial_line_.clear();
     }
     warn_of_pictures_after_the_stop();

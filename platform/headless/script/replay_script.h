@@ -110,7 +110,8 @@ public:
     // The next piece of the text, cut anywhere. Throws ReplayScriptError for a faulty line, a line
     // longer than kLongestLine, or a text longer than kLongestScript.
     void add_text(std::string_view piece);
-    // The end of the text (a last line may lack its line end): the script. Called once.
+    // The end of the text: the script. Called once. A last line may lack its line end; one that
+    // then is no script line (a recording cut off mid-line) is dropped with a warning.
     ReplayScript finish();
 
 private:

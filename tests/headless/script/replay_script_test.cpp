@@ -119,6 +119,42 @@ TEST(ReplayScript, LinesThatCanNeverTakeEffectAreWarnedOfOnce) {
         parse_replay_script("at 3600000 screen x.png\nmonochrome\nmonochrome\n").warnings.empty());
 }
 
+// A recording cut off in the middle of a line (a full disk, a crash) plays up to that line,
+// which is warned of; a faulty line that has its line end, or is not the last, is still refused.
+struct CutCase {
+    std::string text;
+    std::size_t keys;  // played; none when refused
+    std::string said;  // the warning, or the refusal
+};
+
+TEST(ReplayScript, AnUnfinishedLastLineIsWarnedOfAndTheRestPlays) {
+    const std::string whole = "clock 10:00:00.00\nat 100 key space\nat 200 key a\n";
+    const std::vector<CutCase> cases = {
+        {whole + "at 300 ke", 2,
+         "r:4: warning: unfinished last line (no line end), not played: at 300 ke"},
+        {whole + "at 3", 2, "r:4: warning: unfinished last line (no line end), not played: at 3"},
+        {whole + "sto", 2, "r:4: warning: unfinished last line (no line end), not played: sto"},
+        // A cut that leaves a whole line is that line.
+        {whole + "at 300 key b", 3, ""},
+        {whole + "stop 900", 2, ""},
+        // Refused as before: the faulty line has its end, or lines follow it.
+        {whole + "at 300 ke\n", 0, "r:4: not a script line: at 300 ke"},
+        {"clock 10:00:00.00\nat 100 ke\nat 200 key a", 0, "r:2: not a script line: at 100 ke"},
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            const ReplayScript script = parse_replay_script(c.text, "r");
+            EXPECT_EQ(script.events.size(), c.keys);
+            EXPECT_EQ(script.warnings, c.said.empty() ? std::vector<std::string>{}
+                                                      : std::vector<std::string>{c.said});
+        } catch (const ReplayScriptError& error) {
+            EXPECT_EQ(c.keys, 0u) << error.message;
+            EXPECT_EQ(error.message, c.said);
+        }
+    }
+}
+
 TEST(ReplayScript, FaultyLinesAreQuotedSafely) {
     try {
         parse_replay_script("at 1 screen \x1b]0;owned\a " + std::string(200, 'z') + "\n", "s");
