@@ -105,7 +105,7 @@ void SdlHost::take_events(InputSink& sink) {
         }
     }
     if (!held() && takes_player_keys) {
-        keyboard_.deliver_repeats(clock_.now(), player);
+        keyboard_.deliver_due(clock_.now(), player);
     }
     const bool stop_watching = settle_watching();
     if (quit_ || x_window_destroyed() || stop_watching) {
@@ -136,6 +136,8 @@ void SdlHost::handle(const SDL_Event& event, InputSink& program_sink) {
             break;
         case SDL_KEYDOWN:
             if (is_fullscreen_toggle(event.key.keysym.scancode, event.key.keysym.mod)) {
+                // The host's chord: its Alt, held back, never reaches the game.
+                keyboard_.host_chord_taken();
                 if (event.key.repeat == 0) {
                     presenter_.toggle_fullscreen();
                 }
@@ -225,12 +227,13 @@ void SdlHost::sleep(std::optional<Nanoseconds> deadline) {
         return;
     }
     present_if_due();
-    // Wake for a change still waiting for the next refresh, and for the held key's repeat.
+    // Wake for a change still waiting for the next refresh, for the held key's repeat and for
+    // the end of a lone Alt's wait.
     std::optional<Nanoseconds> until = deadline;
     if (display_ != nullptr && presenter_.visible()) {
         until = earlier_of(until, schedule_.next_present());
     }
-    until = earlier_of(until, keyboard_.next_repeat());
+    until = earlier_of(until, keyboard_.next_due());
     if (!deadline) {
         // Waiting for a key: once nothing is left to play, the audio device is closed until
         // the next sound, so that the wait costs nothing.

@@ -33,6 +33,12 @@ void read_frame(::Display* x, Window window, WindowPlace& place) {
     }
 }
 
+// An error about the window (gone, since its program ended) makes the request fail, rather
+// than Xlib's default handler ending the test.
+int ignore_x_error(::Display*, XErrorEvent*) {
+    return 0;
+}
+
 }  // namespace
 
 std::string to_string(const WindowPlace& place) {
@@ -49,6 +55,7 @@ std::optional<WindowPlace> place_of(const XServer& x, std::uint64_t window) {
         return std::nullopt;
     }
     std::optional<WindowPlace> place;
+    int (*const earlier_handler)(::Display*, XErrorEvent*) = XSetErrorHandler(&ignore_x_error);
     XWindowAttributes attributes{};
     Window child = 0;
     WindowPlace found;
@@ -61,6 +68,8 @@ std::optional<WindowPlace> place_of(const XServer& x, std::uint64_t window) {
         read_frame(display, id, found);
         place = found;
     }
+    XSync(display, False);
+    XSetErrorHandler(earlier_handler);
     XCloseDisplay(display);
     return place;
 }
