@@ -75,13 +75,33 @@ std::set<std::string> runtime_links_in(const fs::path& pulse_folder) {
     return targets;
 }
 
-// The pulse folders that came in /tmp since `before`, less those that another program run
-// with this test's own home folder keeps its link to (other tests run beside this one).
-std::set<std::string> new_pulse_folders(const std::set<std::string>& before) {
-    const char* home = std::getenv("HOME");
-    const std::set<std::string> others = home != nullptr
-                                             ? runtime_links_in(fs::path(home) / ".config/pulse")
-                                             : std::set<std::string>{};
+// Where the `*-runtime` links of other programs' pulse folders lead: those of this test's own
+// home folder, and those of the home folders that other tests make in /tmp (tests run beside
+// this one), but not those in `ours`.
+std::set<std::string> others_runtime_links(const fs::path& ours) {
+    std::set<std::string> targets;
+    if (const char* home = std::getenv("HOME")) {
+        targets.merge(runtime_links_in(fs::path(home) / ".config/pulse"));
+    }
+    std::error_code error;
+    for (fs::directory_iterator it("/tmp", error), end; !error && it != end; it.increment(error)) {
+        if (it->path() == ours || !it->is_directory(error)) {
+            continue;
+        }
+        targets.merge(runtime_links_in(it->path() / ".config/pulse"));
+        std::error_code inner;
+        for (fs::directory_iterator home(it->path(), inner), none; !inner && home != none;
+             home.increment(inner)) {
+            targets.merge(runtime_links_in(home->path() / ".config/pulse"));
+        }
+    }
+    return targets;
+}
+
+// The pulse folders that came in /tmp since `before`, less those another program keeps its
+// link to (libpulse makes its folder in /tmp only as the target of such a link).
+std::set<std::string> new_pulse_folders(const std::set<std::string>& before, const fs::path& ours) {
+    const std::set<std::string> others = others_runtime_links(ours);
     std::set<std::string> came;
     for (const std::string& folder : pulse_folders_in_tmp()) {
         if (!before.contains(folder) && !others.contains(folder)) {
@@ -284,7 +304,7 @@ TEST_P(NoFilesWritten, TheWindowTheTerminalAndWatchingLeaveHomeAndTmpAsTheyWere)
     std::set<std::string> before_tmp = pulse_folders_in_tmp();
     ASSERT_NO_FATAL_FAILURE(probe_sound_as_sdl_does());
     const std::set<std::string> control_wrote = written();
-    const std::set<std::string> control_tmp = new_pulse_folders(before_tmp);
+    const std::set<std::string> control_tmp = new_pulse_folders(before_tmp, scratch_);
     clear_after_control(control_tmp);
     ASSERT_FALSE(control_wrote.empty())
         << "SDL's look for a sound device wrote nothing in this environment: it does not reach "
@@ -317,7 +337,7 @@ TEST_P(NoFilesWritten, TheWindowTheTerminalAndWatchingLeaveHomeAndTmpAsTheyWere)
         EXPECT_EQ(written(), std::set<std::string>{})
             << run.what << " wrote" << listed(written()) << "\n(SDL's probe alone wrote"
             << listed(control_wrote) << ")";
-        const std::set<std::string> came = new_pulse_folders(before_tmp);
+        const std::set<std::string> came = new_pulse_folders(before_tmp, scratch_);
         EXPECT_TRUE(came.empty()) << run.what << " made in /tmp" << listed(came);
         clear_after_control(came);
     }
