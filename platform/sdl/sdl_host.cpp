@@ -64,6 +64,7 @@ SdlHost::SdlHost(const SdlHostOptions& options)
     schedule_.set_interval(presenter_.refresh_interval());
     watch_x_window(SDL_GetWindowFromID(presenter_.window_id()));
     SDL_StartTextInput();
+    update_pointer();
     // The program's time starts once the window and the speaker are ready.
     const Nanoseconds time_of_day = local_time_of_day();
     clock_.release();
@@ -140,6 +141,7 @@ void SdlHost::handle(const SDL_Event& event, InputSink& program_sink) {
                 keyboard_.host_chord_taken();
                 if (event.key.repeat == 0) {
                     presenter_.toggle_fullscreen();
+                    update_pointer();
                 }
                 break;
             }
@@ -147,6 +149,10 @@ void SdlHost::handle(const SDL_Event& event, InputSink& program_sink) {
             break;
         case SDL_KEYUP:
         case SDL_TEXTINPUT: keyboard_.handle(event, clock_.now(), sink); break;
+        case SDL_MOUSEMOTION:
+            pointer_.moved(clock_.unpaced_now());
+            update_pointer();
+            break;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_CONTROLLERBUTTONDOWN: gamepads_.handle(event, sink); break;
@@ -174,6 +180,25 @@ void SdlHost::handle_window(const SDL_WindowEvent& event) {
         default: break;
     }
     hold_while_minimised();
+    update_pointer();  // the window manager may have made it fullscreen, or ended that
+}
+
+void SdlHost::update_pointer() {
+    pointer_.set_fullscreen(presenter_.fullscreen());
+    const bool shown = pointer_.shown(clock_.unpaced_now());
+    if (shown != pointer_shown_) {
+        SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+        pointer_shown_ = shown;
+    }
+}
+
+std::optional<Nanoseconds> SdlHost::pointer_wait() const {
+    const Nanoseconds now = clock_.unpaced_now();
+    const std::optional<Nanoseconds> change = pointer_.next_change(now);
+    if (!change) {
+        return std::nullopt;
+    }
+    return std::max<Nanoseconds>(*change - now, 0);
 }
 
 // While the window is minimised the game's time stands still: no frame, no sound, the clock
@@ -227,6 +252,7 @@ void SdlHost::sleep(std::optional<Nanoseconds> deadline) {
         return;
     }
     present_if_due();
+    update_pointer();
     // Wake for a change still waiting for the next refresh, for the held key's repeat and for
     // the end of a lone Alt's wait.
     std::optional<Nanoseconds> until = deadline;
@@ -239,17 +265,17 @@ void SdlHost::sleep(std::optional<Nanoseconds> deadline) {
         // the next sound, so that the wait costs nothing.
         until = earlier_of(until, audio_.close_when_idle(clock_.now()));
     }
-    if (!until) {
-        SDL_WaitEvent(nullptr);
-        return;
-    }
-    sleep_until(*until);
+    // And for the pointer to go, on the steady clock whatever the program's pace.
+    sleep_until(until, pointer_wait());
 }
 
-void SdlHost::sleep_until(Nanoseconds until) {
-    const std::optional<Nanoseconds> left = clock_.steady_until(until);
+void SdlHost::sleep_until(std::optional<Nanoseconds> until,
+                          std::optional<Nanoseconds> steady_limit) {
+    // None while paused: the program's time reaches nothing until the player's next key.
+    const std::optional<Nanoseconds> left =
+        earlier_of(until ? clock_.steady_until(*until) : std::nullopt, steady_limit);
     if (!left) {
-        SDL_WaitEvent(nullptr);  // paused: until the player's next key
+        SDL_WaitEvent(nullptr);
         return;
     }
     const Nanoseconds remaining = *left;
@@ -263,7 +289,11 @@ void SdlHost::sleep_until(Nanoseconds until) {
         SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<Nanoseconds>(whole_ms, INT_MAX)));
         return;
     }
-    std::this_thread::sleep_until(clock_.time_point(until));
+    if (until && remaining != steady_limit) {
+        std::this_thread::sleep_until(clock_.time_point(*until));
+    } else {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(remaining));
+    }
 }
 
 void SdlHost::pace_speaker(bool silenced, bool paused) {

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <cstdlib>
 #include <thread>
@@ -101,6 +102,30 @@ std::string off_centre(const WindowPlace& place, int screen_width, int screen_he
                " " + std::to_string(right) + " " + std::to_string(bottom) + " left free)";
     }
     return {};
+}
+
+std::optional<bool> pointer_visible(const XServer& x) {
+    ::Display* display = XOpenDisplay(x.display().c_str());
+    if (display == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<bool> visible;
+    int event_base = 0;
+    int error_base = 0;
+    if (XFixesQueryExtension(display, &event_base, &error_base)) {
+        if (XFixesCursorImage* image = XFixesGetCursorImage(display)) {
+            // ARGB pixels, one a long, alpha in the top byte.
+            const std::size_t count = std::size_t{image->width} * image->height;
+            bool lit = false;
+            for (std::size_t i = 0; i < count && !lit; ++i) {
+                lit = (image->pixels[i] & 0xFF000000UL) != 0;
+            }
+            visible = lit;
+            XFree(image);
+        }
+    }
+    XCloseDisplay(display);
+    return visible;
 }
 
 std::unique_ptr<ChildProcess> start_openbox(const XServer& x) {
