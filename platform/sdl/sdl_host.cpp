@@ -163,7 +163,11 @@ void SdlHost::handle(const SDL_Event& event, InputSink& program_sink) {
 void SdlHost::handle_window(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: keyboard_.release_all(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            keyboard_.release_all();
+            show_again();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: show_again(); break;
         case SDL_WINDOWEVENT_MOVED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             presenter_.update_refresh_interval();
@@ -171,16 +175,22 @@ void SdlHost::handle_window(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED:
-            presenter_.redraw_everything();
-            schedule_.mark_dirty();
-            break;
+        case SDL_WINDOWEVENT_RESTORED: show_again(); break;
         default: break;
     }
     hold_while_minimised();
     update_pointer();  // the window manager may have made it fullscreen, or ended that
+}
+
+// The window shows its current picture again, whole, even while the game stands still: its
+// contents may be lost, and where the window draws its own frame (Wayland's decorations, which
+// change with the focus) that frame is shown only with the window's next picture.
+void SdlHost::show_again() {
+    presenter_.redraw_everything();
+    schedule_.mark_dirty();
 }
 
 void SdlHost::update_pointer() {

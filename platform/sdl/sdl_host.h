@@ -86,6 +86,7 @@ private:
     void handle(const SDL_Event& event, InputSink& sink);
     void handle_window(const SDL_WindowEvent& event);
     void hold_while_minimised();
+    void show_again();
     void sleep(std::optional<Nanoseconds> deadline) override;
     void present_if_due() override;
     void play(const Sound& sound) override { audio_.queue(sound); }
