@@ -20,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -126,6 +127,10 @@ struct Machine {
     bool runtime_folder;  // XDG_RUNTIME_DIR set, to a folder of its own
 };
 
+void PrintTo(const Machine& machine, std::ostream* out) {
+    *out << machine.name;
+}
+
 class NoFilesWritten : public ::testing::TestWithParam<Machine> {
 protected:
     void SetUp() override {
@@ -196,12 +201,14 @@ protected:
         waitpid(child, &status, 0);
     }
 
-    // Undoes what the control run wrote: the home and runtime folders emptied, its folders in
-    // /tmp (those its link leads to) removed.
-    void clear_after_control(const std::set<std::string>& came) {
+    // Undoes what a run wrote: the home and runtime folders emptied, and the folders in /tmp
+    // that the home folder's links lead to (libpulse's, made for that run) removed.
+    void clear_written() {
         std::error_code error;
-        for (const std::string& folder : came) {
-            fs::remove_all(folder, error);
+        for (const std::string& folder : runtime_links_in(scratch_ / "home/.config/pulse")) {
+            if (folder.rfind("/tmp/pulse-", 0) == 0) {
+                fs::remove_all(folder, error);
+            }
         }
         for (const char* folder : {"home", "runtime"}) {
             for (fs::directory_iterator it(scratch_ / folder, error), end; !error && it != end;
@@ -301,11 +308,11 @@ protected:
 
 TEST_P(NoFilesWritten, TheWindowTheTerminalAndWatchingLeaveHomeAndTmpAsTheyWere) {
     // The control: SDL's own look for a sound device writes here, through libpulse.
-    std::set<std::string> before_tmp = pulse_folders_in_tmp();
+    const std::set<std::string> before_tmp = pulse_folders_in_tmp();
     ASSERT_NO_FATAL_FAILURE(probe_sound_as_sdl_does());
     const std::set<std::string> control_wrote = written();
     const std::set<std::string> control_tmp = new_pulse_folders(before_tmp, scratch_);
-    clear_after_control(control_tmp);
+    clear_written();
     ASSERT_FALSE(control_wrote.empty())
         << "SDL's look for a sound device wrote nothing in this environment: it does not reach "
            "libpulse here, and the test would prove nothing";
@@ -328,18 +335,29 @@ TEST_P(NoFilesWritten, TheWindowTheTerminalAndWatchingLeaveHomeAndTmpAsTheyWere)
         {"garvok --watch", {"--watch", recording.string()}, false},
     };
     for (const auto& run : runs) {
-        before_tmp = pulse_folders_in_tmp();
-        if (run.terminal) {
-            run_terminal(run.what);
-        } else {
-            run_window(run.arguments, run.what);
+        // Other programs on this machine (other tests) may make pulse folders in /tmp meanwhile,
+        // and remove the home folder that links to them: while one comes, the run is made
+        // again, at most three times. The program's own would come every time, with its link
+        // in the home folder.
+        std::set<std::string> came;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const std::set<std::string> before = pulse_folders_in_tmp();
+            if (run.terminal) {
+                run_terminal(run.what);
+            } else {
+                run_window(run.arguments, run.what);
+            }
+            const std::set<std::string> wrote = written();
+            came = new_pulse_folders(before, scratch_);
+            EXPECT_EQ(wrote, std::set<std::string>{})
+                << run.what << " wrote" << listed(wrote) << "\n(SDL's probe alone wrote"
+                << listed(control_wrote) << ")";
+            clear_written();
+            if (!wrote.empty() || came.empty()) {
+                break;
+            }
         }
-        EXPECT_EQ(written(), std::set<std::string>{})
-            << run.what << " wrote" << listed(written()) << "\n(SDL's probe alone wrote"
-            << listed(control_wrote) << ")";
-        const std::set<std::string> came = new_pulse_folders(before_tmp, scratch_);
         EXPECT_TRUE(came.empty()) << run.what << " made in /tmp" << listed(came);
-        clear_after_control(came);
     }
 }
 
