@@ -44,9 +44,12 @@ int on_x_error(::Display* display, XErrorEvent* error) {
     return earlier_x_error_handler != nullptr ? earlier_x_error_handler(display, error) : 0;
 }
 
+void quiet_standard_error(bool quiet);
+
 // Xlib ends the program when this returns, and the connection is dead: nothing of X is
 // touched again, and no destructor runs that would.
 [[noreturn]] int on_lost_x_server(::Display*) {
+    quiet_standard_error(false);  // lost while SDL was still looking for the display
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     std::fflush(nullptr);
     std::fputs("garvok: lost the display\n", stderr);
