@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -45,9 +46,12 @@ int on_x_error(::Display* display, XErrorEvent* error) {
     return earlier_x_error_handler != nullptr ? earlier_x_error_handler(display, error) : 0;
 }
 
+void quiet_standard_error(bool quiet);
+
 // Xlib ends the program when this returns, and the connection is dead: nothing of X is
 // touched again, and no destructor runs that would.
 [[noreturn]] int on_lost_x_server(::Display*) {
+    quiet_standard_error(false);  // lost while SDL was still looking for the display
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     std::fflush(nullptr);
     std::fputs("garvok: lost the display\n", stderr);
@@ -63,11 +67,37 @@ void on_hangup(int) {
 
 bool handles_hangup = false;
 
+// Standard error as it was before the probe made it quiet, or -1.
+int saved_standard_error = -1;
+
+// Libraries that SDL loads as it looks for a display write to standard error themselves
+// (libdecor: "No plugins found, falling back on no decorations"): for that while, standard
+// error leads nowhere. The program says nothing of its own meanwhile.
+void quiet_standard_error(bool quiet) {
+    std::fflush(stderr);
+    if (quiet && saved_standard_error < 0) {
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nowhere < 0) {
+            return;
+        }
+        saved_standard_error = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (saved_standard_error >= 0) {
+            dup2(nowhere, STDERR_FILENO);
+        }
+        close(nowhere);
+    } else if (!quiet && saved_standard_error >= 0) {
+        dup2(saved_standard_error, STDERR_FILENO);
+        close(saved_standard_error);
+        saved_standard_error = -1;
+    }
+}
+
 }  // namespace
 
 void quiet_display_probe(bool quiet) {
     display_probe_quiet = quiet;
     wl_log_set_handler_client(&wayland_message);
+    quiet_standard_error(quiet);
 }
 
 std::optional<std::string> out_of_file_descriptors() {

@@ -69,6 +69,7 @@ SdlHost::SdlHost(const SdlHostOptions& options)
     schedule_.set_interval(presenter_.refresh_interval());
     watch_x_window(SDL_GetWindowFromID(presenter_.window_id()));
     SDL_StartTextInput();
+    update_pointer();
     // The program's time starts once the window and the speaker are ready.
     const Nanoseconds time_of_day = local_time_of_day();
     clock_.release();
@@ -110,7 +111,7 @@ void SdlHost::take_events(InputSink& sink) {
         }
     }
     if (!held() && takes_player_keys) {
-        keyboard_.deliver_repeats(clock_.now(), player);
+        keyboard_.deliver_due(clock_.now(), player);
     }
     const bool stop_watching = settle_watching();
     if (quit_ || x_window_destroyed() || stop_watching) {
@@ -141,8 +142,11 @@ void SdlHost::handle(const SDL_Event& event, InputSink& program_sink) {
             break;
         case SDL_KEYDOWN:
             if (is_fullscreen_toggle(event.key.keysym.scancode, event.key.keysym.mod)) {
+                // The host's chord: its Alt, held back, never reaches the game.
+                keyboard_.host_chord_taken();
                 if (event.key.repeat == 0) {
                     presenter_.toggle_fullscreen();
+                    update_pointer();
                 }
                 break;
             }
@@ -150,6 +154,10 @@ void SdlHost::handle(const SDL_Event& event, InputSink& program_sink) {
             break;
         case SDL_KEYUP:
         case SDL_TEXTINPUT: keyboard_.handle(event, clock_.now(), sink); break;
+        case SDL_MOUSEMOTION:
+            pointer_.moved(clock_.unpaced_now());
+            update_pointer();
+            break;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_CONTROLLERBUTTONDOWN: gamepads_.handle(event, sink); break;
@@ -160,7 +168,11 @@ void SdlHost::handle(const SDL_Event& event, InputSink& program_sink) {
 void SdlHost::handle_window(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: keyboard_.release_all(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            keyboard_.release_all();
+            show_again();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: show_again(); break;
         case SDL_WINDOWEVENT_MOVED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             presenter_.update_refresh_interval();
@@ -168,15 +180,40 @@ void SdlHost::handle_window(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED:
-            presenter_.redraw_everything();
-            schedule_.mark_dirty();
-            break;
+        case SDL_WINDOWEVENT_RESTORED: show_again(); break;
         default: break;
     }
     hold_while_minimised();
+    update_pointer();  // the window manager may have made it fullscreen, or ended that
+}
+
+// The window shows its current picture again, whole, even while the game stands still: its
+// contents may be lost, and where the window draws its own frame (Wayland's decorations, which
+// change with the focus) that frame is shown only with the window's next picture.
+void SdlHost::show_again() {
+    presenter_.redraw_everything();
+    schedule_.mark_dirty();
+}
+
+void SdlHost::update_pointer() {
+    pointer_.set_fullscreen(presenter_.fullscreen());
+    const bool shown = pointer_.shown(clock_.unpaced_now());
+    if (shown != pointer_shown_) {
+        SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+        pointer_shown_ = shown;
+    }
+}
+
+std::optional<Nanoseconds> SdlHost::pointer_wait() const {
+    const Nanoseconds now = clock_.unpaced_now();
+    const std::optional<Nanoseconds> change = pointer_.next_change(now);
+    if (!change) {
+        return std::nullopt;
+    }
+    return std::max<Nanoseconds>(*change - now, 0);
 }
 
 // While the window is minimised the game's time stands still: no frame, no sound, the clock
@@ -230,28 +267,30 @@ void SdlHost::sleep(std::optional<Nanoseconds> deadline) {
         return;
     }
     present_if_due();
-    // Wake for a change still waiting for the next refresh, and for the held key's repeat.
+    update_pointer();
+    // Wake for a change still waiting for the next refresh, for the held key's repeat and for
+    // the end of a lone Alt's wait.
     std::optional<Nanoseconds> until = deadline;
     if (display_ != nullptr && presenter_.visible()) {
         until = earlier_of(until, schedule_.next_present());
     }
-    until = earlier_of(until, keyboard_.next_repeat());
+    until = earlier_of(until, keyboard_.next_due());
     if (!deadline) {
         // Waiting for a key: once nothing is left to play, the audio device is closed until
         // the next sound, so that the wait costs nothing.
         until = earlier_of(until, audio_.close_when_idle(clock_.now()));
     }
-    if (!until) {
-        SDL_WaitEvent(nullptr);
-        return;
-    }
-    sleep_until(*until);
+    // And for the pointer to go, on the steady clock whatever the program's pace.
+    sleep_until(until, pointer_wait());
 }
 
-void SdlHost::sleep_until(Nanoseconds until) {
-    const std::optional<Nanoseconds> left = clock_.steady_until(until);
+void SdlHost::sleep_until(std::optional<Nanoseconds> until,
+                          std::optional<Nanoseconds> steady_limit) {
+    // None while paused: the program's time reaches nothing until the player's next key.
+    const std::optional<Nanoseconds> left =
+        earlier_of(until ? clock_.steady_until(*until) : std::nullopt, steady_limit);
     if (!left) {
-        SDL_WaitEvent(nullptr);  // paused: until the player's next key
+        SDL_WaitEvent(nullptr);
         return;
     }
     const Nanoseconds remaining = *left;
@@ -265,7 +304,12 @@ void SdlHost::sleep_until(Nanoseconds until) {
         SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<Nanoseconds>(whole_ms, INT_MAX)));
         return;
     }
-    sleep_until_deadline(clock_.time_point(until));
+    // To the program's deadline where that is what ends the wait, else the pointer's.
+    sleep_until_deadline(until && remaining != steady_limit
+                             ? clock_.time_point(*until)
+                             : HostClock::Clock::now() +
+                                   std::chrono::duration_cast<HostClock::Clock::duration>(
+                                       std::chrono::nanoseconds(remaining)));
 }
 
 void SdlHost::pace_speaker(bool silenced, bool paused) {

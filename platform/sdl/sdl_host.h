@@ -11,6 +11,7 @@
 #include "platform/recording/session_observer.h"
 #include "platform/screen/display.h"
 #include "platform/sdl/desktop_identity.h"
+#include "platform/sdl/fullscreen_pointer.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/keyboard.h"
 #include "platform/sdl/window_error.h"
@@ -85,6 +86,7 @@ private:
     void handle(const SDL_Event& event, InputSink& sink);
     void handle_window(const SDL_WindowEvent& event);
     void hold_while_minimised();
+    void show_again();
     void sleep(std::optional<Nanoseconds> deadline) override;
     void present_if_due() override;
     void play(const Sound& sound) override { audio_.queue(sound); }
@@ -92,13 +94,21 @@ private:
     void pace_speaker(bool silenced, bool paused) override;
     void show_watch_status(std::string_view status) override;
     void present();
-    void sleep_until(Nanoseconds until);
+    // Sleeps until the program's time reaches `until` (none: until an event), or for
+    // `steady_limit` on the steady clock if that is sooner, or until an event.
+    void sleep_until(std::optional<Nanoseconds> until, std::optional<Nanoseconds> steady_limit);
+    // Shows or hides the mouse pointer as the window's state and the mouse's last move say.
+    void update_pointer();
+    // How long on the steady clock until the pointer is to be hidden, if it is.
+    std::optional<Nanoseconds> pointer_wait() const;
 
     Video video_;
     WindowPresenter presenter_;
     AudioOutput audio_;
     Keyboard keyboard_;
     Gamepads gamepads_;
+    FullscreenPointer pointer_;
+    bool pointer_shown_ = true;
     std::optional<Nanoseconds> unshown_since_;  // when the oldest drawing not shown was made
     std::vector<std::uint32_t> pixels_;         // the rendered screen, made once
     bool quit_ = false;

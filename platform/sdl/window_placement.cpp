@@ -68,6 +68,10 @@ void WindowPlacement::toggle_fullscreen() {
     }
 }
 
+bool WindowPlacement::fullscreen() const {
+    return covering_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 void WindowPlacement::enter_fullscreen(const WindowManager& manager) {
     if (manager.shows_fullscreen) {
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -27,6 +27,9 @@ public:
     int scale() const { return scale_; }
 
     void toggle_fullscreen();
+    // Whether the window is fullscreen: covering the screen itself, or made so by the window
+    // manager (at the program's request or the player's).
+    bool fullscreen() const;
 
 private:
     void enter_fullscreen(const WindowManager& manager);

@@ -45,6 +45,7 @@ public:
     int scale() const { return placement_.scale(); }
 
     void toggle_fullscreen();
+    bool fullscreen() const { return placement_.fullscreen(); }
     // The window's contents may be lost (exposed again, or its pixels made anew): the next
     // showing draws and sends all of it.
     void redraw_everything() { everything_ = true; }

@@ -16,6 +16,7 @@ AudioOutput::AudioOutput(const HostClock& clock, bool muted, NoSoundLine line)
         return;
     }
     quiet_sound_library();
+    keep_sound_server_probe_from_writing();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         say_no_sound();
         return;

@@ -167,8 +167,14 @@ const std::vector<Case>& cases() {
         {"right shift", {down(SDL_SCANCODE_RSHIFT, SDLK_RSHIFT)}, {modifier(pc_key::kShift)}},
         {"ctrl", {down(SDL_SCANCODE_LCTRL, SDLK_LCTRL)}, {modifier(pc_key::kCtrl)}},
         {"right ctrl", {down(SDL_SCANCODE_RCTRL, SDLK_RCTRL)}, {modifier(pc_key::kCtrl)}},
-        {"alt", {down(SDL_SCANCODE_LALT, SDLK_LALT)}, {modifier(pc_key::kAlt)}},
-        {"AltGr", {down(SDL_SCANCODE_RALT, SDLK_RALT)}, {modifier(pc_key::kAlt)}},
+        // Alt comes once it is clear that it begins no Alt+Enter (HostChords below).
+        {"alt, tapped",
+         {down(SDL_SCANCODE_LALT, SDLK_LALT), up(SDL_SCANCODE_LALT, SDLK_LALT)},
+         {modifier(pc_key::kAlt)}},
+        {"AltGr, tapped",
+         {down(SDL_SCANCODE_RALT, SDLK_RALT), up(SDL_SCANCODE_RALT, SDLK_RALT)},
+         {modifier(pc_key::kAlt)}},
+        {"mode switch", {down(SDL_SCANCODE_MODE, SDLK_MODE)}, {modifier(pc_key::kAlt)}},
         {"caps lock", {down(SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK)}, {modifier(pc_key::kCapsLock)}},
         {"num lock",
          {down(SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR)},
@@ -216,15 +222,15 @@ TEST(Keyboard, HeldCharacterKeyRepeatsItsTypedCharacter) {
     Recorder recorder;
     keyboard.handle(down(SDL_SCANCODE_E, SDLK_e, KMOD_LSHIFT), 0, recorder);
     keyboard.handle(text("\xC3\x89"), 0, recorder);  // É
-    keyboard.deliver_repeats(499 * kMs, recorder);
+    keyboard.deliver_due(499 * kMs, recorder);
     ASSERT_EQ(recorder.keys.size(), 1u);
-    keyboard.deliver_repeats(700 * kMs, recorder);
+    keyboard.deliver_due(700 * kMs, recorder);
     ASSERT_EQ(recorder.keys.size(), 4u) << describe(recorder.keys);
     for (const KeyDown& key : recorder.keys) {
         EXPECT_TRUE(same(key, character(0x90)));
     }
     keyboard.handle(up(SDL_SCANCODE_E, SDLK_e), 710 * kMs, recorder);
-    keyboard.deliver_repeats(2000 * kMs, recorder);
+    keyboard.deliver_due(2000 * kMs, recorder);
     EXPECT_EQ(recorder.keys.size(), 4u);
 }
 
@@ -233,7 +239,7 @@ TEST(Keyboard, HeldArrowRepeatsItsScanCode) {
     Recorder recorder;
     keyboard.handle(down(SDL_SCANCODE_LEFT, SDLK_LEFT), 0, recorder);
     EXPECT_EQ(keyboard.next_repeat(), 500 * kMs);
-    keyboard.deliver_repeats(500 * kMs, recorder);
+    keyboard.deliver_due(500 * kMs, recorder);
     ASSERT_EQ(recorder.keys.size(), 2u);
     EXPECT_TRUE(same(recorder.keys[1], extended(pc_key::kLeft)));
 }
@@ -246,7 +252,7 @@ TEST(Keyboard, ModifiersAndBreakDoNotRepeatAndStopTheRepeat) {
         keyboard.handle(down(SDL_SCANCODE_X, SDLK_x), 0, recorder);
         keyboard.handle(text("x"), 0, recorder);
         keyboard.handle(second, 100 * kMs, recorder);
-        keyboard.deliver_repeats(3000 * kMs, recorder);
+        keyboard.deliver_due(3000 * kMs, recorder);
         EXPECT_EQ(recorder.keys.size(), 2u) << describe(recorder.keys);
         EXPECT_FALSE(keyboard.next_repeat().has_value());
     }
@@ -257,8 +263,98 @@ TEST(Keyboard, LosingTheFocusReleasesTheHeldKey) {
     Recorder recorder;
     keyboard.handle(down(SDL_SCANCODE_UP, SDLK_UP), 0, recorder);
     keyboard.release_all();
-    keyboard.deliver_repeats(3000 * kMs, recorder);
+    keyboard.deliver_due(3000 * kMs, recorder);
     EXPECT_EQ(recorder.keys.size(), 1u);
+}
+
+// A lone Alt may begin Alt+Enter, the window's own chord: it is held back, and reaches the game
+// only once it is plain that it began none. Each case: SDL's events at their times, then time
+// passing to `until`; the keys delivered, and when the keyboard wants to be woken next.
+TEST(HostChords, ALoneAltIsHeldBackUntilItIsPlainThatItBeginsNoChord) {
+    constexpr Nanoseconds kWait = Keyboard::kHostChordWait;
+    struct Event {
+        Nanoseconds at;
+        SDL_Event event;
+        bool chord_taken = false;  // the host took the event as Alt+Enter
+        bool focus_lost = false;
+    };
+    const SDL_Event alt = down(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT);
+    const SDL_Event alt_up = up(SDL_SCANCODE_LALT, SDLK_LALT);
+    const SDL_Event enter = down(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    const struct {
+        const char* name;
+        std::vector<Event> events;
+        Nanoseconds until;
+        std::vector<KeyDown> expected;
+    } cases[] = {
+        {"held alone, within the wait", {{0, alt}}, kWait - 1, {}},
+        {"held alone, the wait over", {{0, alt}}, kWait, {modifier(pc_key::kAlt)}},
+        {"released within the wait",
+         {{0, alt}, {120 * kMs, alt_up}},
+         120 * kMs,
+         {modifier(pc_key::kAlt)}},
+        {"Alt+Enter, Enter within the wait",
+         {{0, alt}, {150 * kMs, enter, true}, {200 * kMs, alt_up}},
+         3 * kWait,
+         {}},
+        {"Alt+Enter on the right Alt",
+         {{0, down(SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT)},
+          {90 * kMs, down(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT), true}},
+         3 * kWait,
+         {}},
+        {"Alt+X: the Alt first, at the X",
+         {{0, alt}, {80 * kMs, down(SDL_SCANCODE_X, SDLK_x, KMOD_LALT)}, {80 * kMs, text("x")}},
+         80 * kMs,
+         {modifier(pc_key::kAlt), extended(45)}},
+        {"Alt and then Shift: both",
+         {{0, alt}, {60 * kMs, down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LALT | KMOD_LSHIFT)}},
+         60 * kMs,
+         {modifier(pc_key::kAlt), modifier(pc_key::kShift)}},
+        {"Enter after the Alt's wait: the Alt was the game's",
+         {{0, alt}, {kWait + 10 * kMs, enter, true}},
+         kWait + 10 * kMs,
+         {modifier(pc_key::kAlt)}},
+        {"the focus taken by another program's chord (Alt+Tab)",
+         {{0, alt}, {100 * kMs, SDL_Event{}, false, true}},
+         3 * kWait,
+         {}},
+        {"the desktop's repeat of the Alt changes nothing",
+         {{0, alt}, {kWait - 10 * kMs, down(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT, true)}},
+         kWait - 1,
+         {}},
+    };
+    for (const auto& c : cases) {
+        Keyboard keyboard;
+        Recorder recorder;
+        for (const Event& e : c.events) {
+            keyboard.deliver_due(e.at, recorder);
+            if (e.focus_lost) {
+                keyboard.release_all();
+            } else if (e.chord_taken) {
+                keyboard.host_chord_taken();
+            } else {
+                keyboard.handle(e.event, e.at, recorder);
+            }
+        }
+        keyboard.deliver_due(c.until, recorder);
+        bool equal = recorder.keys.size() == c.expected.size();
+        for (std::size_t i = 0; equal && i < c.expected.size(); ++i) {
+            equal = same(recorder.keys[i], c.expected[i]);
+        }
+        EXPECT_TRUE(equal) << c.name << ": got " << describe(recorder.keys) << " expected "
+                           << describe(c.expected);
+    }
+}
+
+// The host sleeps until the Alt's wait is over, and no longer: the keyboard says when.
+TEST(HostChords, TheKeyboardWakesTheHostWhenTheAltsWaitIsOver) {
+    Keyboard keyboard;
+    Recorder recorder;
+    keyboard.handle(down(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT), 40 * kMs, recorder);
+    EXPECT_EQ(keyboard.next_due(), 40 * kMs + Keyboard::kHostChordWait);
+    keyboard.deliver_due(40 * kMs + Keyboard::kHostChordWait, recorder);
+    EXPECT_EQ(recorder.keys.size(), 1u);
+    EXPECT_FALSE(keyboard.next_due().has_value());
 }
 
 TEST(KeyboardMap, AltEnterTogglesFullscreen) {

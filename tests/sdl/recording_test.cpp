@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -344,6 +345,67 @@ TEST_F(Recording, NamesEachKeyWithoutAKeystrokeByItsOwnWord) {
     }
     EXPECT_EQ(recorded, expected) << read_text(base_ + ".script");
     expect_replay_matches(0, "keys without a keystroke");
+}
+
+// Whether the window (320 x 240) shows the verdict's panel: its frame's top line, 182 emulated
+// pixels of palette value 3 from column 69 on row 70, brighter than the road around it.
+bool shows_verdict_panel(const std::vector<std::uint8_t>& shot) {
+    if (shot.size() < 320u * 240u * 3u) {
+        return false;
+    }
+    for (std::size_t row = 80; row <= 88; ++row) {
+        int lit = 0;
+        for (std::size_t column = 69; column <= 250; ++column) {
+            const std::uint8_t* p = &shot[(row * 320 + column) * 3];
+            lit += p[0] >= 0x99 && p[1] >= 0x99 && p[2] >= 0x99 ? 1 : 0;
+        }
+        if (lit >= 175) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Alt+Enter is the window's, not the game's: on the verdict, which any key going down ends,
+// it switches fullscreen on and off and the verdict stays; the Alt alone still ends it. The
+// chord's Alt reaches neither the game nor the recording, and the replay is the live session.
+TEST_F(Recording, AltEnterOnTheVerdictSwitchesFullscreenAndTheVerdictStays) {
+    const auto garvok = start_garvok({"--mute"}, {});
+    const std::uint64_t window = title_window(*garvok);
+    ASSERT_NE(window, 0u);
+    const std::string id = std::to_string(window);
+    x_.run("xdotool windowfocus --sync " + id + " key space sleep 0.5 key Escape");
+    // The verdict waits for a key once its panel shows (its tones queued before it).
+    bool verdict = false;
+    const auto give_up = Clock::now() + 15s;
+    while (!verdict && Clock::now() < give_up) {
+        verdict = shows_verdict_panel(x_.grab(window, 320, 240));
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(verdict) << "the verdict never showed";
+    const WindowPlace screen{0, 0, 1280, 1024};
+    const auto covering = [&](const WindowPlace& p) { return p == screen; };
+    const auto windowed = [](const WindowPlace& p) { return p.width == 320 && p.height == 240; };
+    for (const bool fullscreen : {true, false}) {
+        x_.run("xdotool key alt+Return");
+        const auto settled = fullscreen ? std::function<bool(const WindowPlace&)>(covering)
+                                        : std::function<bool(const WindowPlace&)>(windowed);
+        const std::optional<WindowPlace> place = place_once(x_, window, settled, 10s);
+        ASSERT_TRUE(garvok->running()) << "Alt+Enter ended the verdict";
+        ASSERT_TRUE(place.has_value());
+        EXPECT_TRUE(settled(*place)) << to_string(*place);
+    }
+    EXPECT_EQ(count_containing(read_lines(base_ + ".script"), " key alt"), 0)
+        << read_text(base_ + ".script");
+    x_.run("xdotool key Alt_L");
+    ASSERT_EQ(garvok->wait_exit(10s), 0) << garvok->standard_error();
+    const std::vector<std::string> live = read_lines(base_ + ".live");
+    ASSERT_GE(live.size(), 3u);
+    EXPECT_NE(live[live.size() - 2].find(" key alt"), std::string::npos)
+        << read_text(base_ + ".live");
+    EXPECT_NE(live.back().find(" exit 0"), std::string::npos) << live.back();
+    EXPECT_EQ(count_containing(live, " key "), 3) << read_text(base_ + ".live");
+    expect_replay_matches(0, "Alt+Enter on the verdict");
 }
 
 TEST_F(Recording, StaysExactWhenTheWindowIsMinimisedAndShownAgain) {

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <cstdlib>
 #include <thread>
@@ -33,6 +34,12 @@ void read_frame(::Display* x, Window window, WindowPlace& place) {
     }
 }
 
+// An error about the window (gone, since its program ended) makes the request fail, rather
+// than Xlib's default handler ending the test.
+int ignore_x_error(::Display*, XErrorEvent*) {
+    return 0;
+}
+
 }  // namespace
 
 std::string to_string(const WindowPlace& place) {
@@ -49,6 +56,7 @@ std::optional<WindowPlace> place_of(const XServer& x, std::uint64_t window) {
         return std::nullopt;
     }
     std::optional<WindowPlace> place;
+    int (*const earlier_handler)(::Display*, XErrorEvent*) = XSetErrorHandler(&ignore_x_error);
     XWindowAttributes attributes{};
     Window child = 0;
     WindowPlace found;
@@ -61,6 +69,8 @@ std::optional<WindowPlace> place_of(const XServer& x, std::uint64_t window) {
         read_frame(display, id, found);
         place = found;
     }
+    XSync(display, False);
+    XSetErrorHandler(earlier_handler);
     XCloseDisplay(display);
     return place;
 }
@@ -92,6 +102,30 @@ std::string off_centre(const WindowPlace& place, int screen_width, int screen_he
                " " + std::to_string(right) + " " + std::to_string(bottom) + " left free)";
     }
     return {};
+}
+
+std::optional<bool> pointer_visible(const XServer& x) {
+    ::Display* display = XOpenDisplay(x.display().c_str());
+    if (display == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<bool> visible;
+    int event_base = 0;
+    int error_base = 0;
+    if (XFixesQueryExtension(display, &event_base, &error_base)) {
+        if (XFixesCursorImage* image = XFixesGetCursorImage(display)) {
+            // ARGB pixels, one a long, alpha in the top byte.
+            const std::size_t count = std::size_t{image->width} * image->height;
+            bool lit = false;
+            for (std::size_t i = 0; i < count && !lit; ++i) {
+                lit = (image->pixels[i] & 0xFF000000UL) != 0;
+            }
+            visible = lit;
+            XFree(image);
+        }
+    }
+    XCloseDisplay(display);
+    return visible;
 }
 
 std::unique_ptr<ChildProcess> start_openbox(const XServer& x) {

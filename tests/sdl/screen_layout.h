@@ -40,6 +40,10 @@ std::optional<WindowPlace> place_once(const XServer& x, std::uint64_t window,
 // pixel, as halves round); empty when nothing is.
 std::string off_centre(const WindowPlace& place, int screen_width, int screen_height);
 
+// Whether the mouse pointer can be seen where it is now: the server's current cursor image
+// (XFixes) has a pixel that is not wholly transparent. None if the server cannot say.
+std::optional<bool> pointer_visible(const XServer& x);
+
 // openbox on the server, once it has said it runs there; none if it could not start.
 std::unique_ptr<ChildProcess> start_openbox(const XServer& x);
 

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -15,9 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/keyboard/pc_keyboard.h"
 #include "platform/screen/display.h"
 #include "platform/sdl/sdl_host.h"
+#include "tests/sdl/screen_layout.h"
 #include "tests/sdl/x_session.h"
 
 namespace garvok {
@@ -189,6 +192,49 @@ TEST_F(WindowHost, KeysAreTakenAtTheEndOfAWaitStampedWithAWholeMicrosecondNoLate
     EXPECT_LE(stamp, deadline);
     // The program goes on from the stamp, as a replay of it does.
     EXPECT_EQ(host_->now(), stamp);
+}
+
+// A wait for a key, as the driver point's message waits a second or until a key goes down, and
+// keys from xdotool while it runs: Alt+Enter switches fullscreen and the wait runs on to its
+// end; Alt alone ends it (at its release, here).
+TEST_F(WindowHost, AltEnterLeavesAWaitForAKeyRunningAndAloneAltEndsIt) {
+    Console console(*host_);
+    const std::optional<std::uint64_t> window = x_.find_window("Garvok", 5s);
+    ASSERT_TRUE(window.has_value());
+    // Waits `seconds` or for a key while xdotool types `keys` a fifth of a second in; returns
+    // how long the wait took in the program's time, and whether the keys were all typed by then.
+    const auto wait_while_typing = [&](std::int32_t seconds, const std::string& keys) {
+        std::atomic<bool> typed = false;
+        std::thread typist([&] {
+            x_.run("sleep 0.2; xdotool key " + keys);
+            typed = true;
+        });
+        const Nanoseconds before = host_->now();
+        console.sleep_or_key(seconds);
+        const Nanoseconds took = host_->now() - before;
+        const bool typed_within = typed;
+        typist.join();
+        return std::make_pair(took, typed_within);
+    };
+    const auto [chord_wait, chord_typed] = wait_while_typing(2, "alt+Return");
+    ASSERT_TRUE(chord_typed) << "the wait ended after " << chord_wait / kMillisecond
+                             << " ms, before xdotool had typed Alt+Enter";
+    // Two seconds are 36 clock ticks, the first partial: at least 35.
+    EXPECT_GE(chord_wait, 35 * 65536 * kNanosecondsPerSecond / 1193182)
+        << "Alt+Enter ended the wait after " << chord_wait / kMillisecond << " ms";
+    const WindowPlace screen{0, 0, 1280, 1024};
+    const std::optional<WindowPlace> place = place_once(
+        x_, *window, [&](const WindowPlace& p) { return p == screen; }, 10s);
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(*place, screen) << "not fullscreen: " << to_string(*place);
+
+    const Nanoseconds alt_wait = wait_while_typing(5, "Alt_L").first;
+    EXPECT_LT(alt_wait, 4 * kNanosecondsPerSecond) << "Alt alone did not end the wait";
+    // The Alt reached the program's time stamped once, when it was handed over; the chord's
+    // never did.
+    ASSERT_EQ(observer_.keys.size(), 1u);
+    EXPECT_EQ(observer_.keys[0].second.kind, KeyDown::Kind::Modifier);
+    EXPECT_EQ(observer_.keys[0].second.code, pc_key::kAlt);
 }
 
 TEST_F(WindowHost, GamepadButtonsAndTheDpadTypeTheSpaceBarAndStartAndBackTypeEscape) {

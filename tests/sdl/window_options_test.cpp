@@ -196,6 +196,51 @@ TEST_F(WindowOptions, FullscreenCoversTheScreenWithOrWithoutAWindowManager) {
     }
 }
 
+// Waits up to `timeout` for the pointer to be seen (or not) as `visible` says; whether it was.
+bool pointer_becomes(const XServer& x, bool visible, std::chrono::milliseconds timeout) {
+    const auto give_up = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (pointer_visible(x) == visible) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= give_up) {
+            return false;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+// In fullscreen no pointer stands over the game: it goes at once, comes back when the mouse
+// moves and goes again once the mouse rests. In a window it stays.
+TEST_F(WindowOptions, InFullscreenThePointerShowsOnlyWhileTheMouseMoves) {
+    ASSERT_TRUE(pointer_visible(x_).has_value()) << "the X server cannot show its cursor (XFixes)";
+    const auto garvok = start({"--mute", "--fullscreen"});
+    const std::optional<std::uint64_t> window = x_.find_window("Garvok", 15s);
+    ASSERT_TRUE(window.has_value()) << garvok->standard_error();
+    const std::string id = std::to_string(*window);
+    const auto settles = [&](const std::function<bool(const WindowPlace&)>& settled) {
+        const std::optional<WindowPlace> place = place_once(x_, *window, settled, 10s);
+        return place && settled(*place) ? std::string()
+                                        : (place ? to_string(*place) : std::string("nowhere"));
+    };
+    const WindowPlace screen{0, 0, 1280, 1024};
+    ASSERT_EQ(settles([&](const WindowPlace& p) { return p == screen; }), "");
+    x_.run("xdotool mousemove --sync 320 256");
+    EXPECT_TRUE(pointer_becomes(x_, false, 10s)) << "the pointer stays over the game";
+    x_.run("xdotool mousemove --sync 700 500");
+    EXPECT_TRUE(pointer_becomes(x_, true, 5s)) << "moving the mouse does not show the pointer";
+    EXPECT_TRUE(pointer_becomes(x_, false, 10s)) << "the pointer stays after the mouse rests";
+    // Back in a window, the pointer is there, moving or not, and stays.
+    x_.run("xdotool windowfocus " + id + " key alt+Return");
+    ASSERT_EQ(settles([](const WindowPlace& p) { return p.width == 1280 && p.height == 960; }), "");
+    x_.run("xdotool mousemove --sync 600 500");
+    EXPECT_TRUE(pointer_becomes(x_, true, 5s)) << "no pointer over the window";
+    std::this_thread::sleep_for(2500ms);  // longer than the pointer rests in fullscreen
+    EXPECT_EQ(pointer_visible(x_), true) << "the pointer went from the window";
+    garvok->signal(SIGTERM);
+    EXPECT_EQ(garvok->wait_exit(5s), 0) << garvok->standard_error();
+}
+
 // The first event of the log that is neither the start nor a key, if any yet.
 std::string first_result(const std::vector<std::string>& events) {
     for (const std::string& event : events) {
