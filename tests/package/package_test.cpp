@@ -323,18 +323,19 @@ TEST_F(UnpackedPackage, DesktopFilesPassTheirValidators) {
 }
 
 // Each document that names a version names this one, so a new version cannot ship with an old
-// changelog or manual.
+// changelog or manual: the manuals the programs' own version, the changelogs and the metainfo
+// the release it is or comes after (between releases the version is that release's "+dev").
 TEST_F(UnpackedPackage, DocumentsNameThisVersion) {
     struct Document {
         std::string path;
         std::string expected_part;
     };
     const std::vector<Document> documents = {
-        {"/usr/share/doc/garvok/changelog.Debian.gz", "garvok (" GARVOK_VERSION ") "},
-        {"/usr/share/doc/garvok/changelog.gz", "## " GARVOK_VERSION " "},
+        {"/usr/share/doc/garvok/changelog.Debian.gz", "garvok (" GARVOK_RELEASED_VERSION ") "},
+        {"/usr/share/doc/garvok/changelog.gz", "## " GARVOK_RELEASED_VERSION " "},
         {"/usr/share/man/man6/garvok.6.gz", "\"garvok " GARVOK_VERSION "\""},
         {"/usr/share/man/man6/garvok-replay.6.gz", "\"garvok " GARVOK_VERSION "\""},
-        {kMetainfo, "<release version=\"" GARVOK_VERSION "\""},
+        {kMetainfo, "<release version=\"" GARVOK_RELEASED_VERSION "\""},
     };
     for (const Document& document : documents) {
         const CommandResult text = run("zcat --force " + quoted(installed(document.path)));
