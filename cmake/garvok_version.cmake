@@ -89,8 +89,6 @@ else()
     message(WARNING "No time for the files: no SOURCE_DATE_EPOCH, no git history of this tree's "
         "own and no filled-in packaging/source-commit; the package's files carry the build's time")
 endif()
-# For the build's scripts (the page's zip), which run without this configuration.
-file(WRITE ${PROJECT_BINARY_DIR}/source-date-epoch "${GARVOK_SOURCE_DATE_EPOCH}\n")
 
 if(GARVOK_RELEASE)
     set(GARVOK_VERSION ${PROJECT_VERSION})
@@ -105,3 +103,6 @@ message(STATUS "garvok ${GARVOK_VERSION}")
 unset(own_history)
 unset(commit_time)
 unset(archive_time)
+# For the scripts that work on a build (the page's zip, scripts/release-check).
+file(WRITE ${PROJECT_BINARY_DIR}/version "${GARVOK_VERSION}\n")
+file(WRITE ${PROJECT_BINARY_DIR}/source-date-epoch "${GARVOK_SOURCE_DATE_EPOCH}\n")
