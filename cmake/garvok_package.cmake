@@ -40,8 +40,7 @@ from a script of timed keys: it replays recorded sessions for bug reports.")
 # Reproducible: every file's time is the source's (garvok_version.cmake,
 # garvok_package_time.cmake), the files in the order of their names, owned by root, the binaries
 # built without the build's path in them (garvok_hardening.cmake).
-set(CPACK_GARVOK_SOURCE_DATE_EPOCH "${GARVOK_SOURCE_DATE_EPOCH}")
-set(CPACK_GARVOK_SOURCE_DATE_FROM "${GARVOK_SOURCE_DATE_FROM}")
+set(CPACK_GARVOK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/garvok_package_time.cmake)
 
 include(CPack)
