@@ -211,6 +211,29 @@ TEST_F(Package, LintianFindsTheBinariesHardened) {
     }
 }
 
+// The binaries as built, debug information and all, name no folder of the machine they were
+// built on: the source folder is ".", the build folder "build" whatever it is called, so that
+// the package's build-ids, digests of the whole binaries, are the same from any folder.
+TEST(BuiltBinaries, NameNoFolderOfTheBuild) {
+    if (!GARVOK_HARDENED) {
+        GTEST_SKIP() << "the folders are mapped with Debian's flags (GARVOK_HARDEN)";
+    }
+    const std::string build_name = fs::path(GARVOK_BINARY_DIR).filename().string();
+    for (const char* program : {"garvok", "garvok-replay"}) {
+        const fs::path binary = fs::path(GARVOK_BINARY_DIR) / "bin" / program;
+        const CommandResult strings = run("strings -a " + quoted(binary));
+        ASSERT_EQ(strings.status, 0) << strings.output;
+        for (const std::string& folder :
+             {std::string(GARVOK_SOURCE_DIR), std::string(GARVOK_BINARY_DIR),
+              "./" + build_name + "/", "/" + build_name + "/include/"}) {
+            EXPECT_EQ(strings.output.find(folder), std::string::npos)
+                << program << " names " << folder;
+        }
+        EXPECT_NE(strings.output.find("build/include/"), std::string::npos)
+            << program << " names no header of the build folder's, mapped or not";
+    }
+}
+
 // The seconds since 1970 of the last commit of the sources; -1 when git cannot tell.
 long long last_commit_time() {
     const CommandResult git =
