@@ -185,8 +185,10 @@ IconImage render_with_drawn_rim(int size) {
     const int rim = std::max(
         1, static_cast<int>(std::lround(static_cast<double>(size) /
                                         static_cast<double>(std::max(car.width, car.height) + 2))));
+    // At least one pixel for the car, even in an icon too small for it and a rim.
+    const int room = std::max(1, size - 2 * rim);
     const double step =
-        static_cast<double>(std::max(car.width, car.height)) / static_cast<double>(size - 2 * rim);
+        static_cast<double>(std::max(car.width, car.height)) / static_cast<double>(room);
     const double left = (static_cast<double>(car.width) - step * size) / 2;
     const double top = (static_cast<double>(car.height) - step * size) / 2;
     std::vector<std::uint8_t> averaged(static_cast<std::size_t>(size * size) * 4, 0);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/car_icon/car_icon.h"
 #include "tests/package/icon_expectation.h"
 #include "tests/package/window_properties.h"
 #include "tests/sdl/x_session.h"
@@ -497,6 +498,23 @@ TEST_F(UnpackedPackage, IconsShowTheCarWithADarkRim) {
         }
         EXPECT_GT(opaque, 0);
         EXPECT_EQ(wrong, 0) << first;
+    }
+}
+
+// The icon's code reads at every size from 16 px up, not only at the installed ones: other
+// systems' icon files ask for sizes of their own.
+TEST(CarIcon, ReadsAtEverySizeFromSixteenUp) {
+    for (int size = 16; size <= 256; ++size) {
+        const IconImage image = render_car_icon(size);
+        ASSERT_EQ(image.size, size);
+        test::RgbaPicture icon{size, size, {}};
+        for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+            icon.pixels.push_back(
+                {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]});
+        }
+        for (const std::string& fault : test::icon_reading_faults(icon)) {
+            ADD_FAILURE() << size << " px: " << fault;
+        }
     }
 }
 
