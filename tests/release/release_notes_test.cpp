@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,11 +26,17 @@ std::string read_source(const fs::path& path) {
     return text.str();
 }
 
-// The groups of the first match of `pattern` in the file; empty when there is none.
-std::smatch first_match(const std::string& text, const std::string& pattern) {
+// The first match of `pattern` in `text` and its groups, as strings of their own; empty when
+// there is none.
+std::vector<std::string> first_match(const std::string& text, const std::string& pattern) {
     std::smatch found;
-    std::regex_search(text, found, std::regex(pattern));
-    return found;
+    std::vector<std::string> groups;
+    if (std::regex_search(text, found, std::regex(pattern))) {
+        for (const auto& group : found) {
+            groups.push_back(group.str());
+        }
+    }
+    return groups;
 }
 
 const fs::path kMetainfo = fs::path("desktop") / (std::string(GARVOK_APP_ID) + ".metainfo.xml");
@@ -60,30 +67,31 @@ TEST(ReleaseNotes, EachNamesTheReleaseAsItsNewestOnOneDate) {
     };
     std::string changelog_date;
     for (const Newest& document : documents) {
-        const std::smatch found = first_match(read_source(document.path), document.pattern);
+        const std::vector<std::string> found =
+            first_match(read_source(document.path), document.pattern);
         ASSERT_EQ(found.size(), 3u) << document.path << " names no release";
-        EXPECT_EQ(found[1].str(), GARVOK_RELEASED_VERSION) << document.path;
+        EXPECT_EQ(found[1], GARVOK_RELEASED_VERSION) << document.path;
         if (changelog_date.empty()) {
-            changelog_date = found[2].str();
+            changelog_date = found[2];
         }
-        EXPECT_EQ(found[2].str(), changelog_date) << document.path;
+        EXPECT_EQ(found[2], changelog_date) << document.path;
     }
 
     // The Debian changelog: its first entry, and that entry's trailer.
-    const std::smatch debian =
+    const std::vector<std::string> debian =
         first_match(read_source("packaging/debian/changelog"),
                     R"(^garvok \(([^)]+)\)[^\n]*\n(?:\n|  [^\n]*\n)*? -- [^\n]*>  )"
                     R"([A-Z][a-z]{2}, ([0-9]{2}) ([A-Z][a-z]{2}) ([0-9]{4}) )");
     ASSERT_EQ(debian.size(), 5u) << "the Debian changelog's first entry is not well-formed";
-    EXPECT_EQ(debian[1].str(), GARVOK_RELEASED_VERSION);
+    EXPECT_EQ(debian[1], GARVOK_RELEASED_VERSION);
     EXPECT_EQ(iso_of_debian_date(debian[2], debian[3], debian[4]), changelog_date);
 
     // The manual pages carry the release's date and the programs' version.
     for (const char* page : {"man/garvok.6.in", "man/garvok-replay.6.in"}) {
-        const std::smatch header =
-            first_match(read_source(page), R"(^\.TH [A-Z-]+ 6 ([0-9-]+) "garvok @GARVOK_VERSION@")");
+        const std::vector<std::string> header = first_match(
+            read_source(page), R"(^\.TH [A-Z-]+ 6 ([0-9-]+) "garvok @GARVOK_VERSION@")");
         ASSERT_EQ(header.size(), 2u) << page << " has no .TH line naming the version";
-        EXPECT_EQ(header[1].str(), changelog_date) << page;
+        EXPECT_EQ(header[1], changelog_date) << page;
     }
 }
 
@@ -91,22 +99,21 @@ TEST(ReleaseNotes, EachNamesTheReleaseAsItsNewestOnOneDate) {
 // "+dev" after the release it comes after, and lists its changes under "Unreleased" first.
 TEST(ReleaseNotes, TheVersionSaysWhetherThisTreeIsTheRelease) {
     const std::string changelog = read_source("CHANGELOG.md");
-    const std::smatch first_heading = first_match(changelog, R"(\n## ([^\n]*)\n)");
+    const std::vector<std::string> first_heading = first_match(changelog, R"(\n## ([^\n]*)\n)");
     ASSERT_EQ(first_heading.size(), 2u);
     const std::string version = GARVOK_VERSION;
     if (GARVOK_RELEASE) {
         EXPECT_EQ(version, GARVOK_RELEASED_VERSION);
-        EXPECT_TRUE(first_heading[1].str().starts_with(GARVOK_RELEASED_VERSION " ("))
-            << first_heading[1];
+        EXPECT_TRUE(first_heading[1].starts_with(GARVOK_RELEASED_VERSION " (")) << first_heading[1];
         EXPECT_EQ(changelog.find("## Unreleased"), std::string::npos)
             << "a release has no unreleased changes";
     } else {
         EXPECT_TRUE(std::regex_match(
-            version, std::regex(std::regex_replace(GARVOK_RELEASED_VERSION, std::regex("\\."),
-                                                   "\\.") +
-                                R"(\+dev(\.g[0-9a-f]{12})?)")))
+            version,
+            std::regex(std::regex_replace(GARVOK_RELEASED_VERSION, std::regex("\\."), "\\.") +
+                       R"(\+dev(\.g[0-9a-f]{12})?)")))
             << version;
-        EXPECT_EQ(first_heading[1].str(), "Unreleased");
+        EXPECT_EQ(first_heading[1], "Unreleased");
     }
 }
 
