@@ -66,16 +66,27 @@ package: deps-package
 	cmake -S . -B $(PACKAGE_BUILD) $(CMAKE_FLAGS) -DGARVOK_TESTS=OFF
 	umask 022 && cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target package
 
-# Builds the package twice, from two clones of the last commit, and checks that the two are the
-# same byte for byte.
+# Builds the package twice, from a clone of the last commit and from its source archive inside
+# another repository, in build folders of other names, and checks that the two are the same byte
+# for byte.
 check-reproducible: deps-package
 	scripts/check-reproducible
+
+# Everything a release's tag needs, checked on the last commit (scripts/release-check): the tree
+# is the release its version names (TAG=vVERSION, when given, is that version), the changelogs,
+# the metainfo and the manual pages say so, and the package, the page's zip and, where this
+# Makefile has windows-zip, the Windows zip are each the same from two builds; they are left in
+# $(RELEASE_OUT) for attaching.
+RELEASE_OUT ?= build-release
+TAG ?=
+release-check: deps-test web-deps
+	scripts/release-check $(if $(TAG),--tag $(TAG)) --out $(RELEASE_OUT)
 
 bench: build-tests
 	cmake --build $(BUILD) --target run_benchmarks
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PLAY_BUILD) $(PACKAGE_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PLAY_BUILD) $(PACKAGE_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) $(RELEASE_OUT)
 
 # The Windows programs, $(WINDOWS_BUILD)/bin/garvok.exe and garvok-replay.exe with SDL2.dll beside
 # them (see the README's "Playing on Windows"): cross-compiled with MinGW-w64 against SDL2 built
@@ -108,7 +119,7 @@ WEB_BUILD ?= build-web
 PORT ?= 8000
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: web serve web-deps web-test-deps pages
+.PHONY: web serve web-deps web-test-deps pages page-zip release-check
 
 web-deps:
 	@scripts/install-deps web
@@ -125,6 +136,14 @@ web: web-deps
 pages: web build-play
 	mkdir -p $(WEB_BUILD)/site/screenshots
 	cp $(PLAY_BUILD)/screenshots/*.png $(WEB_BUILD)/site/screenshots/
+
+# The page as a release attaches it, $(WEB_BUILD)/garvok-page-VERSION.zip: the files of `make
+# pages` in the order of their names, each with the source's time (scripts/zip-page), so two
+# builds of one commit give the same zip.
+page-zip: pages
+	rm -f $(WEB_BUILD)/garvok-page-*.zip
+	scripts/zip-page $(WEB_BUILD)/site $(WEB_BUILD)/garvok-page-$$(cat $(WEB_BUILD)/version).zip \
+		"$$(cat $(WEB_BUILD)/source-date-epoch)"
 
 export PORT
 serve: web

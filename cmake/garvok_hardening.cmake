@@ -3,8 +3,11 @@
 # protector, full RELRO with immediate binding, and PIE (the compiler's default on Debian). Every
 # target of the build gets them, so the tests check the very binaries the package ships. The
 # build type keeps its own optimisation and debug information: dpkg-buildflags' -O and -g are
-# left out. The flags also map the source folder to "." in the binaries (-ffile-prefix-map), so
-# that where the build ran leaves no trace in the package.
+# left out. The flags also map the source folder to "." in the binaries (-ffile-prefix-map), and
+# the build folder, whatever its name and wherever it is, to "build": the debug information
+# names the build folder's files (the include links of build/include/, the generated sources),
+# and the linker's build-id is a digest of the whole binary, debug information included, so a
+# folder's name left in it would change the stripped binaries of the package too.
 #
 # Off by default for the sanitizer build, whose runtime does the checking, for Debug builds
 # (fortification needs the optimiser), for the browser build, for the Windows build (whose
@@ -43,16 +46,16 @@ if(GARVOK_HARDEN)
     garvok_dpkg_buildflags(CFLAGS c_flags)
     garvok_dpkg_buildflags(CXXFLAGS cxx_flags)
     garvok_dpkg_buildflags(LDFLAGS linker_flags)
-    # A build folder outside the sources is mapped too, to the name it has.
-    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${PROJECT_BINARY_DIR}" NORMALIZE binary_inside)
-    if(NOT binary_inside)
-        cmake_path(GET PROJECT_BINARY_DIR FILENAME binary_name)
-        list(APPEND preprocessor_flags "-ffile-prefix-map=${PROJECT_BINARY_DIR}=${binary_name}")
-    endif()
+    # The build folder after the source folder's map (in dpkg-buildflags' CFLAGS and CXXFLAGS):
+    # of two maps that fit a path, the compiler takes the later (GCC) or the longer (clang),
+    # either way this one for the build folder's files, also when it lies inside the sources.
+    set(build_folder_map "-ffile-prefix-map=${PROJECT_BINARY_DIR}=build")
     add_compile_options(
         ${preprocessor_flags}
         "$<$<COMPILE_LANGUAGE:C>:${c_flags}>"
-        "$<$<COMPILE_LANGUAGE:CXX>:${cxx_flags}>")
+        "$<$<COMPILE_LANGUAGE:CXX>:${cxx_flags}>"
+        ${build_folder_map})
     add_link_options(${linker_flags})
-    message(STATUS "Hardened with Debian's flags: ${preprocessor_flags};${cxx_flags};${linker_flags}")
+    message(STATUS "Hardened with Debian's flags: ${preprocessor_flags};${cxx_flags};${linker_flags}"
+        " and ${build_folder_map}")
 endif()

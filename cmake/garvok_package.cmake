@@ -4,7 +4,7 @@
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME garvok)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${GARVOK_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Garvok developers")
 set(CPACK_PACKAGE_CONTACT "The Garvok developers <garvok@users.noreply.github.com>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -37,9 +37,9 @@ verdict.
 The package also holds garvok-replay, which runs the game on a virtual clock
 from a script of timed keys: it replays recorded sessions for bug reports.")
 
-# Reproducible: every file's time is the last commit's (garvok_package_time.cmake), the files
-# in the order of their names, owned by root, the binaries built without the build's path in them
-# (garvok_hardening.cmake).
+# Reproducible: every file's time is the source's (garvok_version.cmake,
+# garvok_package_time.cmake), the files in the order of their names, owned by root, the binaries
+# built without the build's path in them (garvok_hardening.cmake).
 set(CPACK_GARVOK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/garvok_package_time.cmake)
 

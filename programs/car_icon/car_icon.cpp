@@ -175,6 +175,60 @@ void put_pixel(IconImage& icon, int x, int y, std::uint32_t argb) {
     out[3] = static_cast<std::uint8_t>(argb >> 24);
 }
 
+// The car without its rim averaged onto the icon's grid, centred, its longer side `size` less
+// `rim` pixels at each end; then the rim drawn at the icon's own resolution: every pixel within
+// `rim` pixels of one the car touches (sideways or corner to corner) is opaque, the car's
+// average over black. So the rim stays whole however the car's pixels fall on the icon's, and
+// the car's edges are as soft as the reduction makes them, never fading into the background.
+IconImage render_with_drawn_rim(int size) {
+    const Picture car = car_picture();
+    const int rim = std::max(
+        1, static_cast<int>(std::lround(static_cast<double>(size) /
+                                        static_cast<double>(std::max(car.width, car.height) + 2))));
+    // At least one pixel for the car, even in an icon too small for it and a rim.
+    const int room = std::max(1, size - 2 * rim);
+    const double step =
+        static_cast<double>(std::max(car.width, car.height)) / static_cast<double>(room);
+    const double left = (static_cast<double>(car.width) - step * size) / 2;
+    const double top = (static_cast<double>(car.height) - step * size) / 2;
+    std::vector<std::uint8_t> averaged(static_cast<std::size_t>(size * size) * 4, 0);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            average_into(car, left + x * step, top + y * step, step,
+                         &averaged[static_cast<std::size_t>((y * size + x) * 4)]);
+        }
+    }
+    const auto touched = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < size && y < size &&
+               averaged[static_cast<std::size_t>((y * size + x) * 4 + 3)] != 0;
+    };
+    IconImage icon{size, std::vector<std::uint8_t>(static_cast<std::size_t>(size * size) * 4, 0)};
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            bool near_car = false;
+            for (int dy = -rim; dy <= rim && !near_car; ++dy) {
+                for (int dx = -rim; dx <= rim && !near_car; ++dx) {
+                    near_car = touched(x + dx, y + dy);
+                }
+            }
+            if (!near_car) {
+                continue;
+            }
+            const std::uint8_t* in = &averaged[static_cast<std::size_t>((y * size + x) * 4)];
+            const std::uint32_t rim_colour = kIconRimColour;
+            std::uint32_t argb = kOpaque;
+            for (int shift = 16, channel = 0; channel < 3; shift -= 8, ++channel) {
+                const double below = static_cast<double>((rim_colour >> shift) & 0xFF);
+                const double cover = in[3] / 255.0;
+                const double mixed = in[channel] * cover + below * (1 - cover);
+                argb |= static_cast<std::uint32_t>(std::lround(mixed)) << shift;
+            }
+            put_pixel(icon, x, y, argb);
+        }
+    }
+    return icon;
+}
+
 // The part of a maskable icon that every shape keeps: a centred circle of this share of its width.
 constexpr double kMaskableSafeShare = 0.8;
 
@@ -182,6 +236,10 @@ constexpr double kMaskableSafeShare = 0.8;
 
 CarIconPicture car_icon_picture() {
     return with_rim(car_picture());
+}
+
+CarIconPicture car_icon_picture_without_rim() {
+    return car_picture();
 }
 
 IconImage render_maskable_car_icon(int size) {
@@ -212,8 +270,9 @@ IconImage render_maskable_car_icon(int size) {
 IconImage render_car_icon(int size) {
     const Picture car = car_icon_picture();
     IconImage icon{size, std::vector<std::uint8_t>(static_cast<std::size_t>(size * size) * 4, 0)};
-    const int whole = size / std::max(car.width, car.height);
-    if (whole >= 1) {
+    const int longer = std::max(car.width, car.height);
+    const int whole = size / longer;
+    if (whole >= 1 && whole * longer * 100 >= kIconLeastFillPercent * size) {
         // Whole pixels, the car's left and top edge rounded down to a whole icon pixel.
         const int left = (size - car.width * whole) / 2;
         const int top = (size - car.height * whole) / 2;
@@ -230,17 +289,7 @@ IconImage render_car_icon(int size) {
         }
         return icon;
     }
-    // Reduced: each icon pixel covers `step` car pixels each way, the car exactly centred.
-    const double step = static_cast<double>(std::max(car.width, car.height)) / size;
-    const double left = (static_cast<double>(car.width) - step * size) / 2;
-    const double top = (static_cast<double>(car.height) - step * size) / 2;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            average_into(car, left + x * step, top + y * step, step,
-                         &icon.rgba[static_cast<std::size_t>((y * size + x) * 4)]);
-        }
-    }
-    return icon;
+    return render_with_drawn_rim(size);
 }
 
 }  // namespace garvok

@@ -24,16 +24,24 @@ inline constexpr std::uint32_t kIconRimColour = 0x000000;
 // The car with its rim, cut to the rectangle the rim covers, one entry an emulated pixel.
 CarIconPicture car_icon_picture();
 
-// The icon at one size: the car with its rim centred, enlarged by the largest whole factor that
-// fits, or reduced by area averaging when even its own size does not fit. Each emulated pixel is
-// drawn square: the icon shows the sprite's own grid, which a 5:6 aspect would blur at every
-// size.
+// The car alone, without the rim, cut to the rectangle it covers.
+CarIconPicture car_icon_picture_without_rim();
+
+// The icon at one size (any from 1 up), the car with its rim centred and filling at least
+// kIconLeastFillPercent of it: enlarged by the largest whole factor that fits, when that fills
+// enough of the icon (48 px and from 96 px up), so the sprite's grid stays sharp; at other sizes
+// the car alone averaged to fill the icon, with the rim drawn round it at the icon's own
+// resolution, about one emulated pixel wide and never less than one icon pixel, so that it stays
+// whole at 16, 22 or 24 px. Each emulated pixel is drawn square: a 5:6 aspect would blur it.
 struct IconImage {
     int size = 0;                    // width and height in pixels
     std::vector<std::uint8_t> rgba;  // 4 bytes a pixel, row by row, not premultiplied
 };
 
 IconImage render_car_icon(int size);
+
+// How much of the icon's side the car with its rim covers at least, at every size.
+inline constexpr int kIconLeastFillPercent = 85;
 
 // The same car for an installed page's icon that the system may cut to any shape (a "maskable"
 // icon): every pixel opaque, the road's colour around the car, and the car, by the largest whole

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "programs/car_icon/car_icon.h"
 
@@ -18,25 +20,28 @@ std::string half_units(int halves) {
            (magnitude % 2 != 0 ? ".5" : "");
 }
 
-std::string rectangle(int x, int y, int width, std::uint32_t argb) {
-    char fill[8];
-    std::snprintf(fill, sizeof fill, "#%06x", static_cast<unsigned>(argb & 0xFFFFFF));
-    return "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
-           std::to_string(width) + "\" height=\"1\" fill=\"" + fill + "\"/>\n";
+// One row's run of pixels as a closed subpath: "M3 7h5v1h-5z".
+std::string run_subpath(int x, int y, int width) {
+    return "M" + std::to_string(x) + " " + std::to_string(y) + "h" + std::to_string(width) +
+           "v1h-" + std::to_string(width) + "z";
+}
+
+std::string colour_text(std::uint32_t rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(rgb & 0xFFFFFF));
+    return text;
 }
 
 }  // namespace
 
 std::string car_icon_svg() {
-    const CarIconPicture car = car_icon_picture();
-    const int side = std::max(car.width, car.height);
-    // The view box is the square round the car, its corner half the difference left and up.
-    std::string svg =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-        std::to_string(side) + "\" height=\"" + std::to_string(side) + "\" viewBox=\"" +
-        half_units(car.width - side) + " " + half_units(car.height - side) + " " +
-        std::to_string(side) + " " + std::to_string(side) + "\" shape-rendering=\"crispEdges\">\n";
+    const CarIconPicture car = car_icon_picture_without_rim();
+    // The rim on both sides, a whole number of units.
+    const int both_rims = static_cast<int>(2 * kSvgRimWidth);
+    const int side = std::max(car.width, car.height) + both_rims;
+    // The car's outline, row by row, and each colour's pixels, in the order they first come.
+    std::string outline;
+    std::vector<std::pair<std::uint32_t, std::string>> colours;
     for (int y = 0; y < car.height; ++y) {
         for (int x = 0; x < car.width;) {
             const std::uint32_t pixel = car.at(x, y);
@@ -45,10 +50,42 @@ std::string car_icon_svg() {
                 ++end;
             }
             if ((pixel >> 24) != 0) {
-                svg += rectangle(x, y, end - x, pixel);
+                auto colour =
+                    std::find_if(colours.begin(), colours.end(),
+                                 [pixel](const auto& entry) { return entry.first == pixel; });
+                if (colour == colours.end()) {
+                    colour = colours.insert(colours.end(), {pixel, std::string()});
+                }
+                colour->second += run_subpath(x, y, end - x);
             }
             x = end;
         }
+        for (int x = 0; x < car.width;) {
+            if ((car.at(x, y) >> 24) == 0) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < car.width && (car.at(end, y) >> 24) != 0) {
+                ++end;
+            }
+            outline += run_subpath(x, y, end - x);
+            x = end;
+        }
+    }
+    // The view box is the square round the car and its rim, its corner half the difference left
+    // and up.
+    const std::string rim = colour_text(kIconRimColour);
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+        std::to_string(side) + "\" height=\"" + std::to_string(side) + "\" viewBox=\"" +
+        half_units(car.width - side) + " " + half_units(car.height - side) + " " +
+        std::to_string(side) + " " + std::to_string(side) + "\">\n" + "<path fill=\"" + rim +
+        "\" stroke=\"" + rim + "\" stroke-width=\"" + std::to_string(both_rims) +
+        "\" stroke-linejoin=\"round\" d=\"" + outline + "\"/>\n";
+    for (const auto& [pixel, path] : colours) {
+        svg += "<path fill=\"" + colour_text(pixel) + "\" d=\"" + path + "\"/>\n";
     }
     return svg + "</svg>\n";
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "platform/screen/screen_image.h"
 #include "sprites/image_buffer.h"
@@ -193,6 +194,96 @@ RgbaPicture expected_icon(const RgbaPicture& car, int size) {
         }
     }
     return icon;
+}
+
+bool whole_factor_fills(const RgbaPicture& car, int size) {
+    const int longer = std::max(car.width, car.height);
+    const int whole = size / longer;
+    return whole >= 1 && whole * longer * 100 >= kLeastFillPercent * size;
+}
+
+namespace {
+
+// The luminance of a colour, 0 to 255 (Rec. 601 weights).
+double luminance(double red, double green, double blue) {
+    return 0.299 * red + 0.587 * green + 0.114 * blue;
+}
+
+// A pixel over a grey panel of `panel` (0 black, 255 white), as the panel shows it.
+double shown_over(const Rgba& pixel, double panel) {
+    const double alpha = pixel.alpha / 255.0;
+    return luminance(pixel.red, pixel.green, pixel.blue) * alpha + panel * (1 - alpha);
+}
+
+}  // namespace
+
+std::vector<std::string> icon_reading_faults(const RgbaPicture& icon) {
+    std::vector<std::string> faults;
+    const auto own = [&icon](int x, int y) {
+        return x >= 0 && y >= 0 && x < icon.width && y < icon.height && icon.at(x, y).alpha >= 128;
+    };
+    int left = icon.width, right = -1, top = icon.height, bottom = -1;
+    int rim_breaks = 0;
+    std::string first_break;
+    for (int y = 0; y < icon.height; ++y) {
+        for (int x = 0; x < icon.width; ++x) {
+            if (!own(x, y)) {
+                continue;
+            }
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            bool meets_panel = false;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    meets_panel = meets_panel || !own(x + dx, y + dy);
+                }
+            }
+            // Dark, nearer the rim's black than the car's white.
+            const Rgba& pixel = icon.at(x, y);
+            const double shown = luminance(pixel.red, pixel.green, pixel.blue);
+            if (meets_panel && shown >= 128) {
+                if (rim_breaks++ == 0) {
+                    first_break = "(" + std::to_string(x) + ", " + std::to_string(y) +
+                                  ") meets the panel at luminance " +
+                                  std::to_string(static_cast<int>(shown));
+                }
+            }
+        }
+    }
+    if (right < 0) {
+        return {"the icon is empty"};
+    }
+    if (rim_breaks > 0) {
+        faults.push_back("the rim breaks at " + std::to_string(rim_breaks) + " pixels, first " +
+                         first_break);
+    }
+    const int covered = std::max(right - left + 1, bottom - top + 1);
+    if (covered * 100 < kLeastFillPercent * std::max(icon.width, icon.height)) {
+        faults.push_back("the car covers " + std::to_string(covered) + " of " +
+                         std::to_string(icon.width) + " pixels");
+    }
+    if (std::abs(left - (icon.width - 1 - right)) > 1 ||
+        std::abs(top - (icon.height - 1 - bottom)) > 1) {
+        faults.push_back("the car is off centre: columns " + std::to_string(left) + " to " +
+                         std::to_string(right) + ", rows " + std::to_string(top) + " to " +
+                         std::to_string(bottom));
+    }
+    for (const auto& [name, panel] :
+         {std::pair{"white", 255.0}, std::pair{"grey", 128.0}, std::pair{"black", 0.0}}) {
+        int standing_out = 0;
+        for (const Rgba& pixel : icon.pixels) {
+            const Rgba shown =
+                pixel.alpha >= 128 ? Rgba{pixel.red, pixel.green, pixel.blue, 255} : Rgba{};
+            standing_out += std::abs(shown_over(shown, panel) - panel) >= 64 ? 1 : 0;
+        }
+        if (standing_out * 10 < icon.width * icon.height) {
+            faults.push_back(std::string("on a ") + name + " panel only " +
+                             std::to_string(standing_out) + " pixels stand out");
+        }
+    }
+    return faults;
 }
 
 RgbaPicture read_png(const std::string& path) {

@@ -35,6 +35,22 @@ RgbaPicture with_dark_rim(const RgbaPicture& car);
 // grid of whole units, in which both pixels are whole numbers of units.
 RgbaPicture expected_icon(const RgbaPicture& car, int size);
 
+// How much of the icon's side the car with its rim covers at least, at every size.
+inline constexpr int kLeastFillPercent = 85;
+
+// Whether the car with its rim (`car`), enlarged by the largest whole factor that fits in
+// `size`, fills kLeastFillPercent of it: then the icon is expected_icon, pixel for pixel.
+bool whole_factor_fills(const RgbaPicture& car, int size);
+
+// What keeps an icon from reading as the car on a desktop's white, grey or black panel, one line
+// each; none when it reads. Its pixels are the icon's where at least half opaque, the panel's
+// elsewhere. The rim is whole: each of the icon's pixels that meets the panel (or the picture's
+// edge), sideways or corner to corner, is dark (below mid-grey), so the white car never meets a
+// white panel; the icon, centred, covers kLeastFillPercent of the picture's width or height; and
+// on each panel a tenth of the picture at least stands out from it (a quarter of the panel's
+// range apart).
+std::vector<std::string> icon_reading_faults(const RgbaPicture& icon);
+
 // A PNG read as 8-bit RGBA; empty when it cannot be read.
 RgbaPicture read_png(const std::string& path);
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/car_icon/car_icon.h"
 #include "tests/package/icon_expectation.h"
 #include "tests/package/window_properties.h"
 #include "tests/sdl/x_session.h"
@@ -211,6 +212,29 @@ TEST_F(Package, LintianFindsTheBinariesHardened) {
     }
 }
 
+// The binaries as built, debug information and all, name no folder of the machine they were
+// built on: the source folder is ".", the build folder "build" whatever it is called, so that
+// the package's build-ids, digests of the whole binaries, are the same from any folder.
+TEST(BuiltBinaries, NameNoFolderOfTheBuild) {
+    if (!GARVOK_HARDENED) {
+        GTEST_SKIP() << "the folders are mapped with Debian's flags (GARVOK_HARDEN)";
+    }
+    const std::string build_name = fs::path(GARVOK_BINARY_DIR).filename().string();
+    for (const char* program : {"garvok", "garvok-replay"}) {
+        const fs::path binary = fs::path(GARVOK_BINARY_DIR) / "bin" / program;
+        const CommandResult strings = run("strings -a " + quoted(binary));
+        ASSERT_EQ(strings.status, 0) << strings.output;
+        for (const std::string& folder :
+             {std::string(GARVOK_SOURCE_DIR), std::string(GARVOK_BINARY_DIR),
+              "./" + build_name + "/", "/" + build_name + "/include/"}) {
+            EXPECT_EQ(strings.output.find(folder), std::string::npos)
+                << program << " names " << folder;
+        }
+        EXPECT_NE(strings.output.find("build/include/"), std::string::npos)
+            << program << " names no header of the build folder's, mapped or not";
+    }
+}
+
 // The seconds since 1970 of the last commit of the sources; -1 when git cannot tell.
 long long last_commit_time() {
     const CommandResult git =
@@ -323,18 +347,19 @@ TEST_F(UnpackedPackage, DesktopFilesPassTheirValidators) {
 }
 
 // Each document that names a version names this one, so a new version cannot ship with an old
-// changelog or manual.
+// changelog or manual: the manuals the programs' own version, the changelogs and the metainfo
+// the release it is or comes after (between releases the version is that release's "+dev").
 TEST_F(UnpackedPackage, DocumentsNameThisVersion) {
     struct Document {
         std::string path;
         std::string expected_part;
     };
     const std::vector<Document> documents = {
-        {"/usr/share/doc/garvok/changelog.Debian.gz", "garvok (" GARVOK_VERSION ") "},
-        {"/usr/share/doc/garvok/changelog.gz", "## " GARVOK_VERSION " "},
+        {"/usr/share/doc/garvok/changelog.Debian.gz", "garvok (" GARVOK_RELEASED_VERSION ") "},
+        {"/usr/share/doc/garvok/changelog.gz", "## " GARVOK_RELEASED_VERSION " "},
         {"/usr/share/man/man6/garvok.6.gz", "\"garvok " GARVOK_VERSION "\""},
         {"/usr/share/man/man6/garvok-replay.6.gz", "\"garvok " GARVOK_VERSION "\""},
-        {kMetainfo, "<release version=\"" GARVOK_VERSION "\""},
+        {kMetainfo, "<release version=\"" GARVOK_RELEASED_VERSION "\""},
     };
     for (const Document& document : documents) {
         const CommandResult text = run("zcat --force " + quoted(installed(document.path)));
@@ -424,9 +449,11 @@ TEST_F(UnpackedReplay, RunsAScript) {
     EXPECT_EQ(test::read_png(screen.string()).width, 320);
 }
 
-// Each size of the icon is the car the match shows with a black rim round it, so that it shows
-// on light backgrounds as on dark ones, scaled by the icon's rule.
+// The icon is installed at every size desktops ask for. At each it reads on white, grey and
+// black panels (the car filling it, its rim whole); where the largest whole factor fills it
+// enough it is the car the match shows with a black rim round it, enlarged pixel for pixel.
 TEST_F(UnpackedPackage, IconsShowTheCarWithADarkRim) {
+    EXPECT_EQ(icon_sizes(), (std::vector<int>{16, 22, 24, 32, 48, 64, 128, 256}));
     const test::RgbaPicture car = test::with_dark_rim(test::car_as_the_match_shows());
     ASSERT_GT(car.width, 2);
     for (const int size : icon_sizes()) {
@@ -434,6 +461,17 @@ TEST_F(UnpackedPackage, IconsShowTheCarWithADarkRim) {
         const test::RgbaPicture icon = test::read_png(installed(icon_path(size)).string());
         ASSERT_EQ(icon.width, size);
         ASSERT_EQ(icon.height, size);
+        for (const std::string& fault : test::icon_reading_faults(icon)) {
+            ADD_FAILURE() << fault;
+        }
+        int partly_opaque = 0;
+        for (const test::Rgba& pixel : icon.pixels) {
+            partly_opaque += pixel.alpha != 0 && pixel.alpha != 255 ? 1 : 0;
+        }
+        EXPECT_EQ(partly_opaque, 0) << "no pixel half mixes into the panel";
+        if (!test::whole_factor_fills(car, size)) {
+            continue;
+        }
         const test::RgbaPicture expected = test::expected_icon(car, size);
         int opaque = 0;
         int wrong = 0;
@@ -463,6 +501,23 @@ TEST_F(UnpackedPackage, IconsShowTheCarWithADarkRim) {
     }
 }
 
+// The icon's code reads at every size from 16 px up, not only at the installed ones: other
+// systems' icon files ask for sizes of their own.
+TEST(CarIcon, ReadsAtEverySizeFromSixteenUp) {
+    for (int size = 16; size <= 256; ++size) {
+        const IconImage image = render_car_icon(size);
+        ASSERT_EQ(image.size, size);
+        test::RgbaPicture icon{size, size, {}};
+        for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+            icon.pixels.push_back(
+                {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]});
+        }
+        for (const std::string& fault : test::icon_reading_faults(icon)) {
+            ADD_FAILURE() << size << " px: " << fault;
+        }
+    }
+}
+
 // The attributes of each element NAME in an XML text, in document order.
 std::vector<std::map<std::string, std::string>> xml_elements(const std::string& xml,
                                                              const std::string& name) {
@@ -482,70 +537,99 @@ std::vector<std::map<std::string, std::string>> xml_elements(const std::string& 
     return elements;
 }
 
-// The scalable icon is well-formed XML drawn with crisp edges in a square view box, the car
-// with its rim centred in it; its rectangles, one a run of pixels of one colour in a row, cover
-// exactly the car's pixels, each in its colour, and nothing else.
-TEST_F(UnpackedPackage, ScalableIconIsTheCarInCrispSquares) {
+// The scalable icon is well-formed XML in a square view box, the car centred in it: its rim a
+// path round the car's outline, filled and stroked in black, under one path for each of the
+// car's colours, whose rectangles, one a run of pixels of that colour in a row, cover exactly
+// the car's pixels and nothing else. Drawn as desktops draw it (rsvg-convert) at the small sizes
+// and a large one, it reads on white, grey and black panels with its rim whole.
+TEST_F(UnpackedPackage, ScalableIconKeepsItsRimAtEverySize) {
     const fs::path icon = installed(kScalableIcon);
     const CommandResult lint = run("xmllint --noout " + quoted(icon));
     EXPECT_EQ(lint.status, 0) << lint.output;
     const std::string svg = read_text(icon);
-    const test::RgbaPicture car = test::with_dark_rim(test::car_as_the_match_shows());
+    const test::RgbaPicture car = test::car_as_the_match_shows();
     ASSERT_GT(car.width, 2);
 
     const auto roots = xml_elements(svg, "svg");
     ASSERT_EQ(roots.size(), 1u) << svg;
     std::map<std::string, std::string> root = roots.front();
-    EXPECT_EQ(root["shape-rendering"], "crispEdges");
-    const int side = std::max(car.width, car.height);
     std::istringstream box(root["viewBox"]);
     double left = 0, top = 0, box_width = 0, box_height = 0;
     box >> left >> top >> box_width >> box_height;
-    EXPECT_EQ(box_width, side);
-    EXPECT_EQ(box_height, side);
-    EXPECT_EQ(left, (car.width - side) / 2.0);
-    EXPECT_EQ(top, (car.height - side) / 2.0);
+    EXPECT_EQ(box_width, box_height);
+    EXPECT_GE(box_width, std::max(car.width, car.height) + 2);
+    EXPECT_EQ(left, (car.width - box_width) / 2.0);
+    EXPECT_EQ(top, (car.height - box_height) / 2.0);
 
+    const auto paths = xml_elements(svg, "path");
+    ASSERT_GE(paths.size(), 2u) << svg;
+    // Each path's subpaths, "MX Yh W v1h-W z", as the pixels they cover.
+    const std::regex run_pattern(R"(M(-?[0-9]+) (-?[0-9]+)h([0-9]+)v1h-\3z)");
+    const auto covered = [&](const std::string& d, std::vector<int>& painted) {
+        std::string rest = std::regex_replace(d, run_pattern, "");
+        EXPECT_EQ(rest, "") << "not runs of pixels: " << d.substr(0, 80);
+        for (auto found = std::sregex_iterator(d.begin(), d.end(), run_pattern);
+             found != std::sregex_iterator(); ++found) {
+            const int x = std::stoi((*found)[1]);
+            const int y = std::stoi((*found)[2]);
+            const int width = std::stoi((*found)[3]);
+            ASSERT_TRUE(x >= 0 && y >= 0 && width > 0 && x + width <= car.width && y < car.height)
+                << x << " " << y << " " << width;
+            for (int i = x; i < x + width; ++i) {
+                ++painted[static_cast<std::size_t>(y * car.width + i)];
+            }
+        }
+    };
+    std::map<std::string, std::string> rim = paths.front();
+    EXPECT_EQ(rim["fill"], "#000000");
+    EXPECT_EQ(rim["stroke"], "#000000");
+    EXPECT_EQ(rim["stroke-linejoin"], "round");
+    EXPECT_GE(std::stod(rim["stroke-width"].empty() ? "0" : rim["stroke-width"]), 2.0)
+        << "the rim reaches at least a unit beyond the car";
+    std::vector<int> outline(car.pixels.size(), 0);
+    covered(rim["d"], outline);
     std::vector<int> painted(car.pixels.size(), 0);
-    std::vector<test::Rgba> colours(car.pixels.size());
-    const auto rectangles = xml_elements(svg, "rect");
-    for (std::map<std::string, std::string> rectangle : rectangles) {
-        const int x = std::stoi(rectangle["x"]);
-        const int y = std::stoi(rectangle["y"]);
-        const int width = std::stoi(rectangle["width"]);
-        ASSERT_EQ(rectangle["height"], "1");
-        ASSERT_TRUE(x >= 0 && y >= 0 && width > 0 && x + width <= car.width && y < car.height)
-            << x << " " << y << " " << width;
-        const unsigned long fill = std::stoul(rectangle["fill"].substr(1), nullptr, 16);
-        ASSERT_EQ(rectangle["fill"].size(), 7u);
-        for (int i = x; i < x + width; ++i) {
-            const auto at = static_cast<std::size_t>(y * car.width + i);
-            ++painted[at];
-            colours[at] = {static_cast<std::uint8_t>(fill >> 16),
-                           static_cast<std::uint8_t>(fill >> 8), static_cast<std::uint8_t>(fill),
-                           255};
+    std::vector<unsigned long> colours(car.pixels.size(), 0);
+    for (std::size_t i = 1; i < paths.size(); ++i) {
+        std::map<std::string, std::string> path = paths[i];
+        ASSERT_EQ(path["fill"].size(), 7u) << path["fill"];
+        const unsigned long fill = std::stoul(path["fill"].substr(1), nullptr, 16);
+        std::vector<int> mine(car.pixels.size(), 0);
+        covered(path["d"], mine);
+        for (std::size_t at = 0; at < mine.size(); ++at) {
+            painted[at] += mine[at];
+            colours[at] = mine[at] != 0 ? fill : colours[at];
         }
     }
-    int runs = 0;
     for (int y = 0; y < car.height; ++y) {
         for (int x = 0; x < car.width; ++x) {
             const test::Rgba& want = car.at(x, y);
             const auto at = static_cast<std::size_t>(y * car.width + x);
-            if (want.alpha == 0) {
-                EXPECT_EQ(painted[at], 0) << "(" << x << ", " << y << ") is not the car's";
-                continue;
+            const int expected = want.alpha == 0 ? 0 : 1;
+            EXPECT_EQ(outline[at], expected) << "the outline at (" << x << ", " << y << ")";
+            EXPECT_EQ(painted[at], expected)
+                << "(" << x << ", " << y << ") painted " << painted[at];
+            if (want.alpha != 0) {
+                EXPECT_EQ(colours[at], static_cast<unsigned long>(want.red) << 16 |
+                                           static_cast<unsigned long>(want.green) << 8 | want.blue)
+                    << "(" << x << ", " << y << ")";
             }
-            const test::Rgba& before = x > 0 ? car.at(x - 1, y) : test::Rgba{};
-            const bool run_starts = before.alpha == 0 || before.red != want.red ||
-                                    before.green != want.green || before.blue != want.blue;
-            runs += run_starts ? 1 : 0;
-            EXPECT_EQ(painted[at], 1) << "(" << x << ", " << y << ") painted " << painted[at];
-            EXPECT_TRUE(colours[at].red == want.red && colours[at].green == want.green &&
-                        colours[at].blue == want.blue)
-                << "(" << x << ", " << y << ")";
         }
     }
-    EXPECT_EQ(static_cast<int>(rectangles.size()), runs);
+
+    for (const int size : {16, 22, 24, 32, 48, 64, 256}) {
+        SCOPED_TRACE("drawn at " + std::to_string(size) + " px");
+        const fs::path png = root_ / ("scalable-" + std::to_string(size) + ".png");
+        const CommandResult drawn =
+            run("rsvg-convert -w " + std::to_string(size) + " -h " + std::to_string(size) + " -o " +
+                quoted(png) + " " + quoted(icon) + " 2>&1");
+        ASSERT_EQ(drawn.status, 0) << drawn.output;
+        const test::RgbaPicture picture = test::read_png(png.string());
+        ASSERT_EQ(picture.width, size);
+        for (const std::string& fault : test::icon_reading_faults(picture)) {
+            ADD_FAILURE() << fault;
+        }
+    }
 }
 
 }  // namespace

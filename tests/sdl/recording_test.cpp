@@ -336,7 +336,9 @@ TEST_F(Recording, NamesEachKeyWithoutAKeystrokeByItsOwnWord) {
     ASSERT_EQ(garvok->wait_exit(10s), 0) << garvok->standard_error();
     const std::vector<std::string> lines = read_lines(base_ + ".script");
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0].rfind("# A session of garvok ", 0), 0u) << read_text(base_ + ".script");
+    // The recording names the version that made it, as --version says it.
+    EXPECT_EQ(lines[0], "# A session of garvok " GARVOK_VERSION ": replay it with garvok-replay.")
+        << read_text(base_ + ".script");
     std::vector<std::string> recorded;
     for (const std::string& line : lines) {
         if (const std::size_t key = line.find(" key "); key != std::string::npos) {
