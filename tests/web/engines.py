@@ -82,11 +82,13 @@ def own_home(folder, **variables):
     home = os.path.join(folder, "home")
     config = os.path.join(home, ".config")
     os.makedirs(config, exist_ok=True)
-    environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=config,
+    environment = dict(os.environ)
+    for name in ("PULSE_SERVER", "PULSE_COOKIE", "PIPEWIRE_REMOTE", "WAYLAND_DISPLAY",
+                 "XDG_RUNTIME_DIR"):
+        environment.pop(name, None)
+    environment.update(HOME=home, XDG_CONFIG_HOME=config,
                        XDG_CACHE_HOME=os.path.join(home, ".cache"),
                        XDG_DATA_HOME=os.path.join(home, ".local", "share"), **variables)
-    for name in ("PULSE_SERVER", "PULSE_COOKIE", "PIPEWIRE_REMOTE", "WAYLAND_DISPLAY"):
-        environment.pop(name, None)
     return environment
 
 
@@ -236,6 +238,44 @@ FIREFOX_PREFERENCES = {
 }
 
 
+class SoundServer:
+    """PulseAudio with a null sink alone, on a socket in `folder`: a sound device that takes
+    the samples in time and drops them. Firefox plays only to a sound server, and its audio
+    clock runs only while it plays; the tests' machine may have none (nor a sound card)."""
+
+    def __init__(self, folder):
+        home = os.path.join(folder, "home")
+        runtime = os.path.join(folder, "run")
+        os.makedirs(home)
+        os.makedirs(runtime, mode=0o700)
+        self.socket_path = os.path.join(runtime, "sound")
+        self.process = subprocess.Popen(
+            ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+             "-n", "--load=module-null-sink sink_name=garvok",
+             f"--load=module-native-protocol-unix socket={self.socket_path} auth-anonymous=1"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
+            env=own_home(folder, XDG_RUNTIME_DIR=runtime))
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                break
+            try:
+                with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+                    probe.connect(self.socket_path)
+                return
+            except OSError:
+                time.sleep(0.05)
+        self.stop()
+        raise SessionError("the sound server did not start")
+
+    @property
+    def address(self):
+        return "unix:" + self.socket_path
+
+    def stop(self):
+        _end_group(self.process, grace=5)
+
+
 class Firefox(_Reading):
     PARTIAL_SUFFIXES = (".part",)
 
@@ -249,13 +289,20 @@ class Firefox(_Reading):
             for name, value in preferences.items():
                 file.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
         self.socket = None
+        self.process = None
         self._next_id = 0
-        self.process = subprocess.Popen(
-            [program, "--headless", "--no-remote", "--profile", self.profile,
-             "--remote-debugging-port=0", "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
-            env=own_home(self.profile, MOZ_CRASHREPORTER_DISABLE="1"))
         try:
+            self.sound = SoundServer(os.path.join(self.profile, "sound"))
+        except BaseException:
+            shutil.rmtree(self.profile, ignore_errors=True)
+            raise
+        try:
+            self.process = subprocess.Popen(
+                [program, "--headless", "--no-remote", "--profile", self.profile,
+                 "--remote-debugging-port=0", "about:blank"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
+                env=own_home(self.profile, MOZ_CRASHREPORTER_DISABLE="1",
+                             PULSE_SERVER=self.sound.address))
             self.socket = WebSocket(self._listening_port(), "/session")
             self.send("session.new", {"capabilities": {}})
             self.context = self.send("browsingContext.getTree", {})["contexts"][0]["context"]
@@ -336,7 +383,10 @@ class Firefox(_Reading):
                 pass
             self.socket.close()
             self.socket = None
-        _end_group(self.process)
+        if self.process is not None:
+            _end_group(self.process)
+            self.process = None
+        self.sound.stop()
         shutil.rmtree(self.profile, ignore_errors=True)
 
 

@@ -23,12 +23,6 @@ SITE = os.environ.get("GARVOK_SITE", "")
 REPLAY = os.environ.get("GARVOK_REPLAY", "")
 ENGINE = "chromium"
 
-# Where each engine's sound runs. Headless Firefox opens only a sound server (PulseAudio), which
-# the tests' machine has not got: its audio context is made by the first key and asked to run,
-# but stays suspended while the game plays on without sound.
-SOUND_RUNS = {"chromium": True, "firefox": False, "webkit": True}
-
-
 class EngineTest(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.TemporaryDirectory(prefix=f"garvok-{ENGINE}-")
@@ -89,13 +83,12 @@ class EngineTest(unittest.TestCase):
         self.open()
         self.assertEqual(self.browser.status()["audio"], "none")
         self.browser.press("space")
-        if SOUND_RUNS[ENGINE]:
-            self.status_when(lambda s: s["audio"] == "running", "the sound to run")
-        else:
-            self.status_when(lambda s: s["audio"] != "none", "the sound asked for")
+        self.status_when(lambda s: s["audio"] == "running", "the sound to run")
         self.assert_close_to(self.native("at 100 key space", "at 1000 screen SCREEN",
                                          "stop 1100"), "the playfield")
-        self.status_when(lambda s: s["soundsQueued"] > 10, "the frame tones")
+        # The audio clock goes on: the sound reaches a device.
+        self.status_when(lambda s: s["soundsQueued"] > 10 and (s["audioTime"] or 0) > 0.5,
+                         "the frame tones on a running audio clock")
         self.browser.press("a")
         self.browser.press("esc")
         # The verdict's panel: its frame, its dark inside and the Garvok (the result and the
