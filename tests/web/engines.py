@@ -6,7 +6,8 @@ under a virtual X server over classic WebDriver (WebKitWebDriver, HTTP).
 Each engine gives: open_afresh(url), evaluate(expression), await_value(expression),
 press(name), click(x, y), reload(), go_offline(), status(), screen_pixels(), wait_for(...),
 a `downloads` folder where a download lands whole, and close(). Every process started here
-(browser, driver, X server) is ended by its pid, or by the process group it leads.
+(browser, driver, X server, sound server) is ended by its pid, or by the process group it
+leads.
 """
 
 import base64
@@ -62,7 +63,7 @@ def _end_group(process, grace=10):
     if process.poll() is None:
         try:
             os.killpg(process.pid, signal.SIGTERM)
-        except ProcessLookupError:
+        except OSError:
             pass
         try:
             process.wait(timeout=grace)
@@ -70,8 +71,8 @@ def _end_group(process, grace=10):
             pass
     try:
         os.killpg(process.pid, signal.SIGKILL)  # whatever of the group is left
-    except ProcessLookupError:
-        pass
+    except OSError:
+        pass  # none is
     process.wait()
 
 
@@ -120,8 +121,8 @@ class Chromium(_Reading, page_session.Browser):
     def __init__(self):
         page_session.Browser.__init__(self)
         self.downloads = os.path.join(self.profile, "downloads")
-        os.mkdir(self.downloads)
         try:
+            os.mkdir(self.downloads)
             self.open_page()
             self.send("Browser.setDownloadBehavior",
                       {"behavior": "allow", "downloadPath": self.downloads}, session=False)
@@ -233,7 +234,7 @@ FIREFOX_PREFERENCES = {
     "messaging-system.rsexperimentloader.enabled": False,
     "network.captive-portal-service.enabled": False,
     "network.connectivity-service.enabled": False,
-    "services.settings.server": "http://127.0.0.1:9/",
+    "services.settings.server": "data:,#remote-settings-dummy/v1",
     "toolkit.telemetry.reportingpolicy.firstRun": False,
 }
 
