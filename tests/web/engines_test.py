@@ -49,7 +49,8 @@ class EngineTest(unittest.TestCase):
 
     def assert_same_screen(self, expected, what):
         """The page shows `expected` (a screen reaches the canvas at the next animation frame),
-        told apart from it, if not, by how many pixels differ."""
+        told apart from it, if not, by how many pixels differ (unittest's diff of the bytes
+        would take minutes)."""
         try:
             self.browser.wait_for(lambda: self.browser.screen_pixels() == expected, timeout=5,
                                   what=what)
@@ -77,7 +78,7 @@ class EngineTest(unittest.TestCase):
         self.open()
         title = self.native("at 2000 screen SCREEN", "at 2100 key esc")
         self.status_when(lambda s: s["time"] >= 2000, "two seconds on the title")
-        self.assertEqual(self.browser.screen_pixels(), title)
+        self.assert_same_screen(title, "the title")
 
     def test_keys_play_a_match_and_the_first_starts_the_sound(self):
         self.open()
@@ -156,7 +157,7 @@ class EngineTest(unittest.TestCase):
                 "!window.before && typeof garvokBrowser !== 'undefined'"
                 " && garvokBrowser.status().time >= 2000"),
             what="two seconds on the title, offline")
-        self.assertEqual(self.browser.screen_pixels(), title)
+        self.assert_same_screen(title, "the title, offline")
 
 
 if __name__ == "__main__":
