@@ -11,6 +11,7 @@ leads.
 """
 
 import base64
+import ctypes
 import http.client
 import json
 import os
@@ -55,6 +56,17 @@ def _click_actions(x, y):
                           "origin": "viewport"},
                          {"type": "pointerDown", "button": 0},
                          {"type": "pointerUp", "button": 0}]}]
+
+
+_libc = ctypes.CDLL(None, use_errno=True)
+PR_SET_PDEATHSIG = 1
+
+
+def _dies_with_the_test():
+    """Run in a started process before its program: it is killed when the test's process ends,
+    however that ends (killed by a time-out, say), and its own children with it (a browser's
+    helpers lose their parent, MiniBrowser its X server)."""
+    _libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 def _end_group(process, grace=10):
@@ -255,7 +267,7 @@ class SoundServer:
              "-n", "--load=module-null-sink sink_name=garvok",
              f"--load=module-native-protocol-unix socket={self.socket_path} auth-anonymous=1"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
-            env=own_home(folder, XDG_RUNTIME_DIR=runtime))
+            preexec_fn=_dies_with_the_test, env=own_home(folder, XDG_RUNTIME_DIR=runtime))
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
@@ -298,12 +310,13 @@ class Firefox(_Reading):
             shutil.rmtree(self.profile, ignore_errors=True)
             raise
         try:
+            environment = own_home(self.profile, MOZ_CRASHREPORTER_DISABLE="1",
+                                   PULSE_SERVER=self.sound.address)
             self.process = subprocess.Popen(
                 [program, "--headless", "--no-remote", "--profile", self.profile,
                  "--remote-debugging-port=0", "about:blank"],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
-                env=own_home(self.profile, MOZ_CRASHREPORTER_DISABLE="1",
-                             PULSE_SERVER=self.sound.address))
+                preexec_fn=_dies_with_the_test, env=environment)
             self.socket = WebSocket(self._listening_port(), "/session")
             self.send("session.new", {"capabilities": {}})
             self.context = self.send("browsingContext.getTree", {})["contexts"][0]["context"]
@@ -401,7 +414,7 @@ class XServer:
             ["Xvfb", "-displayfd", str(writing), "-nolisten", "tcp", "-noreset",
              "-screen", "0", "1280x1024x24"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(writing,),
-            start_new_session=True)
+            start_new_session=True, preexec_fn=_dies_with_the_test)
         os.close(writing)
         number = b""
         try:
@@ -458,7 +471,8 @@ class WebKit(_Reading):
             self.port = free_port()
             self.process = subprocess.Popen(
                 [driver, f"--port={self.port}"], stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL, env=environment, start_new_session=True)
+                stderr=subprocess.DEVNULL, env=environment, start_new_session=True,
+                preexec_fn=_dies_with_the_test)
             deadline = time.monotonic() + 20
             while time.monotonic() < deadline and self.process.poll() is None:
                 try:

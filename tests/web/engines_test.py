@@ -10,6 +10,7 @@ Run one test in one engine: engines_test.py firefox EngineTest.test_the_title_is
 """
 
 import os
+import signal
 import sys
 import tempfile
 import time
@@ -164,4 +165,6 @@ if __name__ == "__main__":
     if len(sys.argv) < 2 or sys.argv[1] not in engines.ENGINES:
         sys.exit(f"usage: engines_test.py {{{','.join(engines.ENGINES)}}} [TEST...]")
     ENGINE = sys.argv.pop(1)
+    # Ended from outside (CTest's time-out), the test still ends its browser by its cleanups.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(f"ended by signal {number}"))
     unittest.main()
