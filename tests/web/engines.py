@@ -453,6 +453,7 @@ class WebKit(_Reading):
         self.x_server = None
         self.process = None
         self.session = None
+        self._connection = None
         try:
             self.x_server = XServer()
             environment["DISPLAY"] = self.x_server.display
@@ -484,15 +485,23 @@ class WebKit(_Reading):
         raise SessionError("WebKitWebDriver did not start")
 
     def request(self, method, path, body=None, timeout=60):
-        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
+        """One command, on the one connection kept open to the driver (a connection for each
+        of the tests' many quick commands would leave thousands in TIME_WAIT)."""
+        if self._connection is None:
+            self._connection = http.client.HTTPConnection("127.0.0.1", self.port)
+        self._connection.timeout = timeout
         try:
+            if self._connection.sock is not None:
+                self._connection.sock.settimeout(timeout)
             payload = None if body is None else json.dumps(body)
-            connection.request(method, path, payload,
-                               {"Content-Type": "application/json; charset=utf-8"})
-            answer = connection.getresponse()
+            self._connection.request(method, path, payload,
+                                     {"Content-Type": "application/json; charset=utf-8"})
+            answer = self._connection.getresponse()
             data = json.loads(answer.read() or b"{}")
-        finally:
-            connection.close()
+        except BaseException:
+            self._connection.close()
+            self._connection = None
+            raise
         value = data.get("value")
         if answer.status != 200:
             detail = value if not isinstance(value, dict) else \
@@ -541,6 +550,9 @@ class WebKit(_Reading):
             except (OSError, SessionError):
                 pass
             self.session = None
+        if self._connection is not None:
+            self._connection.close()
+            self._connection = None
         if self.process is not None:
             _end_group(self.process)
             self.process = None
