@@ -24,6 +24,7 @@ SITE = os.environ.get("GARVOK_SITE", "")
 REPLAY = os.environ.get("GARVOK_REPLAY", "")
 ENGINE = "chromium"
 
+
 class EngineTest(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.TemporaryDirectory(prefix=f"garvok-{ENGINE}-")
