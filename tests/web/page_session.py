@@ -18,7 +18,7 @@ import time
 import urllib.request
 import zlib
 
-CHROMIUM = os.environ.get("GARVOK_CHROMIUM", "/usr/lib/chromium/chromium")
+import browsers
 
 
 class SessionError(Exception):
@@ -77,11 +77,12 @@ class Browser:
     """Headless Chromium with one page, driven over the DevTools pipe."""
 
     def __init__(self):
+        program = browsers.chromium()
         self.profile = tempfile.mkdtemp(prefix="garvok-chromium-")
         to_browser_read, self._to_browser = os.pipe()
         self._from_browser, from_browser_write = os.pipe()
         arguments = [
-            CHROMIUM, "--headless=new", "--disable-gpu", "--no-first-run",
+            program, "--headless=new", "--disable-gpu", "--no-first-run",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--no-default-browser-check", f"--user-data-dir={self.profile}",
             "--remote-debugging-pipe", "about:blank"]
