@@ -10,6 +10,7 @@ Run one test in one engine: engines_test.py firefox EngineTest.test_the_title_is
 """
 
 import os
+import re
 import signal
 import sys
 import tempfile
@@ -17,7 +18,7 @@ import time
 import unittest
 
 import engines
-from page_session import Server, native_screen
+from page_session import Server, native_screen, session_header
 from watch_page_test import MATCH, key_times, link_text
 
 SITE = os.environ.get("GARVOK_SITE", "")
@@ -132,7 +133,7 @@ class EngineTest(unittest.TestCase):
         self.assertRegex(names[0], r"^garvok-\d{8}-\d{6}\.txt$")
         with open(os.path.join(self.browser.downloads, names[0])) as file:
             text = file.read()
-        self.assertRegex(text, r"^# A session of garvok [0-9.]+: replay it with garvok-replay\.\n"
+        self.assertRegex(text, "^" + re.escape(session_header(REPLAY)) +
                                r"clock \d\d:\d\d:\d\d\.\d{6}\n")
         self.assertEqual(len(key_times(text)), 3, text)
         # The verdict stands until a key.

@@ -331,6 +331,14 @@ def decode_png(data, name="the PNG"):
     return width, height, channels, b"".join(rows)
 
 
+def session_header(replay):
+    """The first line of a recording made by this build: the version garvok-replay gives, which
+    the page's build shares (a release's, or between releases the one with +dev and the commit)."""
+    version = subprocess.run([replay, "--version"], check=True, capture_output=True,
+                             text=True).stdout.split()[-1]
+    return f"# A session of garvok {version}: replay it with garvok-replay.\n"
+
+
 def native_screen(replay, script_lines, directory):
     """The native runner's screen at the script's `screen` line, as read_png gives it."""
     script = os.path.join(directory, "native.txt")

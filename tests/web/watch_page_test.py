@@ -18,7 +18,7 @@ import time
 import unittest
 import zlib
 
-from page_session import Browser, Server, SessionError, native_screen
+from page_session import Browser, Server, SessionError, native_screen, session_header
 
 SITE = os.environ.get("GARVOK_SITE", "")
 REPLAY = os.environ.get("GARVOK_REPLAY", "")
@@ -183,7 +183,7 @@ class WatchPageTest(unittest.TestCase):
         self.play_a_match_to_its_verdict()
         name, text = self.saved()
         self.assertRegex(name, r"^garvok-\d{8}-\d{6}\.txt$")
-        self.assertRegex(text, r"^# A session of garvok [0-9.]+: replay it with garvok-replay\.\n"
+        self.assertRegex(text, "^" + re.escape(session_header(REPLAY)) +
                                r"clock \d\d:\d\d:\d\d\.\d{6}\n")
         self.assertEqual(len(key_times(text)), 3, text)
         # The verdict stands until a key.
