@@ -10,8 +10,6 @@ namespace garvok {
 
 namespace {
 
-constexpr int kGraphicsColumns = 40;
-
 void require(bool condition) {
     if (!condition) {
         raise_illegal_function_call();
@@ -26,6 +24,7 @@ bool in_range(int value, int low, int high) {
 
 Display::Display(ScreenObserver* observer) : observer_(observer) {
     clear_text(pc_colour::kLightGrey, pc_colour::kBlack);
+    drawn_characters_.fill(kNoCharacter);
 }
 
 void Display::screen_changed() {
@@ -40,6 +39,30 @@ void Display::require_graphics_mode() const {
 
 const TextCell& Display::cell(int row, int column) const {
     return cells_[static_cast<std::size_t>((row - 1) * kMaxColumns + (column - 1))];
+}
+
+std::optional<std::uint8_t> Display::character_shown(int row, int column) const {
+    if (!in_graphics_mode() || !in_range(row, 1, kRows) || !in_range(column, 1, kGraphicsColumns)) {
+        return std::nullopt;
+    }
+    const std::int16_t drawn =
+        drawn_characters_[static_cast<std::size_t>((row - 1) * kGraphicsColumns + (column - 1))];
+    if (drawn == kNoCharacter) {
+        return std::nullopt;
+    }
+    const auto character = static_cast<std::uint8_t>(drawn);
+    const Glyph& rows = glyph(character);
+    const int left = kCellSize * (column - 1);
+    const int top = kCellSize * (row - 1);
+    for (int r = 0; r < kCellSize; ++r) {
+        for (int c = 0; c < kCellSize; ++c) {
+            const bool lit = (rows[static_cast<std::size_t>(r)] >> (7 - c)) & 1;
+            if (pixel(left + c, top + r) != (lit ? kDefaultColour : std::uint8_t{0})) {
+                return std::nullopt;
+            }
+        }
+    }
+    return character;
 }
 
 int Display::border_colour() const {
@@ -89,6 +112,7 @@ void Display::set_graphics_mode() {
     mode_ = ScreenMode::Graphics;
     columns_ = kGraphicsColumns;
     pixels_.fill(0);
+    drawn_characters_.fill(kNoCharacter);
     graphics_background_ = 0;
     palette_ = 1;
     cursor_row_ = 1;
@@ -125,6 +149,7 @@ void Display::set_graphics_colours(int background, int palette) {
 void Display::clear_screen() {
     if (in_graphics_mode()) {
         pixels_.fill(0);
+        drawn_characters_.fill(kNoCharacter);
         reset_pen();
     } else {
         clear_text(static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_));
@@ -144,6 +169,10 @@ void Display::scroll_up() {
     if (in_graphics_mode()) {
         std::copy(pixels_.begin() + kWidth * kCellSize, pixels_.end(), pixels_.begin());
         std::fill(pixels_.end() - kWidth * kCellSize, pixels_.end(), std::uint8_t{0});
+        std::copy(drawn_characters_.begin() + kGraphicsColumns, drawn_characters_.end(),
+                  drawn_characters_.begin());
+        std::fill(drawn_characters_.end() - kGraphicsColumns, drawn_characters_.end(),
+                  kNoCharacter);
         return;
     }
     std::copy(cells_.begin() + kMaxColumns, cells_.end(), cells_.begin());
@@ -172,6 +201,8 @@ void Display::draw_glyph_cell(int row, int column, std::uint8_t character) {
             write_pixel(left + c, top + r, lit ? kDefaultColour : std::uint8_t{0});
         }
     }
+    drawn_characters_[static_cast<std::size_t>((row - 1) * kGraphicsColumns + (column - 1))] =
+        character;
 }
 
 // A character past the last column wraps to the start of the next row.

@@ -1,6 +1,7 @@
 #include "platform/terminal/cell_composer.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "platform/screen/charset.h"
@@ -57,6 +58,9 @@ CellComposer::Layout CellComposer::layout_of(const Display& display) const {
         layout.kind = Layout::Kind::HalfBlocks;
         layout.width = 8 * blocks;
         layout.height = 5 * blocks;
+        // Where each pixel stands for two or more emulated ones across, a letter's 8 x 8 pixels
+        // come out 4 x 4 or fewer, too few to read: the text is shown as its characters.
+        layout.text_as_characters = 2 * layout.width <= Display::kWidth;
     } else if (display.in_graphics_mode() || (colour && exact_fits && forty_columns)) {
         layout.kind = Layout::Kind::HalfBlocks;
         layout.width = Display::kWidth;
@@ -86,7 +90,7 @@ void CellComposer::compose_everything(const Display& display) {
         wanted_.dirty[static_cast<std::size_t>(row)] = {0, wanted_.size.columns - 1};
     }
     if (layout_.kind == Layout::Kind::TooSmall) {
-        compose_too_small_line();
+        compose_too_small_request();
         return;
     }
     std::fill(wanted_.cells.begin(), wanted_.cells.end(), TerminalCell::blank(layout_.surround));
@@ -110,6 +114,11 @@ void CellComposer::compose_everything(const Display& display) {
     for (int row = 0; row < content_.rows; ++row) {
         compose_half_block_cells(row, {0, layout_.width - 1});
     }
+    if (layout_.text_as_characters) {
+        text_characters_.fill(kNoCharacter);
+        see_text_characters(display, false);
+        compose_text_characters(true);
+    }
 }
 
 void CellComposer::compose_changes(const Display& display) {
@@ -129,6 +138,9 @@ void CellComposer::compose_changes(const Display& display) {
                 recompose_pixels(changed, y, y);
             }
         }
+        if (layout_.text_as_characters) {
+            see_text_characters(display, true);
+        }
     } else {
         // 40-column text in half blocks, changed while it is drawn: 8 x 8 pixels a character.
         for (int row = 0; row < Display::kRows; ++row) {
@@ -144,22 +156,26 @@ void CellComposer::compose_changes(const Display& display) {
     for (int row = 0; row < content_.rows; ++row) {
         compose_half_block_cells(row, recompose_[static_cast<std::size_t>(row)]);
     }
+    if (layout_.text_as_characters) {
+        compose_text_characters(false);
+    }
 }
 
-void CellComposer::compose_too_small_line() {
+// What a terminal too small for the game shows: the request (TooSmallRequest) in the
+// terminal's own colours.
+void CellComposer::compose_too_small_request() {
     std::fill(wanted_.cells.begin(), wanted_.cells.end(),
               TerminalCell::blank(TerminalCell::kDefaultColour));
-    if (wanted_.size.rows == 0) {
-        return;
-    }
-    const int length = std::min(static_cast<int>(kTooSmallLine.size()), wanted_.size.columns);
-    const Area line = centred(length, 1);
-    for (int i = 0; i < length; ++i) {
-        const auto character = static_cast<char32_t>(kTooSmallLine[static_cast<std::size_t>(i)]);
-        wanted_.at(line.top, line.left + i) =
-            character == U' ' ? TerminalCell::blank(TerminalCell::kDefaultColour)
-                              : TerminalCell{character, TerminalCell::kDefaultColour,
-                                             TerminalCell::kDefaultColour};
+    request_.lay_out(wanted_.size, terminal_);
+    for (const TooSmallRequest::Line& line : request_.lines()) {
+        for (std::size_t i = 0; i < line.text.size(); ++i) {
+            const char c = line.text[i];
+            if (c != ' ' && c != TooSmallRequest::kUnbreakable) {
+                wanted_.at(line.row, line.column + static_cast<int>(i)) = {
+                    static_cast<char32_t>(c), TerminalCell::kDefaultColour,
+                    TerminalCell::kDefaultColour};
+            }
+        }
     }
 }
 
@@ -300,6 +316,99 @@ std::uint8_t CellComposer::block_colour(int x, int y) const {
         }
     }
     return rule_.of(counts);
+}
+
+// The cells that show one cell of the graphics text (0-based), in the reduced picture's
+// columns and rows of cells: those whose upper left emulated pixel lies in it, so that no two
+// text cells share a cell.
+CellComposer::Area CellComposer::text_cell_area(int row, int column) const {
+    const auto first_column_from = [&](int x) {
+        if (x >= Display::kWidth) {
+            return layout_.width;
+        }
+        const int at = pixel_of_column_[static_cast<std::size_t>(x)];
+        return block_columns_[static_cast<std::size_t>(at)] < x ? at + 1 : at;
+    };
+    const auto first_row_from = [&](int y) {
+        if (y >= Display::kHeight) {
+            return content_.rows;
+        }
+        const int at = pixel_of_row_[static_cast<std::size_t>(y)] / 2;
+        return block_rows_[static_cast<std::size_t>(2 * at)] < y ? at + 1 : at;
+    };
+    const int left = first_column_from(column * Display::kCellSize);
+    const int top = first_row_from(row * Display::kCellSize);
+    return {left, top, first_column_from((column + 1) * Display::kCellSize) - left,
+            first_row_from((row + 1) * Display::kCellSize) - top};
+}
+
+// Notes which character each text cell shows now. With `mark_changes`, a cell whose character
+// came, went or changed is composed again whole, from its pixels first.
+void CellComposer::see_text_characters(const Display& display, bool mark_changes) {
+    for (int row = 0; row < Display::kRows; ++row) {
+        for (int column = 0; column < Display::kGraphicsColumns; ++column) {
+            const std::optional<std::uint8_t> shown = display.character_shown(row + 1, column + 1);
+            const std::int16_t now = shown ? std::int16_t{*shown} : kNoCharacter;
+            std::int16_t& seen = text_characters_[static_cast<std::size_t>(
+                row * Display::kGraphicsColumns + column)];
+            if (now == seen) {
+                continue;
+            }
+            seen = now;
+            if (mark_changes) {
+                recompose_pixels(
+                    {column * Display::kCellSize, (column + 1) * Display::kCellSize - 1},
+                    row * Display::kCellSize, (row + 1) * Display::kCellSize - 1);
+            }
+        }
+    }
+}
+
+// Whether any of the area's cells is being composed again.
+bool CellComposer::recomposed(const Area& area) const {
+    for (int row = area.top; row < area.top + area.rows; ++row) {
+        const Span& span = recompose_[static_cast<std::size_t>(row)];
+        if (!span.empty() && span.first < area.left + area.columns && span.last >= area.left) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The text's characters over the half blocks, each in the colour of the pixels its glyph
+// lights on the colour of the unlit ones, in the first of its cells, the others blank: all of
+// them (`everything`), or those whose cells were composed again.
+void CellComposer::compose_text_characters(bool everything) {
+    const bool colour = depth_ != ColourDepth::Monochrome;
+    const std::uint8_t ink =
+        colour ? layout_.pixel_colours[Display::kDefaultColour] : TerminalCell::kDefaultColour;
+    const std::uint8_t paper = colour ? layout_.pixel_colours[0] : TerminalCell::kDefaultColour;
+    for (int row = 0; row < Display::kRows; ++row) {
+        for (int column = 0; column < Display::kGraphicsColumns; ++column) {
+            const std::int16_t shown = text_characters_[static_cast<std::size_t>(
+                row * Display::kGraphicsColumns + column)];
+            if (shown == kNoCharacter) {
+                continue;
+            }
+            const Area area = text_cell_area(row, column);
+            if (area.rows <= 0 || area.columns <= 0 || (!everything && !recomposed(area))) {
+                continue;
+            }
+            for (int r = area.top; r < area.top + area.rows; ++r) {
+                const int at = content_.top + r;
+                for (int c = area.left; c < area.left + area.columns; ++c) {
+                    wanted_.at(at, content_.left + c) = TerminalCell::blank(paper);
+                }
+                wanted_.dirty[static_cast<std::size_t>(at)].cover(
+                    content_.left + area.left, content_.left + area.left + area.columns - 1);
+            }
+            const char32_t character = cp437_to_unicode(static_cast<std::uint8_t>(shown));
+            if (character != U' ') {
+                wanted_.at(content_.top + area.top, content_.left + area.left) = {character, ink,
+                                                                                  paper};
+            }
+        }
+    }
 }
 
 TerminalCell CellComposer::half_block(std::uint8_t upper, std::uint8_t lower,
