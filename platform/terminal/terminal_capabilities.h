@@ -27,4 +27,10 @@ ColourDepth colour_depth(int terminfo_colours, std::string_view colorterm);
 // or names a terminal that cannot place the cursor (TERM=dumb).
 ColourDepth probe_terminal(int fd);
 
+// Whether the terminal takes UTF-8, by the character set of the locale that LC_ALL, LC_CTYPE
+// or LANG name (a locale not installed here counts by its name). Throws TerminalError, with
+// the line to show, when it does not: the picture's blocks and the keys' characters are UTF-8.
+// The program's own locale stays as it was.
+void require_utf8_terminal();
+
 }  // namespace garvok

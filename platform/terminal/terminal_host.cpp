@@ -54,6 +54,7 @@ void leave_signals_to_the_host() {
 ColourDepth probe_before_anything(bool monochrome) {
     leave_signals_to_the_host();
     const ColourDepth depth = probe_terminal(STDOUT_FILENO);
+    require_utf8_terminal();
     return monochrome ? ColourDepth::Monochrome : depth;
 }
 
