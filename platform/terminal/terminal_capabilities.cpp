@@ -90,6 +90,19 @@ void require_utf8_terminal() {
                         "); set a UTF-8 locale such as C.UTF-8");
 }
 
+bool sends_alt_in_eighth_bit(int fd) {
+    const char* term = std::getenv("TERM");
+    const char* xterm = std::getenv("XTERM_VERSION");
+    int status = 0;
+    if (term == nullptr || xterm == nullptr || xterm[0] == '\0' ||
+        setupterm(term, fd, &status) != OK) {
+        return false;
+    }
+    const bool meta_key = tigetflag("km") > 0 && has_string_capability("smm");
+    del_curterm(cur_term);
+    return meta_key;
+}
+
 ColourDepth colour_depth(int terminfo_colours, std::string_view colorterm) {
     if (terminfo_colours < kFewestColours) {
         return ColourDepth::Monochrome;

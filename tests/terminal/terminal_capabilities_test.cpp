@@ -88,6 +88,24 @@ TEST_F(TerminfoProbe, ReadsColoursOfKnownTerminals) {
     EXPECT_EQ(probe_terminal(-1), ColourDepth::Colours16);
 }
 
+TEST_F(TerminfoProbe, OnlyXtermItselfSendsAltInTheEighthBit) {
+    const char* xterm = std::getenv("XTERM_VERSION");
+    const std::optional<std::string> saved =
+        xterm ? std::optional<std::string>(xterm) : std::nullopt;
+    setenv("XTERM_VERSION", "XTerm(379)", 1);
+    setenv("TERM", "xterm-256color", 1);
+    EXPECT_TRUE(sends_alt_in_eighth_bit(-1));
+    setenv("TERM", "screen", 1);  // a meta key, but no meta mode: ESC before the key
+    EXPECT_FALSE(sends_alt_in_eighth_bit(-1));
+    setenv("TERM", "linux", 1);
+    EXPECT_FALSE(sends_alt_in_eighth_bit(-1));
+    // Another terminal that gives itself xterm's TERM.
+    unsetenv("XTERM_VERSION");
+    setenv("TERM", "xterm-256color", 1);
+    EXPECT_FALSE(sends_alt_in_eighth_bit(-1));
+    restore("XTERM_VERSION", saved);
+}
+
 TEST_F(TerminfoProbe, RefusesTerminalsThatCannotPlay) {
     EXPECT_EQ(refusal("dumb"), "the terminal TERM=dumb cannot place the cursor");
     EXPECT_EQ(refusal("no-such-terminal"),

@@ -1334,6 +1334,64 @@ TEST_F(TerminalPlay, MatchTextsReadAsCharactersAtEightyByTwentyFiveAnd160By50) {
     expect_terminal_given_back(pane, 0, {}, 80);
 }
 
+TEST_F(TerminalPlay, EveryKeyThatSendsSomethingIsAKeyThatReplays) {
+    // Bytes as xterm, rxvt and the Linux console send them, each one lane change: xterm's Alt+x
+    // (U+00F8, its eighth bit set), a character and a byte that the PC cannot type, rxvt's
+    // Shift+Up, Ctrl+Up and Shift+F3, keypad 5 with Num Lock off in xterm's form and the
+    // console's. The recording names each so that it replays to the same log (the PC has no
+    // code of its own for Shift+Up or Ctrl+Up: they are Up).
+    const TestScratch dir("terminal-every-key");
+    const std::string script = (dir / "session.script").string();
+    const std::string log = (dir / "session.log").string();
+    TmuxPane pane(80, 25, garvok_from_shell({"--record", script, "--log", log}), colour_terminal());
+    ASSERT_EQ(pane.failure(), "");
+    ASSERT_EQ(wait_for_text(pane, title_dump(), Colours::Rgb), "");
+    pane.send_keys({"Space"});
+    ASSERT_EQ(wait_for_picture(pane, 80, playfield_colours, in_match_text_at_80), "")
+        << "the playfield";
+    const std::vector<std::vector<std::string>> keys = {
+        {"-H", "c3", "b8"},                    // xterm's Alt+x
+        {"-H", "e2", "82", "ac"},              // the euro sign
+        {"-H", "ff"},                          // a byte that is no character
+        {"-H", "1b", "5b", "61"},              // rxvt's Shift+Up, ESC [ a
+        {"-H", "1b", "4f", "61"},              // rxvt's Ctrl+Up, ESC O a
+        {"-H", "1b", "5b", "32", "35", "7e"},  // rxvt's Shift+F3, ESC [ 25 ~
+        {"-H", "1b", "5b", "45"},              // keypad 5, ESC [ E
+        {"-H", "1b", "5b", "47"},              // keypad 5, ESC [ G
+    };
+    for (const std::vector<std::string>& key : keys) {
+        std::this_thread::sleep_for(300ms);
+        pane.send_keys(key);
+    }
+    std::this_thread::sleep_for(300ms);
+    pane.send_keys({"Escape"});
+    press_until_ended(pane, "x");
+    expect_terminal_given_back(pane, 0, {}, 80);
+
+    const std::string recorded = read_file(script);
+    const std::vector<std::string> expected = {"space", "scan 45", "code 26", "code 26", "up",
+                                               "up",    "scan 86", "scan 76", "scan 76", "esc"};
+    const std::vector<std::string> taken = recorded_keys(recorded);
+    ASSERT_GT(taken.size(), expected.size()) << listed(taken);
+    EXPECT_EQ(std::vector<std::string>(
+                  taken.begin(), taken.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+              expected)
+        << listed(taken);
+    const auto out = dir / "replay.out";
+    EXPECT_EQ(run_command(shell_quoted(GARVOK_REPLAY) + " " + shell_quoted(script) + " > " +
+                          shell_quoted(out.string())),
+              0)
+        << recorded;
+    EXPECT_EQ(read_file(out), read_file(log)) << "recording:\n" << recorded;
+    // Each key was a lane change: a click of 200 Hz in the log.
+    std::istringstream lines(read_file(log));
+    int clicks = 0;
+    for (std::string line; std::getline(lines, line);) {
+        clicks += line.find(" tone 200 ") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_GE(clicks, static_cast<int>(keys.size())) << read_file(log);
+}
+
 TEST_F(TerminalPlay, AltWithAKeyDuringAMatchIsThatKeyAndNotEsc) {
     // Alt with keys as tmux sends them (ESC and the key's bytes; raw bytes where tmux has no
     // name): each is one lane change, with the PC's Alt code where it has one, and only Alt+Esc,
