@@ -20,6 +20,20 @@ bool in_range(int value, int low, int high) {
     return value >= low && value <= high;
 }
 
+// For each row of a glyph, its eight pixels as print_text draws them in graphics mode (a lit
+// pixel is value 3, an unlit one 0), leftmost first, as the bytes of the pixel plane hold them.
+using GlyphRowPixels = std::array<std::uint8_t, Display::kCellSize>;
+constexpr std::array<GlyphRowPixels, 256> glyph_row_pixels() {
+    std::array<GlyphRowPixels, 256> rows{};
+    for (std::size_t bits = 0; bits < rows.size(); ++bits) {
+        for (std::size_t c = 0; c < Display::kCellSize; ++c) {
+            rows[bits][c] = ((bits >> (7 - c)) & 1) != 0 ? Display::kDefaultColour : 0;
+        }
+    }
+    return rows;
+}
+constexpr std::array<GlyphRowPixels, 256> kGlyphRowPixels = glyph_row_pixels();
+
 }  // namespace
 
 Display::Display(ScreenObserver* observer) : observer_(observer) {
@@ -55,11 +69,9 @@ std::optional<std::uint8_t> Display::character_shown(int row, int column) const 
     const int left = kCellSize * (column - 1);
     const int top = kCellSize * (row - 1);
     for (int r = 0; r < kCellSize; ++r) {
-        for (int c = 0; c < kCellSize; ++c) {
-            const bool lit = (rows[static_cast<std::size_t>(r)] >> (7 - c)) & 1;
-            if (pixel(left + c, top + r) != (lit ? kDefaultColour : std::uint8_t{0})) {
-                return std::nullopt;
-            }
+        const GlyphRowPixels& drawn_row = kGlyphRowPixels[rows[static_cast<std::size_t>(r)]];
+        if (!std::equal(drawn_row.begin(), drawn_row.end(), &pixels_[index(left, top + r)])) {
+            return std::nullopt;
         }
     }
     return character;
