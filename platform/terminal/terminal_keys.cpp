@@ -196,15 +196,15 @@ constexpr std::array<NumberedKey, 8> kShiftedNumberedKeys = {{
     {34, PcKey::F10},
 }};
 
-// Keypad 5 with Num Lock off has no key of the PC's own: its place's scan code.
+// Keypad 5 with Num Lock off moves no cursor: its keystroke is 0 and the key's own scan code.
 constexpr std::uint8_t kKeypadCentre = 76;
 
-// The keys that terminals other than xterm send in forms of their own: rxvt's Shift and Ctrl
+// The keys that terminals send in forms of their own besides xterm's: rxvt's Shift and Ctrl
 // with an arrow (ESC [ a, ESC O a ...), its numbered keys with Shift, Ctrl or both (ESC [ 3 $,
 // ESC [ 11 ^, ESC [ 23 @), F13 to F20 as Shift with F3 to F10, and keypad 5 with Num Lock off
-// (xterm's ESC [ E and ESC O E, the Linux console's ESC [ G, rxvt's ESC O u), whatever shift
-// keys are held, as the keypad's other keys. `number` is the sequence's first value, `alt`
-// whether ESC came twice.
+// (xterm's ESC [ E and ESC O E, the Linux console's ESC [ G, rxvt's ESC O u), which, as the
+// keypad's other keys, gives its one keystroke whatever shift keys are held. `number` is the
+// sequence's first value, `values` how many it has, `alt` whether ESC came twice.
 std::optional<KeyDown> other_terminals_key(bool control_sequence, std::uint8_t final_byte,
                                            int number, int values, bool alt) {
     if (values == 0) {
