@@ -20,14 +20,14 @@ namespace garvok {
 // the wait ends before it completes is Alt with [ or O, and what followed it is read as keys.
 // A terminal sends nothing for Shift, Ctrl, Alt or the lock keys alone, and no key-up.
 //
+// Pure: no I/O and no clock of its own. The host hands it each read of standard input with the
+// time of that read, calls flush() after each wait and wakes at deadline().
+//
 // xterm sends Alt with a key as the key's character with its eighth bit set (its meta mode):
 // a character U+0080 to U+00FF. Where the terminal says it does that, every such character is
 // that key with Alt; elsewhere those that code page 437 lacks are (Alt+X comes as U+00F8, which
 // the PC cannot type), and the others are typed. Any other character the PC cannot type, and
 // any byte that is no character, is still a keystroke: code page 437's substitute character.
-//
-// Pure: no I/O and no clock of its own. The host hands it each read of standard input with the
-// time of that read, calls flush() after each wait and wakes at deadline().
 class TerminalKeys {
 public:
     // A lone ESC counts as the Esc key once this long passes with nothing after it; a sequence
