@@ -81,9 +81,31 @@ private:
     void recompose_pixels(Span columns, int top, int bottom);
     void compose_half_block_cells(int row, Span columns);
     std::uint8_t block_colour(int x, int y) const;
+    // Graphics text shown as characters: a run of the text's cells on one row that reads as
+    // one string, from column `first` (0-based), `count` cells.
+    struct TextRun {
+        int first = 0;
+        int count = 0;
+        bool operator==(const TextRun&) const = default;
+    };
+    // The runs of one row, from the left. Runs are apart by at least one cell, so a row of 40
+    // cells holds at most 20.
+    struct TextRuns {
+        std::array<TextRun, (Display::kGraphicsColumns + 1) / 2> runs{};
+        int count = 0;
+        bool operator==(const TextRuns&) const = default;
+    };
+
     Area text_cell_area(int row, int column) const;
+    Area text_run_area(int row, const TextRun& run) const;
     void see_text_characters(const Display& display, bool mark_changes);
+    bool text_letter(int row, int column) const;
+    bool text_blank(int row, int column) const;
+    TextRuns text_runs_of(int row) const;
+    void see_text_runs(bool mark_changes);
     void compose_text_characters(bool everything);
+    void compose_text_run(int row, const TextRun& run, std::uint8_t ink, std::uint8_t paper);
+    void compose_blank_text_area(const Area& area, std::uint8_t paper);
     bool recomposed(const Area& area) const;
     TerminalCell half_block(std::uint8_t upper, std::uint8_t lower, std::uint8_t background) const;
 
@@ -109,6 +131,8 @@ private:
     // shows, row by row; kNoCharacter where the cell shows its pixels.
     static constexpr std::int16_t kNoCharacter = -1;
     std::array<std::int16_t, Display::kRows * Display::kGraphicsColumns> text_characters_{};
+    // And the runs each row of them makes, as the last frame showed them.
+    std::array<TextRuns, Display::kRows> text_runs_{};
 };
 
 }  // namespace garvok

@@ -507,6 +507,20 @@ int cells_that_differ(const VtScreen& a, const VtScreen& b) {
     return differ;
 }
 
+// The row's characters without the blanks after the last.
+std::u32string trimmed(std::u32string row) {
+    row.erase(row.find_last_not_of(U' ') + 1);
+    return row;
+}
+
+std::string utf8_of(const std::u32string& text) {
+    std::string bytes;
+    for (const char32_t c : text) {
+        append_utf8(bytes, c);
+    }
+    return bytes;
+}
+
 // Text that the game printed on a graphics screen, at its 1-based row and column.
 struct PrintedText {
     int row;
@@ -537,9 +551,60 @@ int first_block_from(int from, int count, int emulated) {
     return pixel;
 }
 
+// A run of a printed text that reads as one string: from its `first` character (0-based),
+// `count` of them.
+struct TextRun {
+    std::size_t first;
+    std::size_t count;
+};
+
+// The runs of a text: from each character that is not a blank to the last before more than two
+// blanks or the text's end.
+std::vector<TextRun> runs_of(std::string_view text) {
+    std::vector<TextRun> runs;
+    std::size_t at = text.find_first_not_of(' ');
+    while (at != std::string_view::npos) {
+        std::size_t end = at;
+        for (;;) {
+            const std::size_t word_end = std::min(text.find(' ', end), text.size());
+            end = word_end;
+            const std::size_t next = text.find_first_not_of(' ', word_end);
+            if (next == std::string_view::npos || next - word_end > 2) {
+                break;
+            }
+            end = next;
+        }
+        runs.push_back({at, end - at});
+        at = text.find_first_not_of(' ', end);
+    }
+    return runs;
+}
+
+TEST(TerminalPicture, PrintedTextRunsAreItsWordsApartByAtMostTwoBlanks) {
+    struct Case {
+        std::string_view text;
+        std::vector<std::pair<std::size_t, std::size_t>> runs;
+    };
+    const Case cases[] = {
+        {"Garvok Wins!", {{0, 12}}},
+        {"Drawn  Game!", {{0, 12}}},
+        {" 8 ", {{1, 1}}},
+        {"ab   cd ", {{0, 2}, {5, 2}}},
+        {"   ", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::size_t, std::size_t>> runs;
+        for (const TextRun& run : runs_of(c.text)) {
+            runs.emplace_back(run.first, run.count);
+        }
+        EXPECT_EQ(runs, c.runs) << c.text;
+    }
+}
+
 // Whether the half blocks' picture from (left, top), `width` x `height` pixels, shows each text
-// as its characters: each in the first cell whose pixels start in its 8 x 8, in the colour of
-// pixel value 3 on that of 0, and the rest of those cells blank in the colour of 0.
+// as its characters: each run of it (runs_of) as its string in the first row of the cells whose
+// pixels start in its 8 x 8 cells, centred there, in the colour of pixel value 3 on that of 0;
+// the rest of those cells, and those of the text's other blanks, blank in the colour of 0.
 std::string characters_difference(const Terminal& terminal, const std::vector<PrintedText>& texts,
                                   int left, int top, int width, int height, int ink, int paper) {
     const bool colour = terminal.depth != ColourDepth::Monochrome;
@@ -547,23 +612,33 @@ std::string characters_difference(const Terminal& terminal, const std::vector<Pr
     const VtColour background = colour ? shown_colour(terminal.depth, paper) : VtColour{};
     const int rows = (height + 1) / 2;
     for (const PrintedText& text : texts) {
-        for (std::size_t i = 0; i < text.text.size(); ++i) {
-            const int column = text.column - 1 + static_cast<int>(i);
-            const int first_x = first_block_from(8 * column, width, Display::kWidth);
-            const int end_x = first_block_from(8 * column + 8, width, Display::kWidth);
-            const int first_row = (first_block_from(8 * (text.row - 1), height, 200) + 1) / 2;
-            const int end_row = (first_block_from(8 * text.row, height, 200) + 1) / 2;
-            for (int row = first_row; row < std::min(end_row, rows); ++row) {
-                for (int x = first_x; x < end_x; ++x) {
-                    const bool first = row == first_row && x == first_x;
-                    const char32_t character = first ? static_cast<char32_t>(text.text[i]) : U' ';
-                    const VtCell expected{character, foreground, background};
-                    if (!shows(terminal.screen.cell(top + row, left + x), expected)) {
-                        return "'" + std::string(1, text.text[i]) + "' of \"" +
-                               std::string(text.text) + "\": the cell of row " +
-                               std::to_string(row) + ", column " + std::to_string(x) +
-                               " of the picture";
-                    }
+        const int first_row = (first_block_from(8 * (text.row - 1), height, 200) + 1) / 2;
+        const int end_row = std::min((first_block_from(8 * text.row, height, 200) + 1) / 2, rows);
+        // The characters each cell should show, by the cells of text cells from the text's first.
+        const int text_left = first_block_from(8 * (text.column - 1), width, Display::kWidth);
+        const int text_end = first_block_from(
+            8 * (text.column - 1 + static_cast<int>(text.text.size())), width, Display::kWidth);
+        std::u32string shown(static_cast<std::size_t>(text_end - text_left), U' ');
+        for (const TextRun& run : runs_of(text.text)) {
+            const int column = text.column - 1 + static_cast<int>(run.first);
+            const int run_left = first_block_from(8 * column, width, Display::kWidth);
+            const int run_end = first_block_from(8 * (column + static_cast<int>(run.count)), width,
+                                                 Display::kWidth);
+            const int start = run_left + (run_end - run_left - static_cast<int>(run.count)) / 2;
+            for (std::size_t i = 0; i < run.count; ++i) {
+                shown[static_cast<std::size_t>(start - text_left) + i] =
+                    static_cast<char32_t>(text.text[run.first + i]);
+            }
+        }
+        for (int row = first_row; row < end_row; ++row) {
+            for (int x = text_left; x < text_end; ++x) {
+                const char32_t character =
+                    row == first_row ? shown[static_cast<std::size_t>(x - text_left)] : U' ';
+                const VtCell expected{character, foreground, background};
+                if (!shows(terminal.screen.cell(top + row, left + x), expected)) {
+                    return "\"" + std::string(text.text) + "\": the cell of row " +
+                           std::to_string(row) + ", column " + std::to_string(x) +
+                           " of the picture";
                 }
             }
         }
@@ -572,8 +647,9 @@ std::string characters_difference(const Terminal& terminal, const std::vector<Pr
 }
 
 TEST(TerminalPicture, TextOnAGraphicsScreenShowsAsItsCharactersWhereLettersCannotShow) {
-    const std::vector<PrintedText> texts = {
-        {3, 4, "Garvok:"}, {5, 6, " 8 "}, {11, 15, "Garvok Wins!"}, {15, 15, "Bye!"}};
+    const std::vector<PrintedText> texts = {{3, 4, "Garvok:"},        {5, 6, " 8 "},
+                                            {11, 15, "Garvok Wins!"}, {13, 15, "Drawn  Game!"},
+                                            {15, 15, "Bye!"},         {17, 4, "ab   cd"}};
     const Display display = printed_on_a_panel(texts);
     struct Case {
         TerminalSize size;
@@ -604,6 +680,18 @@ TEST(TerminalPicture, TextOnAGraphicsScreenShowsAsItsCharactersWhereLettersCanno
                           panel));
     }
 
+    // At 80 x 25 each text cell is two cells across and one down: the rows read as the words,
+    // each string in the middle of the cells its text cells take.
+    Terminal at_80(ColourDepth::TrueColour, {80, 25});
+    at_80.show(display);
+    const auto row = [&](int at) { return utf8_of(trimmed(at_80.screen.row_text(at))); };
+    EXPECT_EQ(row(2), std::string(9, ' ') + "Garvok:");
+    EXPECT_EQ(row(4), std::string(12, ' ') + "8");
+    EXPECT_EQ(row(10), std::string(34, ' ') + "Garvok Wins!");
+    EXPECT_EQ(row(12), std::string(34, ' ') + "Drawn  Game!");
+    EXPECT_EQ(row(14), std::string(30, ' ') + "Bye!");
+    EXPECT_EQ(row(16), std::string(7, ' ') + "ab" + std::string(8, ' ') + "cd");
+
     // Where the letters show in the half blocks, from 168 x 53 cells on, the picture is the
     // pixels' alone.
     for (const TerminalSize size : {TerminalSize{168, 53}, TerminalSize{200, 60}}) {
@@ -617,10 +705,11 @@ TEST(TerminalPicture, TextOnAGraphicsScreenShowsAsItsCharactersWhereLettersCanno
 }
 
 TEST(TerminalPicture, TextDrawnOverOrClearedShowsItsPixelsAgain) {
-    // A line through one letter, a box over another, the screen cleared: frame after frame the
-    // terminal shows what a terminal drawn whole from the screen shows, the letters drawn over
-    // as their pixels and the others still as characters.
-    Display display = printed_on_a_panel({{11, 15, "Garvok Wins!"}});
+    // A line through one letter, a box over another, a score that grows and shrinks, a result
+    // printed over another, the screen cleared: frame after frame the terminal shows what a
+    // terminal drawn whole from the screen shows, the letters drawn over as their pixels and the
+    // others still as their string, placed anew.
+    Display display = printed_on_a_panel({{11, 15, "Garvok Wins!"}, {5, 6, " 9 "}});
     Terminal terminal(ColourDepth::TrueColour, {80, 25});
     terminal.show(display);
     const auto same_as_drawn_whole = [&] {
@@ -628,26 +717,57 @@ TEST(TerminalPicture, TextDrawnOverOrClearedShowsItsPixelsAgain) {
         fresh.show(display);
         return cells_that_differ(fresh.screen, terminal.screen);
     };
+    // The row's characters from `column` on, as many as `text` has.
+    const auto reads = [&](int row, int column, std::string_view text) {
+        return utf8_of(terminal.screen.row_text(row).substr(static_cast<std::size_t>(column),
+                                                            text.size())) == text;
+    };
+    const auto shows_anywhere = [&](int row, char32_t character) {
+        return terminal.screen.row_text(row).find(character) != std::u32string::npos;
+    };
+    EXPECT_TRUE(reads(10, 34, "Garvok Wins!"));
     display.draw_line(116, 80, 116, 87, 2);  // through the 'G' (column 15: pixels 112 to 119)
     terminal.show(display);
     EXPECT_EQ(same_as_drawn_whole(), 0);
     EXPECT_NE(terminal.screen.cell(10, 28).character, U'G');
-    EXPECT_EQ(terminal.screen.cell(10, 30).character, U'a');
+    EXPECT_FALSE(shows_anywhere(10, U'G'));
+    EXPECT_TRUE(reads(10, 35, "arvok Wins!"));
     display.fill_box(200, 80, 207, 87, 3);  // over the '!' (column 26)
     terminal.show(display);
     EXPECT_EQ(same_as_drawn_whole(), 0);
     EXPECT_NE(terminal.screen.cell(10, 50).character, U'!');
-    EXPECT_EQ(terminal.screen.cell(10, 48).character, U's');
+    EXPECT_FALSE(shows_anywhere(10, U'!'));
+    EXPECT_TRUE(reads(10, 35, "arvok Wins"));
     // The same letter printed again over the line shows as its character again.
     display.locate(11, 15);
     display.print_text("G", false);
     terminal.show(display);
     EXPECT_EQ(same_as_drawn_whole(), 0);
-    EXPECT_EQ(terminal.screen.cell(10, 28).character, U'G');
+    EXPECT_TRUE(reads(10, 33, "Garvok Wins"));
+    // A score of two figures takes two text cells, and one again.
+    EXPECT_TRUE(reads(4, 12, "9 "));
+    for (const std::string_view score : {" 10 ", " 8 "}) {
+        display.locate(5, 6);
+        display.print_text(score, false);
+        terminal.show(display);
+        EXPECT_EQ(same_as_drawn_whole(), 0) << score;
+    }
+    EXPECT_TRUE(reads(4, 12, "8   "));
+    display.locate(5, 6);
+    display.print_text(" 10 ", false);
+    terminal.show(display);
+    EXPECT_TRUE(reads(4, 13, "10"));
+    // Another result printed over it.
+    display.locate(11, 15);
+    display.print_text("Drawn  Game!", false);
+    terminal.show(display);
+    EXPECT_EQ(same_as_drawn_whole(), 0);
+    EXPECT_TRUE(reads(10, 34, "Drawn  Game!"));
     display.clear_screen();
     terminal.show(display);
     EXPECT_EQ(same_as_drawn_whole(), 0);
     EXPECT_EQ(terminal.screen.cell(10, 30).character, U' ');
+    EXPECT_EQ(utf8_of(trimmed(terminal.screen.row_text(10))), "");
 }
 
 TEST(TerminalPicture, AWholeRedrawSetsEachColourOnceAndMovesOnlyAfterTheLastColumn) {
@@ -833,20 +953,6 @@ TEST(TerminalPicture, ResizeAndRedrawWholeStartFromAClearedScreen) {
         fresh.show(display);
         EXPECT_EQ(cells_that_differ(fresh.screen, resized), 0);
     }
-}
-
-// The row's characters without the blanks after the last.
-std::u32string trimmed(std::u32string row) {
-    row.erase(row.find_last_not_of(U' ') + 1);
-    return row;
-}
-
-std::string utf8_of(const std::u32string& text) {
-    std::string bytes;
-    for (const char32_t c : text) {
-        append_utf8(bytes, c);
-    }
-    return bytes;
 }
 
 TEST(TerminalPicture, BelowTheSmallestSizeTheWayOutShowsFirstAtAnySize) {
