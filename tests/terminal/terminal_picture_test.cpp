@@ -22,6 +22,7 @@
 #include "platform/terminal/terminal_colours.h"
 #include "programs/garvok-replay/replay_runner.h"
 #include "tests/support/collecting_log.h"
+#include "tests/terminal/text_runs.h"
 #include "tests/terminal/vt_screen.h"
 
 namespace garvok {
@@ -551,56 +552,6 @@ int first_block_from(int from, int count, int emulated) {
     return pixel;
 }
 
-// A run of a printed text that reads as one string: from its `first` character (0-based),
-// `count` of them.
-struct TextRun {
-    std::size_t first;
-    std::size_t count;
-};
-
-// The runs of a text: from each character that is not a blank to the last before more than two
-// blanks or the text's end.
-std::vector<TextRun> runs_of(std::string_view text) {
-    std::vector<TextRun> runs;
-    std::size_t at = text.find_first_not_of(' ');
-    while (at != std::string_view::npos) {
-        std::size_t end = at;
-        for (;;) {
-            const std::size_t word_end = std::min(text.find(' ', end), text.size());
-            end = word_end;
-            const std::size_t next = text.find_first_not_of(' ', word_end);
-            if (next == std::string_view::npos || next - word_end > 2) {
-                break;
-            }
-            end = next;
-        }
-        runs.push_back({at, end - at});
-        at = text.find_first_not_of(' ', end);
-    }
-    return runs;
-}
-
-TEST(TerminalPicture, PrintedTextRunsAreItsWordsApartByAtMostTwoBlanks) {
-    struct Case {
-        std::string_view text;
-        std::vector<std::pair<std::size_t, std::size_t>> runs;
-    };
-    const Case cases[] = {
-        {"Garvok Wins!", {{0, 12}}},
-        {"Drawn  Game!", {{0, 12}}},
-        {" 8 ", {{1, 1}}},
-        {"ab   cd ", {{0, 2}, {5, 2}}},
-        {"   ", {}},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::pair<std::size_t, std::size_t>> runs;
-        for (const TextRun& run : runs_of(c.text)) {
-            runs.emplace_back(run.first, run.count);
-        }
-        EXPECT_EQ(runs, c.runs) << c.text;
-    }
-}
-
 // Whether the half blocks' picture from (left, top), `width` x `height` pixels, shows each text
 // as its characters: each run of it (runs_of) as its string in the first row of the cells whose
 // pixels start in its 8 x 8 cells, centred there, in the colour of pixel value 3 on that of 0;
@@ -619,7 +570,7 @@ std::string characters_difference(const Terminal& terminal, const std::vector<Pr
         const int text_end = first_block_from(
             8 * (text.column - 1 + static_cast<int>(text.text.size())), width, Display::kWidth);
         std::u32string shown(static_cast<std::size_t>(text_end - text_left), U' ');
-        for (const TextRun& run : runs_of(text.text)) {
+        for (const test::TextRun& run : test::runs_of(text.text)) {
             const int column = text.column - 1 + static_cast<int>(run.first);
             const int run_left = first_block_from(8 * column, width, Display::kWidth);
             const int run_end = first_block_from(8 * (column + static_cast<int>(run.count)), width,

@@ -37,6 +37,7 @@
 #include "tests/terminal/pane_cells.h"
 #include "tests/terminal/png_pixels.h"
 #include "tests/terminal/test_scratch.h"
+#include "tests/terminal/text_runs.h"
 #include "tests/terminal/tmux_pane.h"
 
 namespace garvok::test {
@@ -1060,14 +1061,14 @@ struct TextCells {
     int down;
 };
 
-// The characters that the pane shows for `length` text cells from (row, column), 1-based: the
-// first cell of each.
-std::string read_text(const PaneCells& cells, TextCells each, int row, int column,
-                      std::size_t length) {
+// The characters of the first row of the pane's cells that `length` text cells from
+// (row, column), 1-based, take.
+std::string read_cells(const PaneCells& cells, TextCells each, int row, int column,
+                       std::size_t length) {
     std::string text;
-    for (std::size_t i = 0; i < length; ++i) {
-        const int at = each.across * (column - 1 + static_cast<int>(i));
-        const int line = each.down * (row - 1);
+    const int line = each.down * (row - 1);
+    const int first = each.across * (column - 1);
+    for (int at = first; at < first + each.across * static_cast<int>(length); ++at) {
         if (line < cells.height() && at < cells.width) {
             text += utf8_of(cells.at(line, at).character);
         }
@@ -1075,28 +1076,50 @@ std::string read_text(const PaneCells& cells, TextCells each, int row, int colum
     return text;
 }
 
-// What is wrong with the text as the pane shows it (empty if nothing): each character in the
-// first of its cells, white on the playfield's dark grey, the others blanks in dark grey.
+// The same without the blanks at either end.
+std::string read_words(const PaneCells& cells, TextCells each, int row, int column,
+                       std::size_t length) {
+    std::string text = read_cells(cells, each, row, column, length);
+    text.erase(text.find_last_not_of(' ') + 1);
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+}
+
+// What the first row of the cells that a printed text's text cells take should read: each run
+// of it (runs_of) as its string in the middle of its text cells' cells, blanks around.
+std::string cells_of_text(TextCells each, std::string_view text) {
+    std::string cells(static_cast<std::size_t>(each.across) * text.size(), ' ');
+    for (const TextRun& run : runs_of(text)) {
+        const std::size_t across = static_cast<std::size_t>(each.across);
+        const std::size_t start = across * run.first + (across * run.count - run.count) / 2;
+        cells.replace(start, run.count, text.substr(run.first, run.count));
+    }
+    return cells;
+}
+
+// What is wrong with the text as the pane shows it (empty if nothing): it reads as its words,
+// each run of it in the middle of the cells its text cells take, white on the playfield's dark
+// grey, the other cells blanks in dark grey.
 std::string text_problem(const PaneCells& cells, TextCells each, const ScreenText& shown) {
-    const std::string read = read_text(cells, each, shown.row, shown.column, shown.text.size());
-    if (read != shown.text) {
-        return "\"" + read + "\" instead of \"" + shown.text + "\" at row " +
+    std::string words = shown.text;
+    words.erase(words.find_last_not_of(' ') + 1);
+    words.erase(0, words.find_first_not_of(' '));
+    const std::string read = read_cells(cells, each, shown.row, shown.column, shown.text.size());
+    const std::string expected = cells_of_text(each, shown.text);
+    if (read.find(words) == std::string::npos || read != expected) {
+        return "\"" + read + "\" instead of \"" + expected + "\" at row " +
                std::to_string(shown.row) + ", column " + std::to_string(shown.column);
     }
-    for (std::size_t i = 0; i < shown.text.size(); ++i) {
-        for (int down = 0; down < each.down; ++down) {
-            for (int across = 0; across < each.across; ++across) {
-                const Cell& cell =
-                    cells.at(each.down * (shown.row - 1) + down,
-                             each.across * (shown.column - 1 + static_cast<int>(i)) + across);
-                const bool first = down == 0 && across == 0;
-                if ((!first && cell.character != U' ') ||
-                    cell.background != CellColour::rgb(0x555555) ||
-                    (cell.character != U' ' && cell.foreground != CellColour::rgb(0xFFFFFF))) {
-                    return "\"" + shown.text + "\": a cell of its " + std::to_string(i + 1) +
-                           "th character is '" + utf8_of(cell.character) + "' " +
-                           describe(cell.foreground) + " on " + describe(cell.background);
-                }
+    for (int down = 0; down < each.down; ++down) {
+        for (int across = 0; across < each.across * static_cast<int>(shown.text.size()); ++across) {
+            const Cell& cell = cells.at(each.down * (shown.row - 1) + down,
+                                        each.across * (shown.column - 1) + across);
+            if ((down > 0 && cell.character != U' ') ||
+                cell.background != CellColour::rgb(0x555555) ||
+                (cell.character != U' ' && cell.foreground != CellColour::rgb(0xFFFFFF))) {
+                return "\"" + shown.text + "\": its cell " + std::to_string(across) + " of row " +
+                       std::to_string(down) + " is '" + utf8_of(cell.character) + "' " +
+                       describe(cell.foreground) + " on " + describe(cell.background);
             }
         }
     }
@@ -1116,12 +1139,12 @@ std::string texts_problem(const PaneCells& cells, TextCells each,
 // The verdict's texts as the pane shows them once its result is up: the scores, the result that
 // they make and a parting line of that result's; empty if the result is not up yet.
 std::vector<ScreenText> verdict_texts(const PaneCells& cells, TextCells each) {
-    const std::string garvok = read_text(cells, each, 5, 6, 3);
-    const std::string driver = read_text(cells, each, 5, 31, 3);
-    const std::string result = read_text(cells, each, 11, 15, 12);
+    // A score is printed with a blank before and after it: " 8 ", " 12 ".
+    const std::string garvok = read_words(cells, each, 5, 6, 4);
+    const std::string driver = read_words(cells, each, 5, 31, 4);
+    const std::string result = read_words(cells, each, 11, 15, 12);
     const auto score = [](const std::string& text) {
-        return text.find_first_not_of(" 0123456789") == std::string::npos &&
-                       text.find_first_of("0123456789") != std::string::npos
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos
                    ? std::stoi(text)
                    : -1;
     };
@@ -1141,10 +1164,12 @@ std::vector<ScreenText> verdict_texts(const PaneCells& cells, TextCells each) {
         expected == "Driver Wins!"
             ? std::vector<std::string>{"Go out!", "I hate you!", "I'll defeat you!"}
             : std::vector<std::string>{"See you soon!", "See you later!", "Bye!", "Goodbye!"};
-    std::vector<ScreenText> texts = {
-        {5, 6, garvok}, {5, 31, driver}, {11, 15, expected}, {15, 15, "a parting line"}};
+    std::vector<ScreenText> texts = {{5, 6, " " + garvok + " "},
+                                     {5, 31, " " + driver + " "},
+                                     {11, 15, expected},
+                                     {15, 15, "a parting line"}};
     for (const std::string& line : parting_lines) {
-        if (read_text(cells, each, 15, 15, line.size() + 1) == line + " ") {
+        if (read_words(cells, each, 15, 15, line.size()) == line) {
             texts.back().text = line;
         }
     }
