@@ -24,8 +24,9 @@ namespace garvok {
 //   pixels at a time, two a cell, in half blocks too), each pixel in the colour that stands out
 //   most of the block of emulated pixels it stands for (BlockColour); where that leaves a letter
 //   4 x 4 pixels or fewer (up to 160 x 50 cells), the text the game printed shows as its
-//   characters at their places instead, each in the first of the cells its 8 x 8 pixels take,
-//   the others blank;
+//   characters at their places instead: the characters of one row that make a text (words
+//   apart by one blank or two) as one string in the middle of the cells their 8 x 8 pixels
+//   take, the others blank;
 // - text: as its characters in 80 x 25 cells, a 40-column character followed by a blank in its
 //   colours; so too 40-column text in a colour terminal smaller than kExact;
 // - below kSmallest: nothing but the request for a larger terminal (TooSmallRequest).
