@@ -10,8 +10,6 @@ namespace garvok {
 
 namespace {
 
-constexpr int kGraphicsColumns = 40;
-
 void require(bool condition) {
     if (!condition) {
         raise_illegal_function_call();
@@ -22,10 +20,25 @@ bool in_range(int value, int low, int high) {
     return value >= low && value <= high;
 }
 
+// For each row of a glyph, its eight pixels as print_text draws them in graphics mode (a lit
+// pixel is value 3, an unlit one 0), leftmost first, as the bytes of the pixel plane hold them.
+using GlyphRowPixels = std::array<std::uint8_t, Display::kCellSize>;
+constexpr std::array<GlyphRowPixels, 256> glyph_row_pixels() {
+    std::array<GlyphRowPixels, 256> rows{};
+    for (std::size_t bits = 0; bits < rows.size(); ++bits) {
+        for (std::size_t c = 0; c < Display::kCellSize; ++c) {
+            rows[bits][c] = ((bits >> (7 - c)) & 1) != 0 ? Display::kDefaultColour : 0;
+        }
+    }
+    return rows;
+}
+constexpr std::array<GlyphRowPixels, 256> kGlyphRowPixels = glyph_row_pixels();
+
 }  // namespace
 
 Display::Display(ScreenObserver* observer) : observer_(observer) {
     clear_text(pc_colour::kLightGrey, pc_colour::kBlack);
+    drawn_characters_.fill(kNoCharacter);
 }
 
 void Display::screen_changed() {
@@ -40,6 +53,28 @@ void Display::require_graphics_mode() const {
 
 const TextCell& Display::cell(int row, int column) const {
     return cells_[static_cast<std::size_t>((row - 1) * kMaxColumns + (column - 1))];
+}
+
+std::optional<std::uint8_t> Display::character_shown(int row, int column) const {
+    if (!in_graphics_mode() || !in_range(row, 1, kRows) || !in_range(column, 1, kGraphicsColumns)) {
+        return std::nullopt;
+    }
+    const std::int16_t drawn =
+        drawn_characters_[static_cast<std::size_t>((row - 1) * kGraphicsColumns + (column - 1))];
+    if (drawn == kNoCharacter) {
+        return std::nullopt;
+    }
+    const auto character = static_cast<std::uint8_t>(drawn);
+    const Glyph& rows = glyph(character);
+    const int left = kCellSize * (column - 1);
+    const int top = kCellSize * (row - 1);
+    for (int r = 0; r < kCellSize; ++r) {
+        const GlyphRowPixels& drawn_row = kGlyphRowPixels[rows[static_cast<std::size_t>(r)]];
+        if (!std::equal(drawn_row.begin(), drawn_row.end(), &pixels_[index(left, top + r)])) {
+            return std::nullopt;
+        }
+    }
+    return character;
 }
 
 int Display::border_colour() const {
@@ -89,6 +124,7 @@ void Display::set_graphics_mode() {
     mode_ = ScreenMode::Graphics;
     columns_ = kGraphicsColumns;
     pixels_.fill(0);
+    drawn_characters_.fill(kNoCharacter);
     graphics_background_ = 0;
     palette_ = 1;
     cursor_row_ = 1;
@@ -125,6 +161,7 @@ void Display::set_graphics_colours(int background, int palette) {
 void Display::clear_screen() {
     if (in_graphics_mode()) {
         pixels_.fill(0);
+        drawn_characters_.fill(kNoCharacter);
         reset_pen();
     } else {
         clear_text(static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_));
@@ -144,6 +181,10 @@ void Display::scroll_up() {
     if (in_graphics_mode()) {
         std::copy(pixels_.begin() + kWidth * kCellSize, pixels_.end(), pixels_.begin());
         std::fill(pixels_.end() - kWidth * kCellSize, pixels_.end(), std::uint8_t{0});
+        std::copy(drawn_characters_.begin() + kGraphicsColumns, drawn_characters_.end(),
+                  drawn_characters_.begin());
+        std::fill(drawn_characters_.end() - kGraphicsColumns, drawn_characters_.end(),
+                  kNoCharacter);
         return;
     }
     std::copy(cells_.begin() + kMaxColumns, cells_.end(), cells_.begin());
@@ -172,6 +213,8 @@ void Display::draw_glyph_cell(int row, int column, std::uint8_t character) {
             write_pixel(left + c, top + r, lit ? kDefaultColour : std::uint8_t{0});
         }
     }
+    drawn_characters_[static_cast<std::size_t>((row - 1) * kGraphicsColumns + (column - 1))] =
+        character;
 }
 
 // A character past the last column wraps to the start of the next row.

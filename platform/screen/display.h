@@ -61,6 +61,7 @@ public:
     static constexpr int kHeight = 200;
     static constexpr int kRows = 25;
     static constexpr int kMaxColumns = 80;
+    static constexpr int kGraphicsColumns = 40;  // the text's columns in graphics mode
     // A character cell is 8 x 8 pixels, in text and in graphics mode alike.
     static constexpr int kCellSize = 8;
     static constexpr std::uint8_t kDefaultColour = 3;
@@ -111,8 +112,15 @@ public:
     int graphics_palette() const { return palette_; }
     // The 16-colour number a pixel value shows in graphics mode.
     int colour_of_pixel_value(std::uint8_t value) const;
+    // Graphics mode: the character that print_text last drew in a cell (1-based), while the
+    // cell's pixels still show it as drawn (its glyph lit in pixel value 3 on 0). None where no
+    // character has been drawn since the screen was last cleared, or something has been drawn
+    // over it since: for a host whose picture is too small to show letters.
+    std::optional<std::uint8_t> character_shown(int row, int column) const;
 
 private:
+    static constexpr std::int16_t kNoCharacter = -1;
+
     static constexpr std::size_t index(int x, int y) {
         return static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x);
     }
@@ -137,6 +145,8 @@ private:
     int graphics_background_ = 0;
     int palette_ = 1;
     PenState pen_{};
+    // Graphics mode: the character last drawn in each cell, row by row; kNoCharacter for none.
+    std::array<std::int16_t, kRows * kGraphicsColumns> drawn_characters_{};
 };
 
 }  // namespace garvok

@@ -1,6 +1,7 @@
 #include "platform/terminal/cell_composer.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "platform/screen/charset.h"
@@ -57,6 +58,9 @@ CellComposer::Layout CellComposer::layout_of(const Display& display) const {
         layout.kind = Layout::Kind::HalfBlocks;
         layout.width = 8 * blocks;
         layout.height = 5 * blocks;
+        // Where each pixel stands for two or more emulated ones across, a letter's 8 x 8 pixels
+        // come out 4 x 4 or fewer, too few to read: the text is shown as its characters.
+        layout.text_as_characters = 2 * layout.width <= Display::kWidth;
     } else if (display.in_graphics_mode() || (colour && exact_fits && forty_columns)) {
         layout.kind = Layout::Kind::HalfBlocks;
         layout.width = Display::kWidth;
@@ -86,7 +90,7 @@ void CellComposer::compose_everything(const Display& display) {
         wanted_.dirty[static_cast<std::size_t>(row)] = {0, wanted_.size.columns - 1};
     }
     if (layout_.kind == Layout::Kind::TooSmall) {
-        compose_too_small_line();
+        compose_too_small_request();
         return;
     }
     std::fill(wanted_.cells.begin(), wanted_.cells.end(), TerminalCell::blank(layout_.surround));
@@ -110,6 +114,12 @@ void CellComposer::compose_everything(const Display& display) {
     for (int row = 0; row < content_.rows; ++row) {
         compose_half_block_cells(row, {0, layout_.width - 1});
     }
+    if (layout_.text_as_characters) {
+        text_characters_.fill(kNoCharacter);
+        see_text_characters(display, false);
+        see_text_runs(false);
+        compose_text_characters(true);
+    }
 }
 
 void CellComposer::compose_changes(const Display& display) {
@@ -129,6 +139,10 @@ void CellComposer::compose_changes(const Display& display) {
                 recompose_pixels(changed, y, y);
             }
         }
+        if (layout_.text_as_characters) {
+            see_text_characters(display, true);
+            see_text_runs(true);
+        }
     } else {
         // 40-column text in half blocks, changed while it is drawn: 8 x 8 pixels a character.
         for (int row = 0; row < Display::kRows; ++row) {
@@ -144,22 +158,26 @@ void CellComposer::compose_changes(const Display& display) {
     for (int row = 0; row < content_.rows; ++row) {
         compose_half_block_cells(row, recompose_[static_cast<std::size_t>(row)]);
     }
+    if (layout_.text_as_characters) {
+        compose_text_characters(false);
+    }
 }
 
-void CellComposer::compose_too_small_line() {
+// What a terminal too small for the game shows: the request (TooSmallRequest) in the
+// terminal's own colours.
+void CellComposer::compose_too_small_request() {
     std::fill(wanted_.cells.begin(), wanted_.cells.end(),
               TerminalCell::blank(TerminalCell::kDefaultColour));
-    if (wanted_.size.rows == 0) {
-        return;
-    }
-    const int length = std::min(static_cast<int>(kTooSmallLine.size()), wanted_.size.columns);
-    const Area line = centred(length, 1);
-    for (int i = 0; i < length; ++i) {
-        const auto character = static_cast<char32_t>(kTooSmallLine[static_cast<std::size_t>(i)]);
-        wanted_.at(line.top, line.left + i) =
-            character == U' ' ? TerminalCell::blank(TerminalCell::kDefaultColour)
-                              : TerminalCell{character, TerminalCell::kDefaultColour,
-                                             TerminalCell::kDefaultColour};
+    request_.lay_out(wanted_.size, terminal_);
+    for (const TooSmallRequest::Line& line : request_.lines()) {
+        for (std::size_t i = 0; i < line.text.size(); ++i) {
+            const char c = line.text[i];
+            if (c != ' ' && c != TooSmallRequest::kUnbreakable) {
+                wanted_.at(line.row, line.column + static_cast<int>(i)) = {
+                    static_cast<char32_t>(c), TerminalCell::kDefaultColour,
+                    TerminalCell::kDefaultColour};
+            }
+        }
     }
 }
 
@@ -300,6 +318,219 @@ std::uint8_t CellComposer::block_colour(int x, int y) const {
         }
     }
     return rule_.of(counts);
+}
+
+// The cells that show one cell of the graphics text (0-based), in the reduced picture's
+// columns and rows of cells: those whose upper left emulated pixel lies in it, so that no two
+// text cells share a cell.
+CellComposer::Area CellComposer::text_cell_area(int row, int column) const {
+    const auto first_column_from = [&](int x) {
+        if (x >= Display::kWidth) {
+            return layout_.width;
+        }
+        const int at = pixel_of_column_[static_cast<std::size_t>(x)];
+        return block_columns_[static_cast<std::size_t>(at)] < x ? at + 1 : at;
+    };
+    const auto first_row_from = [&](int y) {
+        if (y >= Display::kHeight) {
+            return content_.rows;
+        }
+        const int at = pixel_of_row_[static_cast<std::size_t>(y)] / 2;
+        return block_rows_[static_cast<std::size_t>(2 * at)] < y ? at + 1 : at;
+    };
+    const int left = first_column_from(column * Display::kCellSize);
+    const int top = first_row_from(row * Display::kCellSize);
+    return {left, top, first_column_from((column + 1) * Display::kCellSize) - left,
+            first_row_from((row + 1) * Display::kCellSize) - top};
+}
+
+// Notes which character each text cell shows now. With `mark_changes`, a cell whose character
+// came, went or changed is composed again whole, from its pixels first.
+void CellComposer::see_text_characters(const Display& display, bool mark_changes) {
+    for (int row = 0; row < Display::kRows; ++row) {
+        for (int column = 0; column < Display::kGraphicsColumns; ++column) {
+            const std::optional<std::uint8_t> shown = display.character_shown(row + 1, column + 1);
+            const std::int16_t now = shown ? std::int16_t{*shown} : kNoCharacter;
+            std::int16_t& seen = text_characters_[static_cast<std::size_t>(
+                row * Display::kGraphicsColumns + column)];
+            if (now == seen) {
+                continue;
+            }
+            seen = now;
+            if (mark_changes) {
+                recompose_pixels(
+                    {column * Display::kCellSize, (column + 1) * Display::kCellSize - 1},
+                    row * Display::kCellSize, (row + 1) * Display::kCellSize - 1);
+            }
+        }
+    }
+}
+
+// Whether any of the area's cells is being composed again.
+bool CellComposer::recomposed(const Area& area) const {
+    for (int row = area.top; row < area.top + area.rows; ++row) {
+        const Span& span = recompose_[static_cast<std::size_t>(row)];
+        if (!span.empty() && span.first < area.left + area.columns && span.last >= area.left) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a text cell (0-based) shows a character that lights some of its pixels, and whether
+// it shows one that lights none (a blank, as the game prints between words).
+bool CellComposer::text_letter(int row, int column) const {
+    const std::int16_t shown =
+        text_characters_[static_cast<std::size_t>(row * Display::kGraphicsColumns + column)];
+    return shown != kNoCharacter && !text_blank(row, column);
+}
+
+bool CellComposer::text_blank(int row, int column) const {
+    const std::int16_t shown =
+        text_characters_[static_cast<std::size_t>(row * Display::kGraphicsColumns + column)];
+    if (shown == kNoCharacter) {
+        return false;
+    }
+    const Glyph& rows = glyph(static_cast<std::uint8_t>(shown));
+    return std::all_of(rows.begin(), rows.end(), [](std::uint8_t bits) { return bits == 0; });
+}
+
+// The runs of one row of the text (0-based): each from a character that shows to the last that
+// does before a cell that shows none or more than two blanks. Words apart by one blank, or by
+// two as in the draw's "Drawn  Game!", read as one string; blanks at either end of a run are
+// left out of it.
+CellComposer::TextRuns CellComposer::text_runs_of(int row) const {
+    constexpr int kJoinedBlanks = 2;
+    constexpr int kColumns = Display::kGraphicsColumns;
+    TextRuns runs;
+    for (int column = 0; column < kColumns;) {
+        if (!text_letter(row, column)) {
+            ++column;
+            continue;
+        }
+        int end = column + 1;  // after the run's last character that shows
+        while (end < kColumns) {
+            if (text_letter(row, end)) {
+                ++end;
+                continue;
+            }
+            int after = end;
+            while (after < kColumns && after - end <= kJoinedBlanks && text_blank(row, after)) {
+                ++after;
+            }
+            if (after - end > kJoinedBlanks || after == kColumns || !text_letter(row, after)) {
+                break;
+            }
+            end = after;
+        }
+        runs.runs[static_cast<std::size_t>(runs.count++)] = {column, end - column};
+        column = end;
+    }
+    return runs;
+}
+
+// Notes the runs each row of the text makes now. With `mark_changes`, where a row's runs are
+// not those of the last frame, the cells its runs took then are composed again, from their
+// pixels first: a string that grew, shrank or split is placed anew.
+void CellComposer::see_text_runs(bool mark_changes) {
+    for (int row = 0; row < Display::kRows; ++row) {
+        const TextRuns now = text_runs_of(row);
+        TextRuns& seen = text_runs_[static_cast<std::size_t>(row)];
+        if (now == seen) {
+            continue;
+        }
+        for (int i = 0; mark_changes && i < seen.count; ++i) {
+            const TextRun& run = seen.runs[static_cast<std::size_t>(i)];
+            recompose_pixels(
+                {run.first * Display::kCellSize, (run.first + run.count) * Display::kCellSize - 1},
+                row * Display::kCellSize, (row + 1) * Display::kCellSize - 1);
+        }
+        seen = now;
+    }
+}
+
+// The cells that show a run of the text: those of its text cells.
+CellComposer::Area CellComposer::text_run_area(int row, const TextRun& run) const {
+    const Area first = text_cell_area(row, run.first);
+    const Area last = text_cell_area(row, run.first + run.count - 1);
+    return {first.left, first.top, last.left + last.columns - first.left, first.rows};
+}
+
+// The text's characters over the half blocks, in the colour of the pixels a glyph lights on the
+// colour of the unlit ones: each run as its string, the text's other blanks as blank cells; all
+// of them (`everything`), or those whose cells were composed again.
+void CellComposer::compose_text_characters(bool everything) {
+    const bool colour = depth_ != ColourDepth::Monochrome;
+    const std::uint8_t ink =
+        colour ? layout_.pixel_colours[Display::kDefaultColour] : TerminalCell::kDefaultColour;
+    const std::uint8_t paper = colour ? layout_.pixel_colours[0] : TerminalCell::kDefaultColour;
+    for (int row = 0; row < Display::kRows; ++row) {
+        const TextRuns& runs = text_runs_[static_cast<std::size_t>(row)];
+        int next_run = 0;
+        for (int column = 0; column < Display::kGraphicsColumns; ++column) {
+            if (next_run < runs.count &&
+                runs.runs[static_cast<std::size_t>(next_run)].first == column) {
+                const TextRun& run = runs.runs[static_cast<std::size_t>(next_run++)];
+                if (everything || recomposed(text_run_area(row, run))) {
+                    compose_text_run(row, run, ink, paper);
+                }
+                column += run.count - 1;
+                continue;
+            }
+            if (!text_blank(row, column)) {
+                continue;
+            }
+            const Area area = text_cell_area(row, column);
+            if (everything || recomposed(area)) {
+                compose_blank_text_area(area, paper);
+            }
+        }
+    }
+}
+
+// A run of the text as its string in the first row of the cells its text cells take, centred
+// there, the rest of those cells blank. Where each text cell takes one cell or none, each
+// character is in the first of its text cell's cells.
+void CellComposer::compose_text_run(int row, const TextRun& run, std::uint8_t ink,
+                                    std::uint8_t paper) {
+    const Area area = text_run_area(row, run);
+    if (area.rows <= 0 || area.columns <= 0) {
+        return;
+    }
+    compose_blank_text_area(area, paper);
+    const bool centred_string = area.columns > run.count;
+    for (int i = 0; i < run.count; ++i) {
+        const int column = run.first + i;
+        const auto character = cp437_to_unicode(static_cast<std::uint8_t>(
+            text_characters_[static_cast<std::size_t>(row * Display::kGraphicsColumns + column)]));
+        if (text_blank(row, column)) {
+            continue;
+        }
+        int at = area.left + (area.columns - run.count) / 2 + i;
+        if (!centred_string) {
+            const Area own = text_cell_area(row, column);
+            if (own.columns <= 0) {
+                continue;
+            }
+            at = own.left;
+        }
+        wanted_.at(content_.top + area.top, content_.left + at) = {character, ink, paper};
+    }
+}
+
+// The cells of an area blank in the colour of the text's unlit pixels.
+void CellComposer::compose_blank_text_area(const Area& area, std::uint8_t paper) {
+    if (area.rows <= 0 || area.columns <= 0) {
+        return;
+    }
+    for (int r = area.top; r < area.top + area.rows; ++r) {
+        const int at = content_.top + r;
+        for (int c = area.left; c < area.left + area.columns; ++c) {
+            wanted_.at(at, content_.left + c) = TerminalCell::blank(paper);
+        }
+        wanted_.dirty[static_cast<std::size_t>(at)].cover(
+            content_.left + area.left, content_.left + area.left + area.columns - 1);
+    }
 }
 
 TerminalCell CellComposer::half_block(std::uint8_t upper, std::uint8_t lower,

@@ -10,6 +10,7 @@
 #include "platform/terminal/screen_changes.h"
 #include "platform/terminal/terminal_capabilities.h"
 #include "platform/terminal/terminal_cells.h"
+#include "platform/terminal/too_small_request.h"
 
 namespace garvok {
 
@@ -23,9 +24,6 @@ public:
     // The smallest terminal the screen is drawn in, and the one it is drawn pixel-exact in.
     static constexpr TerminalSize kSmallest{80, 25};
     static constexpr TerminalSize kExact{320, 100};
-    // What a smaller terminal shows, centred.
-    static constexpr std::string_view kTooSmallLine =
-        "Make the terminal at least 80 x 25 to play, or press ESC to quit";
 
     explicit CellComposer(ColourDepth depth);
 
@@ -67,6 +65,7 @@ private:
         std::uint8_t border = 0;                      // the PC colour around the picture
         std::uint8_t surround = 0;                    // and the cells' colour there
         std::array<std::uint8_t, 4> pixel_colours{};  // graphics: each value's PC colour
+        bool text_as_characters = false;  // graphics: the text's cells as their characters
         bool operator==(const Layout&) const = default;
     };
 
@@ -74,7 +73,7 @@ private:
     Layout layout_of(const Display& display) const;
     void compose_everything(const Display& display);
     void compose_changes(const Display& display);
-    void compose_too_small_line();
+    void compose_too_small_request();
     void compose_text_cells(const Display& display, int row, Span columns);
     void compose_text_pixels(const Display& display, int row, Span columns);
     void compose_pixels(const Display& display, int y, Span columns);
@@ -82,6 +81,32 @@ private:
     void recompose_pixels(Span columns, int top, int bottom);
     void compose_half_block_cells(int row, Span columns);
     std::uint8_t block_colour(int x, int y) const;
+    // Graphics text shown as characters: a run of the text's cells on one row that reads as
+    // one string, from column `first` (0-based), `count` cells.
+    struct TextRun {
+        int first = 0;
+        int count = 0;
+        bool operator==(const TextRun&) const = default;
+    };
+    // The runs of one row, from the left. Runs are apart by at least one cell, so a row of 40
+    // cells holds at most 20.
+    struct TextRuns {
+        std::array<TextRun, (Display::kGraphicsColumns + 1) / 2> runs{};
+        int count = 0;
+        bool operator==(const TextRuns&) const = default;
+    };
+
+    Area text_cell_area(int row, int column) const;
+    Area text_run_area(int row, const TextRun& run) const;
+    void see_text_characters(const Display& display, bool mark_changes);
+    bool text_letter(int row, int column) const;
+    bool text_blank(int row, int column) const;
+    TextRuns text_runs_of(int row) const;
+    void see_text_runs(bool mark_changes);
+    void compose_text_characters(bool everything);
+    void compose_text_run(int row, const TextRun& run, std::uint8_t ink, std::uint8_t paper);
+    void compose_blank_text_area(const Area& area, std::uint8_t paper);
+    bool recomposed(const Area& area) const;
     TerminalCell half_block(std::uint8_t upper, std::uint8_t lower, std::uint8_t background) const;
 
     const ColourDepth depth_;
@@ -101,6 +126,13 @@ private:
     std::array<int, Display::kHeight> pixel_of_row_{};
     std::array<Span, (Display::kHeight + 1) / 2> recompose_{};
     BlockColour rule_{0};
+    TooSmallRequest request_;
+    // Graphics text shown as characters: the character each cell of the 25 x 40 text grid
+    // shows, row by row; kNoCharacter where the cell shows its pixels.
+    static constexpr std::int16_t kNoCharacter = -1;
+    std::array<std::int16_t, Display::kRows * Display::kGraphicsColumns> text_characters_{};
+    // And the runs each row of them makes, as the last frame showed them.
+    std::array<TextRuns, Display::kRows> text_runs_{};
 };
 
 }  // namespace garvok

@@ -27,4 +27,17 @@ ColourDepth colour_depth(int terminfo_colours, std::string_view colorterm);
 // or names a terminal that cannot place the cursor (TERM=dumb).
 ColourDepth probe_terminal(int fd);
 
+// Whether the terminal sends Alt with a key as the key's character with its eighth bit set:
+// xterm itself (XTERM_VERSION, which xterm sets for what it runs), whose terminfo entry has a
+// meta key (km) and a meta mode (smm), and which by default sends Alt so. Terminals that only
+// borrow xterm's TERM send ESC before the key instead, and type their Latin-1 letters as they
+// are. TERM must name a terminal that terminfo knows (probe_terminal first).
+bool sends_alt_in_eighth_bit(int fd);
+
+// Whether the terminal takes UTF-8, by the character set of the locale that LC_ALL, LC_CTYPE
+// or LANG name (a locale not installed here counts by its name). Throws TerminalError, with
+// the line to show, when it does not: the picture's blocks and the keys' characters are UTF-8.
+// The program's own locale stays as it was.
+void require_utf8_terminal();
+
 }  // namespace garvok

@@ -54,6 +54,7 @@ void leave_signals_to_the_host() {
 ColourDepth probe_before_anything(bool monochrome) {
     leave_signals_to_the_host();
     const ColourDepth depth = probe_terminal(STDOUT_FILENO);
+    require_utf8_terminal();
     return monochrome ? ColourDepth::Monochrome : depth;
 }
 
@@ -64,7 +65,8 @@ TerminalHost::TerminalHost(const TerminalHostOptions& options)
       depth_(probe_before_anything(options.monochrome)),
       audio_(clock_, options.mute || remote_session(), NoSoundLine::HeldBack),
       session_(STDIN_FILENO, STDOUT_FILENO),
-      picture_(depth_) {
+      picture_(depth_),
+      keys_(sends_alt_in_eighth_bit(STDOUT_FILENO)) {
     status_title_.reserve(kLongestTitle);
     title_bytes_.reserve(kTitleRoom);
     if (!options.mute && remote_session()) {

@@ -167,6 +167,77 @@ std::optional<PcKey> numbered_key(int number) {
     return std::nullopt;
 }
 
+// rxvt's Shift and Ctrl with an arrow: ESC [ and ESC O with the arrow's letter in lower case.
+std::optional<PcKey> rxvt_arrow(std::uint8_t final_byte) {
+    switch (final_byte) {
+        case 'a': return PcKey::Up;
+        case 'b': return PcKey::Down;
+        case 'c': return PcKey::Right;
+        case 'd': return PcKey::Left;
+        default: return std::nullopt;
+    }
+}
+
+// The VT220's F13 to F20 (ESC [ 25 ~ to ESC [ 34 ~), which rxvt sends for Shift with F3 to F10
+// (its Shift+F1 and Shift+F2 are F11 and F12's own).
+constexpr std::array<NumberedKey, 8> kShiftedNumberedKeys = {{
+    {25, PcKey::F3},
+    {26, PcKey::F4},
+    {28, PcKey::F5},
+    {29, PcKey::F6},
+    {31, PcKey::F7},
+    {32, PcKey::F8},
+    {33, PcKey::F9},
+    {34, PcKey::F10},
+}};
+
+// Keypad 5 with Num Lock off moves no cursor: its keystroke is 0 and the key's own scan code.
+constexpr std::uint8_t kKeypadCentre = 76;
+
+// The keys that terminals send in forms of their own besides xterm's: rxvt's Shift and Ctrl
+// with an arrow (ESC [ a, ESC O a ...), its numbered keys with Shift, Ctrl or both (ESC [ 3 $,
+// ESC [ 11 ^, ESC [ 23 @), F13 to F20 as Shift with F3 to F10, and keypad 5 with Num Lock off
+// (xterm's ESC [ E and ESC O E, the Linux console's ESC [ G, rxvt's ESC O u), which, as the
+// keypad's other keys, gives its one keystroke whatever shift keys are held. `number` is the
+// sequence's first value, `values` how many it has, `alt` whether ESC came twice.
+std::optional<KeyDown> other_terminals_key(bool control_sequence, std::uint8_t final_byte,
+                                           int number, int values, bool alt) {
+    if (values == 0) {
+        if (const std::optional<PcKey> arrow = rxvt_arrow(final_byte)) {
+            const PcShifts shifts{.shift = control_sequence, .ctrl = !control_sequence, .alt = alt};
+            return extended(scan_code_of(*arrow, shifts));
+        }
+    }
+    const bool keypad_centre =
+        number <= 1 &&
+        (final_byte == 'E' || (control_sequence ? final_byte == 'G' : final_byte == 'u'));
+    if (keypad_centre) {
+        return extended(kKeypadCentre);
+    }
+    if (!control_sequence || values > 1) {
+        return std::nullopt;
+    }
+    PcShifts shifts{.alt = alt};
+    std::optional<PcKey> key;
+    if (final_byte == '$' || final_byte == '^' || final_byte == '@') {
+        shifts.shift = final_byte != '^';
+        shifts.ctrl = final_byte != '$';
+        key = numbered_key(number);
+    }
+    if (final_byte == '~' || shifts.shift || shifts.ctrl) {
+        for (const NumberedKey& entry : kShiftedNumberedKeys) {
+            if (entry.number == number) {
+                key = entry.key;
+                shifts.shift = true;
+            }
+        }
+    }
+    if (!key) {
+        return std::nullopt;
+    }
+    return extended(scan_code_of(*key, shifts));
+}
+
 // xterm's modifier parameter: 1 plus Shift 1, Alt 2, Ctrl 4 (and Meta 8, which the PC lacks);
 // a missing or 0 value is 1, nothing held.
 std::optional<PcShifts> shifts_of_modifier(int modifier) {
@@ -266,22 +337,35 @@ void TerminalKeys::read_character_byte(std::uint8_t byte, Nanoseconds now, Input
         decode_utf8(std::string_view(reinterpret_cast<const char*>(utf8_.data()), utf8_length_));
     if (decoded.value) {
         utf8_length_ = 0;
-        if (const std::optional<std::uint8_t> code = unicode_to_cp437(*decoded.value)) {
-            sink.key_down(KeyDown::character(*code));
-        }
+        read_character(*decoded.value, now, sink);
         return;
     }
     if (decoded.length < utf8_length_) {
-        // This byte broke the character: the bytes before it are dropped, and it is read
+        // This byte broke the character: the bytes before it are one keystroke, and it is read
         // afresh, so the key it begins is not lost.
         utf8_length_ = 0;
+        sink.key_down(KeyDown::character(kSubstitute));
         read_text(byte, now, sink);
         return;
     }
     if (utf8_length_ == 1 && !begins_character(byte)) {
         utf8_length_ = 0;  // a byte that cannot begin a character
+        sink.key_down(KeyDown::character(kSubstitute));
     }
     // Otherwise the character is cut short by the end of this read: the rest comes later.
+}
+
+// A character beyond ASCII: xterm's Alt with a key (U+0080 to U+00FF, the key's byte with its
+// eighth bit set) where the terminal sends that or the PC cannot type it, else as typed, or the
+// substitute where the PC has no code for it.
+void TerminalKeys::read_character(char32_t character, Nanoseconds now, InputSink& sink) {
+    constexpr char32_t kLastEightBit = 0xFF;
+    const std::optional<std::uint8_t> code = unicode_to_cp437(character);
+    if (character >= kFirstNonAscii && character <= kLastEightBit && (eight_bit_alt_ || !code)) {
+        read_alt_byte(static_cast<std::uint8_t>(character - kFirstNonAscii), now, sink);
+        return;
+    }
+    sink.key_down(KeyDown::character(code.value_or(kSubstitute)));
 }
 
 void TerminalKeys::read_after_escape(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
@@ -390,7 +474,10 @@ void TerminalKeys::read_sequence_byte(std::uint8_t byte, Nanoseconds now, InputS
         state_ = State::ConsoleFunction;
         return;
     }
-    if (is_final_byte(byte)) {
+    // rxvt's Shift with a numbered key ends its sequence with '$', where others would go on.
+    const bool rxvt_shifted = state_ == State::ControlSequence && byte == '$' &&
+                              parameters_.plain && parameters_.count == 1;
+    if (is_final_byte(byte) || rxvt_shifted) {
         const bool control_sequence = state_ == State::ControlSequence;
         state_ = State::Text;
         finish_sequence(control_sequence, byte, sink);
@@ -434,6 +521,11 @@ void TerminalKeys::finish_sequence(bool control_sequence, std::uint8_t final_byt
         // Shift+Tab's back-tab, Alt held or not.
         sink.key_down(
             control_key_down(PcControlKey::Tab, {.shift = true, .alt = sequence_with_alt_}));
+        return;
+    }
+    if (const std::optional<KeyDown> other = other_terminals_key(
+            control_sequence, final_byte, p.values[0], p.count, sequence_with_alt_)) {
+        sink.key_down(*other);
         return;
     }
     // ESC [ 1 ; modifier letter, or ESC [ number ; modifier ~.

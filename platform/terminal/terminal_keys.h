@@ -22,6 +22,12 @@ namespace garvok {
 //
 // Pure: no I/O and no clock of its own. The host hands it each read of standard input with the
 // time of that read, calls flush() after each wait and wakes at deadline().
+//
+// xterm sends Alt with a key as the key's character with its eighth bit set (its meta mode):
+// a character U+0080 to U+00FF. Where the terminal says it does that, every such character is
+// that key with Alt; elsewhere those that code page 437 lacks are (Alt+X comes as U+00F8, which
+// the PC cannot type), and the others are typed. Any other character the PC cannot type, and
+// any byte that is no character, is still a keystroke: code page 437's substitute character.
 class TerminalKeys {
 public:
     // A lone ESC counts as the Esc key once this long passes with nothing after it; a sequence
@@ -29,6 +35,11 @@ public:
     static constexpr Nanoseconds kLoneEscWait = 50 * kNanosecondsPerMillisecond;
     // The longest control sequence read for a key; a longer one gives nothing.
     static constexpr int kLongestSequence = 32;
+    // The keystroke of a character the PC cannot type, or of a byte that is no character.
+    static constexpr std::uint8_t kSubstitute = 0x1A;
+
+    // `eight_bit_alt`: the terminal sends Alt with a key as the key with its eighth bit set.
+    explicit TerminalKeys(bool eight_bit_alt = false) : eight_bit_alt_(eight_bit_alt) {}
 
     // Bytes the terminal sent, read at `now`: delivers every keystroke they complete to `sink`,
     // in order. A lone ESC (or a sequence begun) whose deadline `now` has reached counts first,
@@ -75,6 +86,7 @@ private:
     void read_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink);
     void read_text(std::uint8_t byte, Nanoseconds now, InputSink& sink);
     void read_character_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink);
+    void read_character(char32_t character, Nanoseconds now, InputSink& sink);
     void read_after_escape(std::uint8_t byte, Nanoseconds now, InputSink& sink);
     void read_after_second_escape(std::uint8_t byte, Nanoseconds now, InputSink& sink);
     // The key of a byte that came right after an ESC, with Alt.
@@ -87,6 +99,7 @@ private:
     void finish_sequence(bool control_sequence, std::uint8_t final_byte, InputSink& sink);
     void begin_sequence(State state, bool after_second_escape);
 
+    bool eight_bit_alt_ = false;
     State state_ = State::Text;
     // When the ESC came that the state waits on: a lone one (State::Escape), the second of two
     // (State::SecondEscape), the one that began a sequence.

@@ -22,10 +22,14 @@ namespace garvok {
 //   half blocks, each cell the pixel above as its foreground and the one below as background;
 // - graphics mode in a smaller terminal: reduced to the largest 16:10 picture that fits (8 x 5
 //   pixels at a time, two a cell, in half blocks too), each pixel in the colour that stands out
-//   most of the block of emulated pixels it stands for (BlockColour);
+//   most of the block of emulated pixels it stands for (BlockColour); where that leaves a letter
+//   4 x 4 pixels or fewer (up to 160 x 50 cells), the text the game printed shows as its
+//   characters at their places instead: the characters of one row that make a text (words
+//   apart by one blank or two) as one string in the middle of the cells their 8 x 8 pixels
+//   take, the others blank;
 // - text: as its characters in 80 x 25 cells, a 40-column character followed by a blank in its
 //   colours; so too 40-column text in a colour terminal smaller than kExact;
-// - below kSmallest: nothing but kTooSmallLine, centred.
+// - below kSmallest: nothing but the request for a larger terminal (TooSmallRequest).
 // A monochrome terminal is told no colour at all: text is its characters alone, graphics lit
 // and unlit half blocks (a pixel is lit where it is not the background colour).
 class TerminalPicture {
@@ -34,7 +38,6 @@ public:
     static constexpr TerminalSize kSmallest = CellComposer::kSmallest;
     // A larger terminal is drawn as this size, in its middle.
     static constexpr TerminalSize kLargest{1000, 500};
-    static constexpr std::string_view kTooSmallLine = CellComposer::kTooSmallLine;
 
     explicit TerminalPicture(ColourDepth depth);
 

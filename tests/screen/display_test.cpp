@@ -132,6 +132,48 @@ TEST(Printing, GraphicsCellsReplaceAllSixtyFourPixels) {
     EXPECT_EQ(display.pixel(24, 24), 1);
 }
 
+// The characters that print_text drew on the graphics screen, for a host that shows them as
+// characters: each as long as its pixels still show it, scrolled with the screen, none after a
+// clear or in a text mode.
+TEST(Printing, GraphicsCellsKeepTheCharacterDrawnWhileItsPixelsShowIt) {
+    Display display;
+    display.set_graphics_mode();
+    display.fill_box(0, 0, 319, 199, 1);
+    EXPECT_EQ(display.character_shown(3, 4), std::nullopt) << "nothing printed";
+    display.locate(3, 4);
+    display.print_text("Go!", false);
+    EXPECT_EQ(display.character_shown(3, 4), 'G');
+    EXPECT_EQ(display.character_shown(3, 6), '!');
+    EXPECT_EQ(display.character_shown(3, 7), std::nullopt);
+    display.write_pixel(24, 16, 2);  // a pixel of the G's cell, in another colour
+    EXPECT_EQ(display.character_shown(3, 4), std::nullopt);
+    display.write_pixel(24, 16, 0);  // as the G drew it again
+    EXPECT_EQ(display.character_shown(3, 4), 'G');
+    display.fill_box(32, 16, 39, 23, 3);  // over the o
+    EXPECT_EQ(display.character_shown(3, 5), std::nullopt);
+    display.locate(3, 5);
+    display.print_text(" ", false);  // a blank printed over it
+    EXPECT_EQ(display.character_shown(3, 5), ' ');
+
+    // Ending a line on the last row scrolls the characters with the pixels.
+    display.locate(25, 1);
+    display.print_text("end", true);
+    EXPECT_EQ(display.character_shown(24, 1), 'e');
+    EXPECT_EQ(display.character_shown(2, 4), 'G');
+    EXPECT_EQ(display.character_shown(25, 1), std::nullopt);
+    EXPECT_EQ(display.character_shown(0, 1), std::nullopt) << "outside the screen";
+    EXPECT_EQ(display.character_shown(1, 41), std::nullopt) << "outside the screen";
+
+    display.clear_screen();
+    EXPECT_EQ(display.character_shown(2, 4), std::nullopt) << "after a clear";
+    display.locate(1, 1);
+    display.print_text("a", false);
+    display.set_text_mode();
+    EXPECT_EQ(display.character_shown(1, 1), std::nullopt) << "in a text mode";
+    display.set_graphics_mode();
+    EXPECT_EQ(display.character_shown(1, 1), std::nullopt) << "after the mode began anew";
+}
+
 TEST(Boxes, BoxAndFillIncludeBothCornersAndLeaveThePenAtTheSecond) {
     Display display;
     display.set_graphics_mode();

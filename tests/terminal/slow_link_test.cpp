@@ -172,6 +172,8 @@ std::vector<std::string> terminal_environment() {
     std::vector<std::string> environment = {"TERM=xterm-256color",  "COLORTERM", "NO_COLOR",
                                             "SSH_CONNECTION",       "SSH_TTY",   "SSH_CLIENT",
                                             "SDL_AUDIODRIVER=dummy"};
+    // In UTF-8, whatever locale runs the tests.
+    environment.insert(environment.end(), {"LANG=C.UTF-8", "LC_ALL", "LC_CTYPE"});
 #ifdef GARVOK_KEEP_LIBRARIES_LOADED
     environment.push_back("LD_PRELOAD=" GARVOK_KEEP_LIBRARIES_LOADED);
 #endif

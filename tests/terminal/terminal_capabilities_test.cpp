@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <clocale>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace garvok {
 namespace {
@@ -43,6 +46,8 @@ protected:
         restore("TERM", saved_term_);
         restore("COLORTERM", saved_colorterm_);
     }
+
+public:
     static void restore(const char* name, const std::optional<std::string>& value) {
         if (value) {
             setenv(name, value->c_str(), 1);
@@ -50,6 +55,8 @@ protected:
             unsetenv(name);
         }
     }
+
+protected:
     static std::string refusal(const char* term) {
         if (term == nullptr) {
             unsetenv("TERM");
@@ -81,6 +88,24 @@ TEST_F(TerminfoProbe, ReadsColoursOfKnownTerminals) {
     EXPECT_EQ(probe_terminal(-1), ColourDepth::Colours16);
 }
 
+TEST_F(TerminfoProbe, OnlyXtermItselfSendsAltInTheEighthBit) {
+    const char* xterm = std::getenv("XTERM_VERSION");
+    const std::optional<std::string> saved =
+        xterm ? std::optional<std::string>(xterm) : std::nullopt;
+    setenv("XTERM_VERSION", "XTerm(379)", 1);
+    setenv("TERM", "xterm-256color", 1);
+    EXPECT_TRUE(sends_alt_in_eighth_bit(-1));
+    setenv("TERM", "screen", 1);  // a meta key, but no meta mode: ESC before the key
+    EXPECT_FALSE(sends_alt_in_eighth_bit(-1));
+    setenv("TERM", "linux", 1);
+    EXPECT_FALSE(sends_alt_in_eighth_bit(-1));
+    // Another terminal that gives itself xterm's TERM.
+    unsetenv("XTERM_VERSION");
+    setenv("TERM", "xterm-256color", 1);
+    EXPECT_FALSE(sends_alt_in_eighth_bit(-1));
+    restore("XTERM_VERSION", saved);
+}
+
 TEST_F(TerminfoProbe, RefusesTerminalsThatCannotPlay) {
     EXPECT_EQ(refusal("dumb"), "the terminal TERM=dumb cannot place the cursor");
     EXPECT_EQ(refusal("no-such-terminal"),
@@ -92,6 +117,66 @@ TEST_F(TerminfoProbe, RefusesTerminalsThatCannotPlay) {
               "the terminal TERM=" + std::string(80, 'x') + "... is unknown to terminfo");
     EXPECT_EQ(refusal(""), "TERM is not set, so the terminal is unknown");
     EXPECT_EQ(refusal(nullptr), "TERM is not set, so the terminal is unknown");
+}
+
+// The locale's variables as a test sets them, put back afterwards.
+class LocaleCheck : public ::testing::Test {
+protected:
+    static constexpr std::array<const char*, 3> kNames = {"LC_ALL", "LC_CTYPE", "LANG"};
+    void SetUp() override {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    void TearDown() override {
+        for (std::size_t i = 0; i < kNames.size(); ++i) {
+            TerminfoProbe::restore(kNames[i], saved_[i]);
+        }
+    }
+    // With LC_ALL, LC_CTYPE and LANG as given (none: unset): the refusal, or "accepted".
+    static std::string verdict(const char* lc_all, const char* lc_ctype, const char* lang) {
+        const std::array<const char*, 3> values = {lc_all, lc_ctype, lang};
+        for (std::size_t i = 0; i < kNames.size(); ++i) {
+            TerminfoProbe::restore(
+                kNames[i], values[i] ? std::optional<std::string>(values[i]) : std::nullopt);
+        }
+        try {
+            require_utf8_terminal();
+        } catch (const TerminalError& error) {
+            return error.what();
+        }
+        return "accepted";
+    }
+
+private:
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST_F(LocaleCheck, ATerminalNotInUtf8IsRefusedNamingTheVariableThatSaysSo) {
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    EXPECT_EQ(verdict(nullptr, nullptr, "C.UTF-8"), "accepted");
+    EXPECT_EQ(verdict(nullptr, nullptr, "C.utf8"), "accepted");
+    EXPECT_EQ(verdict("", "", "C.UTF-8"), "accepted") << "empty ones count as unset";
+    EXPECT_EQ(verdict(nullptr, "C.UTF-8", "C"), "accepted");
+    // Not installed here, but named UTF-8: as a Mac's ssh sends it, for a terminal in UTF-8.
+    EXPECT_EQ(verdict(nullptr, "UTF-8", nullptr), "accepted");
+    EXPECT_EQ(verdict(nullptr, nullptr, "xx_XX.UTF-8"), "accepted");
+    EXPECT_EQ(verdict(nullptr, nullptr, "C"),
+              "the terminal is not in UTF-8 (LANG=C); set a UTF-8 locale such as C.UTF-8");
+    EXPECT_EQ(verdict(nullptr, nullptr, nullptr),
+              "the terminal is not in UTF-8 (LANG is not set); set a UTF-8 locale such as C.UTF-8");
+    EXPECT_EQ(verdict("POSIX", "C.UTF-8", "C.UTF-8"),
+              "the terminal is not in UTF-8 (LC_ALL=POSIX); set a UTF-8 locale such as C.UTF-8");
+    EXPECT_EQ(verdict(nullptr, "C", "C.UTF-8"),
+              "the terminal is not in UTF-8 (LC_CTYPE=C); set a UTF-8 locale such as C.UTF-8");
+    EXPECT_EQ(verdict(nullptr, nullptr, "xx_XX.ISO-8859-1"),
+              "the terminal is not in UTF-8 (LANG=xx_XX.ISO-8859-1); set a UTF-8 locale such as "
+              "C.UTF-8");
+    EXPECT_EQ(verdict(nullptr, nullptr, "C\x1b]2;x"),
+              "the terminal is not in UTF-8 (LANG=C\\x1b]2;x); set a UTF-8 locale such as "
+              "C.UTF-8");
+    EXPECT_EQ(std::setlocale(LC_CTYPE, nullptr), before) << "the program's locale changed";
 }
 
 }  // namespace

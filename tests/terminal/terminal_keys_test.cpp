@@ -68,8 +68,8 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 }
 
 // The keys of bytes that come in one read; a lone ESC at the end counts once its wait is over.
-std::vector<KeyDown> keys_of_one_read(std::string_view bytes) {
-    TerminalKeys keys;
+std::vector<KeyDown> keys_of_one_read(std::string_view bytes, bool eight_bit_alt = false) {
+    TerminalKeys keys(eight_bit_alt);
     Recorder recorder;
     keys.read(bytes_of(bytes), 0, recorder);
     keys.flush(TerminalKeys::kLoneEscWait, recorder);
@@ -77,8 +77,8 @@ std::vector<KeyDown> keys_of_one_read(std::string_view bytes) {
 }
 
 // The same bytes one read per byte, at the same time: splitting changes nothing.
-std::vector<KeyDown> keys_of_byte_reads(std::string_view bytes) {
-    TerminalKeys keys;
+std::vector<KeyDown> keys_of_byte_reads(std::string_view bytes, bool eight_bit_alt = false) {
+    TerminalKeys keys(eight_bit_alt);
     Recorder recorder;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         keys.read(bytes_of(bytes.substr(i, 1)), 0, recorder);
@@ -93,13 +93,17 @@ struct Case {
     std::vector<KeyDown> expected;
 };
 
-void expect_keys(const std::vector<Case>& cases) {
+// `eight_bit_alt`: the terminal sends Alt with a key in its eighth bit.
+void expect_keys(const std::vector<Case>& cases, bool eight_bit_alt = false) {
     for (const Case& c : cases) {
-        EXPECT_EQ(describe(keys_of_one_read(c.bytes)), describe(c.expected)) << c.name;
-        EXPECT_EQ(describe(keys_of_byte_reads(c.bytes)), describe(c.expected))
+        EXPECT_EQ(describe(keys_of_one_read(c.bytes, eight_bit_alt)), describe(c.expected))
+            << c.name;
+        EXPECT_EQ(describe(keys_of_byte_reads(c.bytes, eight_bit_alt)), describe(c.expected))
             << c.name << ", a byte a read";
     }
 }
+
+const KeyDown kSubstitute = character(TerminalKeys::kSubstitute);
 
 TEST(TerminalKeys, CharactersAsTyped) {
     expect_keys({
@@ -109,27 +113,30 @@ TEST(TerminalKeys, CharactersAsTyped) {
         {"pound sign", "\xC2\xA3", {character(0x9C)}},
         {"degree sign", "\xC2\xB0", {character(0xF8)}},
         {"box drawing, three bytes", "\xE2\x94\x80", {character(0xC4)}},
-        {"euro sign has no code",
+        // A character that the PC cannot type, or a byte that is none, is still a keystroke.
+        {"euro sign, which code page 437 lacks",
          "\xE2\x82\xAC"
          "x",
-         {character('x')}},
-        {"emoji of four bytes has no code",
-         "\xF0\x9F\x98\x80"
-         "x",
-         {character('x')}},
+         {kSubstitute, character('x')}},
+        {"emoji of four bytes", "\xF0\x9F\x98\x80", {kSubstitute}},
         {"cut short by a character",
          "\xC3"
          "x",
-         {character('x')}},
-        {"cut short by a new one", "\xE2\x94\xC3\xA9", {character(0x82)}},
+         {kSubstitute, character('x')}},
+        {"cut short by a new one", "\xE2\x94\xC3\xA9", {kSubstitute, character(0x82)}},
         {"stray continuation byte",
          "\x80"
          "b",
-         {character('b')}},
+         {kSubstitute, character('b')}},
         {"byte that begins nothing",
          "\xFF"
          "c",
-         {character('c')}},
+         {kSubstitute, character('c')}},
+        {"raw 8-bit bytes",
+         "\xF8\xE1"
+         "x",
+         {kSubstitute, kSubstitute, character('x')}},
+        {"overlong form of a control byte", "\xC0\x81", {kSubstitute}},
         {"keys in order",
          "ab\033[Ac",
          {character('a'), character('b'), key(PcKey::Up), character('c')}},
@@ -298,6 +305,86 @@ TEST(TerminalKeys, AltAsRealTerminalsSendIt) {
     });
 }
 
+// xterm's Alt with a key by default: the key's byte with its eighth bit set, sent as a
+// character U+0080 to U+00FF. Where code page 437 has no such character, it is that key with
+// Alt; where it has one (an e acute, as a French keyboard types it), it is typed, unless the
+// terminal says that it sends Alt so (xterm's meta mode), when every one of them is Alt.
+TEST(TerminalKeys, EightBitAltIsThatKeyWithAlt) {
+    const std::vector<Case> outside_code_page = {
+        {"Alt+x as o with a stroke", "\xC3\xB8", {alt_letter('x')}},
+        {"Alt+c, p, u",
+         "\xC3\xA3\xC3\xB0\xC3\xB5",
+         {alt_letter('c'), alt_letter('p'), alt_letter('u')}},
+        {"Alt+3, 4, 6, 8, 9",
+         "\xC2\xB3\xC2\xB4\xC2\xB6\xC2\xB8\xC2\xB9",
+         {alt_top_row('3'), alt_top_row('4'), alt_top_row('6'), alt_top_row('8'),
+          alt_top_row('9')}},
+        {"Alt+- as a soft hyphen", "\xC2\xAD", {alt_top_row('-')}},
+        {"Alt+Esc, Alt+Enter: C1 characters", "\xC2\x9B\xC2\x8D", {kEsc, character(13)}},
+        {"Alt+. and Alt+/", "\xC2\xAE\xC2\xAF", {character('.'), character('/')}},
+        {"Ctrl+Alt+A", "\xC2\x81", {alt_letter('a')}},
+        {"Alt with ESC before it too", "\033\xC3\xB8", {alt_letter('x')}},
+    };
+    expect_keys(outside_code_page);
+    expect_keys(outside_code_page, true);
+    expect_keys({
+        {"e acute typed", "\xC3\xA9", {character(0x82)}},
+        {"capital N with tilde typed", "\xC3\x91", {character(0xA5)}},
+        {"euro sign, beyond Latin-1", "\xE2\x82\xAC", {kSubstitute}},
+    });
+    expect_keys(
+        {
+            {"Alt+i", "\xC3\xA9", {alt_letter('i')}},
+            {"Alt+Shift+Q", "\xC3\x91", {alt_letter('q')}},
+            {"Alt+1", "\xC2\xB1", {alt_top_row('1')}},
+            {"Alt+; and Alt+Space", "\xC2\xBB\xC2\xA0", {character(';'), character(32)}},
+            {"euro sign, beyond Latin-1", "\xE2\x82\xAC", {kSubstitute}},
+        },
+        true);
+}
+
+// rxvt, the Linux console and xterm's keypad send some keys in forms of their own.
+TEST(TerminalKeys, OtherTerminalsFormsOfTheirKeys) {
+    expect_keys({
+        {"rxvt: Shift with the arrows",
+         "\033[a\033[b\033[c\033[d",
+         {key(PcKey::Up, kShift), key(PcKey::Down, kShift), key(PcKey::Right, kShift),
+          key(PcKey::Left, kShift)}},
+        {"rxvt: Ctrl with the arrows",
+         "\033Oa\033Ob\033Oc\033Od",
+         {key(PcKey::Up, kCtrl), key(PcKey::Down, kCtrl), key(PcKey::Right, kCtrl),
+          key(PcKey::Left, kCtrl)}},
+        {"rxvt: Alt with Ctrl+Up and Shift+Left",
+         "\033\033Oa\033\033[d",
+         {key(PcKey::Up, {.ctrl = true, .alt = true}), key(PcKey::Left, kAlt)}},
+        {"keypad 5 with Num Lock off: xterm, the Linux console, rxvt",
+         "\033[E\033OE\033[G\033Ou",
+         {extended(76), extended(76), extended(76), extended(76)}},
+        {"keypad 5 with shift keys", "\033[1;5E\033[1;2E", {extended(76), extended(76)}},
+        {"rxvt: Shift with F3 to F10",
+         "\033[25~\033[26~\033[28~\033[29~\033[31~\033[32~\033[33~\033[34~",
+         {key(PcKey::F3, kShift), key(PcKey::F4, kShift), key(PcKey::F5, kShift),
+          key(PcKey::F6, kShift), key(PcKey::F7, kShift), key(PcKey::F8, kShift),
+          key(PcKey::F9, kShift), key(PcKey::F10, kShift)}},
+        {"rxvt: Shift with numbered keys",
+         "\033[2$\033[3$\033[7$\033[8$\033[23$\033[24$",
+         {key(PcKey::Ins, kShift), key(PcKey::Del, kShift), key(PcKey::Home, kShift),
+          key(PcKey::End, kShift), key(PcKey::F11, kShift), key(PcKey::F12, kShift)}},
+        {"rxvt: Ctrl with numbered keys",
+         "\033[5^\033[11^\033[24^",
+         {key(PcKey::PgUp, kCtrl), key(PcKey::F1, kCtrl), key(PcKey::F12, kCtrl)}},
+        {"rxvt: Ctrl+Shift with numbered keys, and with F3",
+         "\033[23@\033[25^",
+         {key(PcKey::F11, {.shift = true, .ctrl = true}),
+          key(PcKey::F3, {.shift = true, .ctrl = true})}},
+        {"rxvt: Alt+Shift+Del", "\033\033[3$", {key(PcKey::Del, {.shift = true, .alt = true})}},
+        {"rxvt: a key right after Shift+Ins",
+         "\033[2$x",
+         {key(PcKey::Ins, kShift), character('x')}},
+        {"no key of these forms", "\033[99$\033[1;2$y\033[e\033Oe\033[5G\033[u", {}},
+    });
+}
+
 TEST(TerminalKeys, LoneEscapeWaitsForWhatFollows) {
     TerminalKeys keys;
     Recorder recorder;
@@ -381,6 +468,8 @@ TEST(TerminalKeys, SplitOverReadsWithPausesBetween) {
          {key(PcKey::Right, kCtrl)}},
         {"sequence split after ESC O", {{0, "\033O"}, {ms(40), "P"}}, {key(PcKey::F1)}},
         {"Linux console's sequence split", {{0, "\033[["}, {ms(45), "E"}}, {key(PcKey::F5)}},
+        {"rxvt's Shift+Ins split", {{0, "\033[2"}, {ms(20), "$"}}, {key(PcKey::Ins, kShift)}},
+        {"xterm's Alt+x split", {{0, "\xC3"}, {ms(300), "\xB8"}}, {alt_letter('x')}},
         {"rxvt's Alt+Left split", {{0, "\033\033["}, {ms(30), "D"}}, {extended(75)}},
         {"character split", {{0, "\xE2\x94"}, {ms(500), "\x80"}}, {character(0xC4)}},
         {"Alt within the wait", {{0, "\033"}, {ms(49), "a"}}, {alt_letter('a')}},

@@ -22,6 +22,7 @@
 #include "platform/terminal/terminal_colours.h"
 #include "programs/garvok-replay/replay_runner.h"
 #include "tests/support/collecting_log.h"
+#include "tests/terminal/text_runs.h"
 #include "tests/terminal/vt_screen.h"
 
 namespace garvok {
@@ -507,6 +508,219 @@ int cells_that_differ(const VtScreen& a, const VtScreen& b) {
     return differ;
 }
 
+// The row's characters without the blanks after the last.
+std::u32string trimmed(std::u32string row) {
+    row.erase(row.find_last_not_of(U' ') + 1);
+    return row;
+}
+
+std::string utf8_of(const std::u32string& text) {
+    std::string bytes;
+    for (const char32_t c : text) {
+        append_utf8(bytes, c);
+    }
+    return bytes;
+}
+
+// Text that the game printed on a graphics screen, at its 1-based row and column.
+struct PrintedText {
+    int row;
+    int column;
+    std::string_view text;
+};
+
+// A panel of pixel value 1 over the whole screen on dark grey, the texts printed on it.
+Display printed_on_a_panel(const std::vector<PrintedText>& texts) {
+    Display display;
+    display.set_graphics_mode();
+    display.set_graphics_colours(pc_colour::kDarkGrey, 1);
+    display.fill_box(0, 0, 319, 199, 1);
+    for (const PrintedText& text : texts) {
+        display.locate(text.row, text.column);
+        display.print_text(text.text, false);
+    }
+    return display;
+}
+
+// The first of `count` pixels of a reduced picture whose block of the `emulated` pixels starts
+// at `from` or after it (`count`: none does).
+int first_block_from(int from, int count, int emulated) {
+    int pixel = 0;
+    while (pixel < count && pixel * emulated / count < from) {
+        ++pixel;
+    }
+    return pixel;
+}
+
+// Whether the half blocks' picture from (left, top), `width` x `height` pixels, shows each text
+// as its characters: each run of it (runs_of) as its string in the first row of the cells whose
+// pixels start in its 8 x 8 cells, centred there, in the colour of pixel value 3 on that of 0;
+// the rest of those cells, and those of the text's other blanks, blank in the colour of 0.
+std::string characters_difference(const Terminal& terminal, const std::vector<PrintedText>& texts,
+                                  int left, int top, int width, int height, int ink, int paper) {
+    const bool colour = terminal.depth != ColourDepth::Monochrome;
+    const VtColour foreground = colour ? shown_colour(terminal.depth, ink) : VtColour{};
+    const VtColour background = colour ? shown_colour(terminal.depth, paper) : VtColour{};
+    const int rows = (height + 1) / 2;
+    for (const PrintedText& text : texts) {
+        const int first_row = (first_block_from(8 * (text.row - 1), height, 200) + 1) / 2;
+        const int end_row = std::min((first_block_from(8 * text.row, height, 200) + 1) / 2, rows);
+        // The characters each cell should show, by the cells of text cells from the text's first.
+        const int text_left = first_block_from(8 * (text.column - 1), width, Display::kWidth);
+        const int text_end = first_block_from(
+            8 * (text.column - 1 + static_cast<int>(text.text.size())), width, Display::kWidth);
+        std::u32string shown(static_cast<std::size_t>(text_end - text_left), U' ');
+        for (const test::TextRun& run : test::runs_of(text.text)) {
+            const int column = text.column - 1 + static_cast<int>(run.first);
+            const int run_left = first_block_from(8 * column, width, Display::kWidth);
+            const int run_end = first_block_from(8 * (column + static_cast<int>(run.count)), width,
+                                                 Display::kWidth);
+            const int start = run_left + (run_end - run_left - static_cast<int>(run.count)) / 2;
+            for (std::size_t i = 0; i < run.count; ++i) {
+                shown[static_cast<std::size_t>(start - text_left) + i] =
+                    static_cast<char32_t>(text.text[run.first + i]);
+            }
+        }
+        for (int row = first_row; row < end_row; ++row) {
+            for (int x = text_left; x < text_end; ++x) {
+                const char32_t character =
+                    row == first_row ? shown[static_cast<std::size_t>(x - text_left)] : U' ';
+                const VtCell expected{character, foreground, background};
+                if (!shows(terminal.screen.cell(top + row, left + x), expected)) {
+                    return "\"" + std::string(text.text) + "\": the cell of row " +
+                           std::to_string(row) + ", column " + std::to_string(x) +
+                           " of the picture";
+                }
+            }
+        }
+    }
+    return {};
+}
+
+TEST(TerminalPicture, TextOnAGraphicsScreenShowsAsItsCharactersWhereLettersCannotShow) {
+    const std::vector<PrintedText> texts = {{3, 4, "Garvok:"},        {5, 6, " 8 "},
+                                            {11, 15, "Garvok Wins!"}, {13, 15, "Drawn  Game!"},
+                                            {15, 15, "Bye!"},         {17, 4, "ab   cd"}};
+    const Display display = printed_on_a_panel(texts);
+    struct Case {
+        TerminalSize size;
+        ColourDepth depth;
+        Rectangle picture;  // in pixels: two rows of them a cell
+    };
+    const Case cases[] = {
+        {{80, 25}, ColourDepth::TrueColour, {0, 0, 80, 50}},
+        {{80, 25}, ColourDepth::Monochrome, {0, 0, 80, 50}},
+        {{100, 40}, ColourDepth::Colours256, {2, 5, 96, 60}},
+        {{129, 41}, ColourDepth::Colours16, {0, 0, 128, 80}},
+        {{160, 50}, ColourDepth::TrueColour, {0, 0, 160, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(depth_name(c.depth)) + " at " + std::to_string(c.size.columns) +
+                     " x " + std::to_string(c.size.rows));
+        Terminal terminal(c.depth, c.size);
+        terminal.show(display);
+        EXPECT_EQ(
+            characters_difference(terminal, texts, c.picture.left, c.picture.top, c.picture.columns,
+                                  c.picture.rows, pc_colour::kBrightWhite, pc_colour::kDarkGrey),
+            "");
+        // Away from the text, the panel's half blocks.
+        const VtCell panel =
+            half_block(c.depth, pc_colour::kLightCyan, pc_colour::kLightCyan, pc_colour::kDarkGrey);
+        EXPECT_TRUE(shows(terminal.screen.cell(c.picture.top + c.picture.rows / 2 - 1,
+                                               c.picture.left + c.picture.columns - 1),
+                          panel));
+    }
+
+    // At 80 x 25 each text cell is two cells across and one down: the rows read as the words,
+    // each string in the middle of the cells its text cells take.
+    Terminal at_80(ColourDepth::TrueColour, {80, 25});
+    at_80.show(display);
+    const auto row = [&](int at) { return utf8_of(trimmed(at_80.screen.row_text(at))); };
+    EXPECT_EQ(row(2), std::string(9, ' ') + "Garvok:");
+    EXPECT_EQ(row(4), std::string(12, ' ') + "8");
+    EXPECT_EQ(row(10), std::string(34, ' ') + "Garvok Wins!");
+    EXPECT_EQ(row(12), std::string(34, ' ') + "Drawn  Game!");
+    EXPECT_EQ(row(14), std::string(30, ' ') + "Bye!");
+    EXPECT_EQ(row(16), std::string(7, ' ') + "ab" + std::string(8, ' ') + "cd");
+
+    // Where the letters show in the half blocks, from 168 x 53 cells on, the picture is the
+    // pixels' alone.
+    for (const TerminalSize size : {TerminalSize{168, 53}, TerminalSize{200, 60}}) {
+        SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+        Terminal terminal(ColourDepth::TrueColour, size);
+        terminal.show(display);
+        const int blocks = std::min(size.columns / 8, 2 * size.rows / 5);
+        expect_half_block_picture(terminal, display, (size.columns - 8 * blocks) / 2,
+                                  (size.rows - (5 * blocks + 1) / 2) / 2, 8 * blocks, 5 * blocks);
+    }
+}
+
+TEST(TerminalPicture, TextDrawnOverOrClearedShowsItsPixelsAgain) {
+    // A line through one letter, a box over another, a score that grows and shrinks, a result
+    // printed over another, the screen cleared: frame after frame the terminal shows what a
+    // terminal drawn whole from the screen shows, the letters drawn over as their pixels and the
+    // others still as their string, placed anew.
+    Display display = printed_on_a_panel({{11, 15, "Garvok Wins!"}, {5, 6, " 9 "}});
+    Terminal terminal(ColourDepth::TrueColour, {80, 25});
+    terminal.show(display);
+    const auto same_as_drawn_whole = [&] {
+        Terminal fresh(ColourDepth::TrueColour, {80, 25});
+        fresh.show(display);
+        return cells_that_differ(fresh.screen, terminal.screen);
+    };
+    // The row's characters from `column` on, as many as `text` has.
+    const auto reads = [&](int row, int column, std::string_view text) {
+        return utf8_of(terminal.screen.row_text(row).substr(static_cast<std::size_t>(column),
+                                                            text.size())) == text;
+    };
+    const auto shows_anywhere = [&](int row, char32_t character) {
+        return terminal.screen.row_text(row).find(character) != std::u32string::npos;
+    };
+    EXPECT_TRUE(reads(10, 34, "Garvok Wins!"));
+    display.draw_line(116, 80, 116, 87, 2);  // through the 'G' (column 15: pixels 112 to 119)
+    terminal.show(display);
+    EXPECT_EQ(same_as_drawn_whole(), 0);
+    EXPECT_NE(terminal.screen.cell(10, 28).character, U'G');
+    EXPECT_FALSE(shows_anywhere(10, U'G'));
+    EXPECT_TRUE(reads(10, 35, "arvok Wins!"));
+    display.fill_box(200, 80, 207, 87, 3);  // over the '!' (column 26)
+    terminal.show(display);
+    EXPECT_EQ(same_as_drawn_whole(), 0);
+    EXPECT_NE(terminal.screen.cell(10, 50).character, U'!');
+    EXPECT_FALSE(shows_anywhere(10, U'!'));
+    EXPECT_TRUE(reads(10, 35, "arvok Wins"));
+    // The same letter printed again over the line shows as its character again.
+    display.locate(11, 15);
+    display.print_text("G", false);
+    terminal.show(display);
+    EXPECT_EQ(same_as_drawn_whole(), 0);
+    EXPECT_TRUE(reads(10, 33, "Garvok Wins"));
+    // A score of two figures takes two text cells, and one again.
+    EXPECT_TRUE(reads(4, 12, "9 "));
+    for (const std::string_view score : {" 10 ", " 8 "}) {
+        display.locate(5, 6);
+        display.print_text(score, false);
+        terminal.show(display);
+        EXPECT_EQ(same_as_drawn_whole(), 0) << score;
+    }
+    EXPECT_TRUE(reads(4, 12, "8   "));
+    display.locate(5, 6);
+    display.print_text(" 10 ", false);
+    terminal.show(display);
+    EXPECT_TRUE(reads(4, 13, "10"));
+    // Another result printed over it.
+    display.locate(11, 15);
+    display.print_text("Drawn  Game!", false);
+    terminal.show(display);
+    EXPECT_EQ(same_as_drawn_whole(), 0);
+    EXPECT_TRUE(reads(10, 34, "Drawn  Game!"));
+    display.clear_screen();
+    terminal.show(display);
+    EXPECT_EQ(same_as_drawn_whole(), 0);
+    EXPECT_EQ(terminal.screen.cell(10, 30).character, U' ');
+    EXPECT_EQ(utf8_of(trimmed(terminal.screen.row_text(10))), "");
+}
+
 TEST(TerminalPicture, AWholeRedrawSetsEachColourOnceAndMovesOnlyAfterTheLastColumn) {
     Display display;
     display.set_graphics_mode();
@@ -692,22 +906,34 @@ TEST(TerminalPicture, ResizeAndRedrawWholeStartFromAClearedScreen) {
     }
 }
 
-TEST(TerminalPicture, BelowTheSmallestSizeOneCentredLineAsksForMore) {
+TEST(TerminalPicture, BelowTheSmallestSizeTheWayOutShowsFirstAtAnySize) {
+    // Short lines, wrapped and centred, in the terminal's own colours: the way out always (cut
+    // to the rows there are), what size to make the terminal and what size it is only whole,
+    // blank lines between them where the rows allow.
     struct Case {
         TerminalSize size;
-        int row;
-        int column;
-        std::u32string line;
+        std::vector<std::u32string> rows;  // from the first, each without its trailing blanks
     };
-    const std::u32string whole =
-        U"Make the terminal at least 80 x 25 to play, or press ESC to quit";
     const Case cases[] = {
-        {{80, 24}, 11, 8, whole},
-        {{79, 25}, 12, 7, whole},
-        {{64, 10}, 4, 0, whole},
-        {{51, 10}, 4, 0, U"Make the terminal at least 80 x 25 to play, or pres"},
-        {{20, 3}, 1, 0, U"Make the terminal at"},
-        {{1, 1}, 0, 0, U"M"},
+        {{80, 24},
+         {U"", U"", U"", U"", U"", U"", U"", U"", U"",
+          U"                                   ESC quits.", U"",
+          U"                  Make the terminal at least 80 x 25 to play.", U"",
+          U"                              This one is 80 x 24."}},
+        {{79, 25},
+         {U"", U"", U"", U"", U"", U"", U"", U"", U"", U"",
+          U"                                  ESC quits.", U"",
+          U"                  Make the terminal at least 80 x 25 to play.", U"",
+          U"                             This one is 79 x 25."}},
+        {{40, 10},
+         {U"", U"", U"               ESC quits.", U"", U"          Make the terminal at",
+          U"         least 80 x 25 to play.", U"", U"          This one is 40 x 10."}},
+        {{20, 5},
+         {U"     ESC quits.", U" Make the terminal", U"  at least 80 x 25", U"      to play.",
+          U"This one is 20 x 5."}},
+        {{12, 3}, {U"", U" ESC quits."}},
+        {{5, 2}, {U" ESC", U"quits"}},
+        {{1, 1}, {U"E"}},
     };
     const Display display = title_screen();
     for (const Case& c : cases) {
@@ -716,11 +942,10 @@ TEST(TerminalPicture, BelowTheSmallestSizeOneCentredLineAsksForMore) {
         EXPECT_TRUE(terminal.picture.too_small());
         terminal.show(display);
         for (int row = 0; row < c.size.rows; ++row) {
-            std::u32string expected(static_cast<std::size_t>(c.size.columns), U' ');
-            if (row == c.row) {
-                expected.replace(static_cast<std::size_t>(c.column), c.line.size(), c.line);
-            }
-            EXPECT_TRUE(terminal.screen.row_text(row) == expected) << "row " << row;
+            const auto at = static_cast<std::size_t>(row);
+            const std::u32string expected = at < c.rows.size() ? c.rows[at] : U"";
+            EXPECT_TRUE(trimmed(terminal.screen.row_text(row)) == expected)
+                << "row " << row << ": " << utf8_of(trimmed(terminal.screen.row_text(row)));
             for (int column = 0; column < c.size.columns; ++column) {
                 EXPECT_EQ(terminal.screen.cell(row, column).background, VtColour{});
                 EXPECT_EQ(terminal.screen.cell(row, column).foreground, VtColour{});

@@ -37,6 +37,7 @@
 #include "tests/terminal/pane_cells.h"
 #include "tests/terminal/png_pixels.h"
 #include "tests/terminal/test_scratch.h"
+#include "tests/terminal/text_runs.h"
 #include "tests/terminal/tmux_pane.h"
 
 namespace garvok::test {
@@ -269,15 +270,28 @@ std::string pixel_difference(const std::vector<std::uint32_t>& shown,
 
 // Waits until the pane's half blocks hold a picture that `fits`, which says what is wrong with
 // it (empty once right).
+// Where `left_out` says that a pixel lies in the cells of a text shown as its characters, those
+// cells are not decoded (and count as dark grey).
 std::string wait_for_picture(
     const TmuxPane& pane, int width,
-    const std::function<std::string(const std::vector<std::uint32_t>&)>& fits) {
+    const std::function<std::string(const std::vector<std::uint32_t>&)>& fits,
+    const std::function<bool(int x, int y)>& left_out = {}) {
     std::string difference;
     std::string capture;
     const bool shown = pane.wait_for_capture(
         [&](const std::string& text) {
             std::string problem;
-            const auto pixels = half_block_pixels(decode_capture(text, width), problem);
+            PaneCells cells = decode_capture(text, width);
+            for (int row = 0; left_out && row < cells.height(); ++row) {
+                for (int column = 0; column < cells.width; ++column) {
+                    if (left_out(column, 2 * row)) {
+                        cells
+                            .rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] =
+                            Cell{U' ', {}, CellColour::rgb(0x555555)};
+                    }
+                }
+            }
+            const auto pixels = half_block_pixels(cells, problem);
             difference = pixels ? fits(*pixels) : problem;
             return difference.empty() || garvok_ended(text);
         },
@@ -286,6 +300,32 @@ std::string wait_for_picture(
         return {};
     }
     return garvok_ended(capture) ? "garvok ended:\n" + capture : difference;
+}
+
+// A text the game prints on the match's screen, at its 1-based row and column.
+struct ScreenText {
+    int row;
+    int column;
+    std::string text;
+};
+
+// What a match's screen always shows: the score headings and the help.
+const std::vector<ScreenText> kMatchLabels = {
+    {3, 4, "Garvok:"}, {3, 29, "Driver:"},    {19, 25, "Press Space"}, {20, 25, "Bar to switch"},
+    {21, 25, "lanes"}, {23, 25, "Press ESC"}, {24, 25, "to exit"},
+};
+
+// Whether a pixel of the match's picture at 80 x 25 lies in the cells of the headings, the
+// help or the scores, which show as their characters there.
+bool in_match_text_at_80(int x, int y) {
+    const int row = y / 2 + 1;
+    const int column = x / 2 + 1;
+    const auto in = [&](const ScreenText& text) {
+        return row == text.row && column >= text.column &&
+               column < text.column + static_cast<int>(text.text.size());
+    };
+    return std::any_of(kMatchLabels.begin(), kMatchLabels.end(), in) || in({5, 6, "   "}) ||
+           in({5, 31, "   "});
 }
 
 // The rows of the normal screen, trailing blanks cut.
@@ -497,12 +537,12 @@ TEST_F(TerminalPlay, MonochromeTerminalShowsTheWarningWithoutColourAndSpaceEnds)
     }
 }
 
-// What is wrong with the pane's screen as the one centred line asking for a larger terminal
-// (empty if nothing), cut at the pane's width.
+// What is wrong with the pane's screen as the request for a larger terminal (empty if
+// nothing): "ESC quits." first, then, in short centred lines, what size the game needs and what
+// size the pane is, the whole block centred.
 std::string request_problem(const std::string& capture, int columns, int rows) {
-    std::string request = "Make the terminal at least 80 x 25 to play, or press ESC to quit";
-    request.resize(std::min(request.size(), static_cast<std::size_t>(columns)));
-    request.erase(request.find_last_not_of(' ') + 1);
+    const std::string wanted = "Make the terminal at least 80 x 25 to play. This one is " +
+                               std::to_string(columns) + " x " + std::to_string(rows) + ".";
     const std::vector<std::string> lines = screen_lines(capture, columns);
     std::vector<int> written;
     for (int row = 0; row < static_cast<int>(lines.size()); ++row) {
@@ -510,16 +550,28 @@ std::string request_problem(const std::string& capture, int columns, int rows) {
             written.push_back(row);
         }
     }
-    if (static_cast<int>(lines.size()) != rows || written.size() != 1) {
-        return "not one line:\n" + joined(lines);
+    if (static_cast<int>(lines.size()) != rows || written.empty()) {
+        return "no request:\n" + joined(lines);
     }
-    const std::string& line = lines[static_cast<std::size_t>(written[0])];
-    const auto left = static_cast<int>(line.find_first_not_of(' '));
-    const int right = columns - static_cast<int>(line.size());
-    const int above = written[0];
-    const int below = rows - 1 - written[0];
-    if (line.substr(static_cast<std::size_t>(left)) != request || std::abs(above - below) > 1 ||
-        std::abs(left - right) > 1) {
+    std::string rest;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const std::string& line = lines[static_cast<std::size_t>(written[i])];
+        const auto left = static_cast<int>(line.find_first_not_of(' '));
+        const int right = columns - static_cast<int>(line.size());
+        if (std::abs(left - right) > 1) {
+            return "a line not centred:\n" + joined(lines);
+        }
+        const std::string text = line.substr(static_cast<std::size_t>(left));
+        if (i == 0 && text != "ESC quits.") {
+            return "not the way out first:\n" + joined(lines);
+        }
+        if (i > 0) {
+            rest += (rest.empty() ? "" : " ") + text;
+        }
+    }
+    const int above = written.front();
+    const int below = rows - 1 - written.back();
+    if (rest != wanted || std::abs(above - below) > 1) {
         return "not the request, centred:\n" + joined(lines);
     }
     return {};
@@ -544,8 +596,10 @@ struct PaneSize {
 };
 
 TEST_F(TerminalPlay, TooSmallATerminalAsksForALargerOneUntilResized) {
-    // The common 80 x 24 is one row short.
-    for (const PaneSize size : std::vector<PaneSize>{{60, 20}, {80, 24}, {79, 25}}) {
+    // The common 80 x 24 is one row short; in a narrow pane the request is wrapped, the way out
+    // first.
+    for (const PaneSize size :
+         std::vector<PaneSize>{{60, 20}, {80, 24}, {79, 25}, {40, 10}, {20, 5}}) {
         SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
         TmuxPane pane(size.columns, size.rows, garvok_from_shell({}), colour_terminal());
         ASSERT_EQ(pane.failure(), "");
@@ -735,7 +789,8 @@ TEST_F(TerminalPlay, ASignalIgnoredAtTheStartStaysIgnored) {
     ASSERT_GT(garvok, 0);
     kill(garvok, SIGQUIT);
     pane.send_keys({"Space"});
-    EXPECT_EQ(wait_for_picture(pane, 80, playfield_colours), "") << "the match, reduced";
+    EXPECT_EQ(wait_for_picture(pane, 80, playfield_colours, in_match_text_at_80), "")
+        << "the match, reduced";
     EXPECT_TRUE(pane.state().alternate_screen);
     pane.send_keys({"Escape"});
     press_until_ended(pane, "x");
@@ -753,7 +808,8 @@ TEST_F(TerminalPlay, ALogWhoseReaderLeavesIsSaidOnceAndTheGamePlaysOn) {
     ASSERT_EQ(pane.failure(), "");
     ASSERT_EQ(wait_for_text(pane, title_dump(), Colours::Rgb), "");
     pane.send_keys({"Space"});
-    EXPECT_EQ(wait_for_picture(pane, 80, playfield_colours), "") << "the match, reduced";
+    EXPECT_EQ(wait_for_picture(pane, 80, playfield_colours, in_match_text_at_80), "")
+        << "the match, reduced";
     for (const char* key : {"a", "b", "c"}) {
         std::this_thread::sleep_for(300ms);
         pane.send_keys({key});
@@ -841,6 +897,31 @@ TEST_F(TerminalPlay, TerminalThatCannotPlaceTheCursorIsRefusedWithOneLine) {
         TmuxPane pane(80, 25, garvok_from_shell({}), colour_terminal({"TERM=" + c.term}));
         ASSERT_EQ(pane.failure(), "");
         expect_terminal_given_back(pane, 1, {c.line}, 80);
+    }
+}
+
+TEST_F(TerminalPlay, TerminalNotInUtf8IsRefusedWithOneLineAndLeftAsItWas) {
+    // Its blocks and the keys' characters would be other characters there: one line says what
+    // to set, and the terminal is never taken.
+    struct Case {
+        std::string name;
+        std::vector<std::string> environment;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"LANG=C",
+         {"LANG=C"},
+         "garvok: the terminal is not in UTF-8 (LANG=C); set a UTF-8 locale such as C.UTF-8"},
+        {"no locale set",
+         {"LANG"},
+         "garvok: the terminal is not in UTF-8 (LANG is not set); set a UTF-8 locale such as "
+         "C.UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmuxPane pane(100, 25, garvok_from_shell({}), colour_terminal(c.environment));
+        ASSERT_EQ(pane.failure(), "");
+        expect_terminal_given_back(pane, 1, {c.line}, 100);
     }
 }
 
@@ -942,7 +1023,8 @@ std::uint32_t standing_out(const std::vector<std::uint32_t>& block, std::uint32_
 // 4 x 4, each shown in the colour that stands out most from the background in it; what differs
 // if it is not.
 std::string reduced_difference(const std::vector<std::uint32_t>& reduced,
-                               const std::vector<std::uint32_t>& full, std::uint32_t background) {
+                               const std::vector<std::uint32_t>& full, std::uint32_t background,
+                               const std::function<bool(int x, int y)>& left_out = {}) {
     if (reduced.size() != 80u * 50u || full.size() != 320u * 200u) {
         return "pictures of " + std::to_string(reduced.size()) + " and " +
                std::to_string(full.size()) + " pixels";
@@ -960,6 +1042,9 @@ std::string reduced_difference(const std::vector<std::uint32_t>& reduced,
             }
             const std::uint32_t shown = reduced[static_cast<std::size_t>(y * 80 + x)];
             const std::uint32_t expected = standing_out(block, background);
+            if (left_out && left_out(x, y)) {
+                continue;
+            }
             if (shown != expected && count++ == 0) {
                 first = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
                         hex(shown) + " instead of " + hex(expected);
@@ -967,6 +1052,146 @@ std::string reduced_difference(const std::vector<std::uint32_t>& reduced,
         }
     }
     return count == 0 ? std::string() : std::to_string(count) + " pixels differ, first " + first;
+}
+
+// How the cells of a reduced picture take the 40 x 25 text cells of the graphics screen: at
+// 80 x 25 two cells across and one down for each, at 160 x 50 four across and two down.
+struct TextCells {
+    int across;
+    int down;
+};
+
+// The characters of the first row of the pane's cells that `length` text cells from
+// (row, column), 1-based, take.
+std::string read_cells(const PaneCells& cells, TextCells each, int row, int column,
+                       std::size_t length) {
+    std::string text;
+    const int line = each.down * (row - 1);
+    const int first = each.across * (column - 1);
+    for (int at = first; at < first + each.across * static_cast<int>(length); ++at) {
+        if (line < cells.height() && at < cells.width) {
+            text += utf8_of(cells.at(line, at).character);
+        }
+    }
+    return text;
+}
+
+// The same without the blanks at either end.
+std::string read_words(const PaneCells& cells, TextCells each, int row, int column,
+                       std::size_t length) {
+    std::string text = read_cells(cells, each, row, column, length);
+    text.erase(text.find_last_not_of(' ') + 1);
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+}
+
+// What the first row of the cells that a printed text's text cells take should read: each run
+// of it (runs_of) as its string in the middle of its text cells' cells, blanks around.
+std::string cells_of_text(TextCells each, std::string_view text) {
+    std::string cells(static_cast<std::size_t>(each.across) * text.size(), ' ');
+    for (const TextRun& run : runs_of(text)) {
+        const std::size_t across = static_cast<std::size_t>(each.across);
+        const std::size_t start = across * run.first + (across * run.count - run.count) / 2;
+        cells.replace(start, run.count, text.substr(run.first, run.count));
+    }
+    return cells;
+}
+
+// What is wrong with the text as the pane shows it (empty if nothing): it reads as its words,
+// each run of it in the middle of the cells its text cells take, white on the playfield's dark
+// grey, the other cells blanks in dark grey.
+std::string text_problem(const PaneCells& cells, TextCells each, const ScreenText& shown) {
+    std::string words = shown.text;
+    words.erase(words.find_last_not_of(' ') + 1);
+    words.erase(0, words.find_first_not_of(' '));
+    const std::string read = read_cells(cells, each, shown.row, shown.column, shown.text.size());
+    const std::string expected = cells_of_text(each, shown.text);
+    if (read.find(words) == std::string::npos || read != expected) {
+        return "\"" + read + "\" instead of \"" + expected + "\" at row " +
+               std::to_string(shown.row) + ", column " + std::to_string(shown.column);
+    }
+    for (int down = 0; down < each.down; ++down) {
+        for (int across = 0; across < each.across * static_cast<int>(shown.text.size()); ++across) {
+            const Cell& cell = cells.at(each.down * (shown.row - 1) + down,
+                                        each.across * (shown.column - 1) + across);
+            if ((down > 0 && cell.character != U' ') ||
+                cell.background != CellColour::rgb(0x555555) ||
+                (cell.character != U' ' && cell.foreground != CellColour::rgb(0xFFFFFF))) {
+                return "\"" + shown.text + "\": its cell " + std::to_string(across) + " of row " +
+                       std::to_string(down) + " is '" + utf8_of(cell.character) + "' " +
+                       describe(cell.foreground) + " on " + describe(cell.background);
+            }
+        }
+    }
+    return {};
+}
+
+std::string texts_problem(const PaneCells& cells, TextCells each,
+                          const std::vector<ScreenText>& texts) {
+    for (const ScreenText& text : texts) {
+        if (std::string problem = text_problem(cells, each, text); !problem.empty()) {
+            return problem;
+        }
+    }
+    return {};
+}
+
+// The verdict's texts as the pane shows them once its result is up: the scores, the result that
+// they make and a parting line of that result's; empty if the result is not up yet.
+std::vector<ScreenText> verdict_texts(const PaneCells& cells, TextCells each) {
+    // A score is printed with a blank before and after it: " 8 ", " 12 ".
+    const std::string garvok = read_words(cells, each, 5, 6, 4);
+    const std::string driver = read_words(cells, each, 5, 31, 4);
+    const std::string result = read_words(cells, each, 11, 15, 12);
+    const auto score = [](const std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos
+                   ? std::stoi(text)
+                   : -1;
+    };
+    const int garvok_score = score(garvok);
+    const int driver_score = score(driver);
+    if (garvok_score < 0 || driver_score < 0) {
+        return {};
+    }
+    const std::string expected = garvok_score > driver_score   ? "Garvok Wins!"
+                                 : garvok_score < driver_score ? "Driver Wins!"
+                                                               : "Drawn  Game!";
+    if (result != expected) {
+        return {};
+    }
+    // The driver's win says one of the first three parting lines, the others one of the rest.
+    const std::vector<std::string> parting_lines =
+        expected == "Driver Wins!"
+            ? std::vector<std::string>{"Go out!", "I hate you!", "I'll defeat you!"}
+            : std::vector<std::string>{"See you soon!", "See you later!", "Bye!", "Goodbye!"};
+    std::vector<ScreenText> texts = {{5, 6, " " + garvok + " "},
+                                     {5, 31, " " + driver + " "},
+                                     {11, 15, expected},
+                                     {15, 15, "a parting line"}};
+    for (const std::string& line : parting_lines) {
+        if (read_words(cells, each, 15, 15, line.size()) == line) {
+            texts.back().text = line;
+        }
+    }
+    texts.insert(texts.end(), kMatchLabels.begin(), kMatchLabels.end());
+    return texts;
+}
+
+// Waits until the pane of `columns` cells shows the verdict's texts as characters; what is
+// wrong if it never does.
+std::string wait_for_verdict_texts(const TmuxPane& pane, int columns, TextCells each,
+                                   std::vector<ScreenText>& texts) {
+    std::string problem;
+    std::string capture;
+    const bool shown = pane.wait_for_capture(
+        [&](const std::string& text) {
+            const PaneCells cells = decode_capture(text, columns);
+            texts = verdict_texts(cells, each);
+            problem = texts.empty() ? "no verdict" : texts_problem(cells, each, texts);
+            return problem.empty() || garvok_ended(text);
+        },
+        kPatience, capture);
+    return shown && problem.empty() ? std::string() : problem + "\nlast capture:\n" + capture;
 }
 
 // The recorded script with a line that writes the screen as a PNG at `time` (milliseconds, as
@@ -1042,13 +1267,27 @@ TEST_F(TerminalPlay, RecordedSessionReplaysToTheSameLogAndTheSameVerdict) {
               "");
     // While the verdict waits: at 80 x 25 the picture is reduced, each block of 4 x 4 pixels in
     // the colour that stands out most from the dark grey background in it (the panel's thin
-    // frame and its letters show); too small, the request; and back at 320 x 100 the picture is
-    // drawn whole again.
+    // frame shows), but for the texts, which are their characters; too small, the request; and
+    // back at 320 x 100 the picture is drawn whole again.
     pane.resize(80, 25);
-    EXPECT_EQ(wait_for_picture(pane, 80,
-                               [&](const auto& pixels) {
-                                   return reduced_difference(pixels, verdict, 0x555555);
-                               }),
+    std::vector<ScreenText> texts;
+    EXPECT_EQ(wait_for_verdict_texts(pane, 80, {2, 1}, texts), "") << "the verdict at 80 x 25";
+    std::vector<bool> text_cells(80 * 25, false);
+    for (const ScreenText& text : texts) {
+        for (std::size_t i = 0; i < 2 * text.text.size(); ++i) {
+            text_cells[static_cast<std::size_t>((text.row - 1) * 80 + 2 * (text.column - 1)) + i] =
+                true;
+        }
+    }
+    const auto in_text = [&](int x, int y) {
+        return text_cells[static_cast<std::size_t>(y / 2 * 80 + x)];
+    };
+    EXPECT_EQ(wait_for_picture(
+                  pane, 80,
+                  [&](const auto& pixels) {
+                      return reduced_difference(pixels, verdict, 0x555555, in_text);
+                  },
+                  in_text),
               "")
         << "the verdict at 80 x 25";
     pane.resize(60, 20);
@@ -1093,6 +1332,98 @@ TEST_F(TerminalPlay, RecordedSessionReplaysToTheSameLogAndTheSameVerdict) {
         run_command(shell_quoted(GARVOK_REPLAY) + " " + shell_quoted(with_shot) + " > /dev/null"),
         0);
     EXPECT_EQ(pixel_difference(verdict, png_pixels(shot)), "") << "the verdict";
+}
+
+TEST_F(TerminalPlay, MatchTextsReadAsCharactersAtEightyByTwentyFiveAnd160By50) {
+    // Where a letter of the reduced picture would be too small to read, the headings, the
+    // scores, the help, the result and its parting line are their characters at their places.
+    TmuxPane pane(80, 25, garvok_from_shell({}), colour_terminal());
+    ASSERT_EQ(pane.failure(), "");
+    ASSERT_EQ(wait_for_text(pane, title_dump(), Colours::Rgb), "");
+    pane.send_keys({"Space"});
+    std::string problem;
+    std::string capture;
+    EXPECT_TRUE(pane.wait_for_capture(
+        [&](const std::string& text) {
+            problem = texts_problem(decode_capture(text, 80), {2, 1}, kMatchLabels);
+            return problem.empty();
+        },
+        kPatience, capture))
+        << problem << "\nlast capture:\n"
+        << capture;
+    pane.send_keys({"Escape"});
+    std::vector<ScreenText> texts;
+    EXPECT_EQ(wait_for_verdict_texts(pane, 80, {2, 1}, texts), "") << "at 80 x 25";
+    const std::vector<ScreenText> at_80 = texts;
+    pane.resize(160, 50);
+    EXPECT_EQ(wait_for_verdict_texts(pane, 160, {4, 2}, texts), "") << "at 160 x 50";
+    ASSERT_EQ(texts.size(), at_80.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(texts[i].text, at_80[i].text);
+    }
+    // Back to the size the shell's screen was made in.
+    pane.resize(80, 25);
+    EXPECT_EQ(wait_for_verdict_texts(pane, 80, {2, 1}, texts), "") << "at 80 x 25 again";
+    press_until_ended(pane, "x");
+    expect_terminal_given_back(pane, 0, {}, 80);
+}
+
+TEST_F(TerminalPlay, EveryKeyThatSendsSomethingIsAKeyThatReplays) {
+    // Bytes as xterm, rxvt and the Linux console send them, each one lane change: xterm's Alt+x
+    // (U+00F8, its eighth bit set), a character and a byte that the PC cannot type, rxvt's
+    // Shift+Up, Ctrl+Up and Shift+F3, keypad 5 with Num Lock off in xterm's form and the
+    // console's. The recording names each so that it replays to the same log (the PC has no
+    // code of its own for Shift+Up or Ctrl+Up: they are Up).
+    const TestScratch dir("terminal-every-key");
+    const std::string script = (dir / "session.script").string();
+    const std::string log = (dir / "session.log").string();
+    TmuxPane pane(80, 25, garvok_from_shell({"--record", script, "--log", log}), colour_terminal());
+    ASSERT_EQ(pane.failure(), "");
+    ASSERT_EQ(wait_for_text(pane, title_dump(), Colours::Rgb), "");
+    pane.send_keys({"Space"});
+    ASSERT_EQ(wait_for_picture(pane, 80, playfield_colours, in_match_text_at_80), "")
+        << "the playfield";
+    const std::vector<std::vector<std::string>> keys = {
+        {"-H", "c3", "b8"},                    // xterm's Alt+x
+        {"-H", "e2", "82", "ac"},              // the euro sign
+        {"-H", "ff"},                          // a byte that is no character
+        {"-H", "1b", "5b", "61"},              // rxvt's Shift+Up, ESC [ a
+        {"-H", "1b", "4f", "61"},              // rxvt's Ctrl+Up, ESC O a
+        {"-H", "1b", "5b", "32", "35", "7e"},  // rxvt's Shift+F3, ESC [ 25 ~
+        {"-H", "1b", "5b", "45"},              // keypad 5, ESC [ E
+        {"-H", "1b", "5b", "47"},              // keypad 5, ESC [ G
+    };
+    for (const std::vector<std::string>& key : keys) {
+        std::this_thread::sleep_for(300ms);
+        pane.send_keys(key);
+    }
+    std::this_thread::sleep_for(300ms);
+    pane.send_keys({"Escape"});
+    press_until_ended(pane, "x");
+    expect_terminal_given_back(pane, 0, {}, 80);
+
+    const std::string recorded = read_file(script);
+    const std::vector<std::string> expected = {"space", "scan 45", "code 26", "code 26", "up",
+                                               "up",    "scan 86", "scan 76", "scan 76", "esc"};
+    const std::vector<std::string> taken = recorded_keys(recorded);
+    ASSERT_GT(taken.size(), expected.size()) << listed(taken);
+    EXPECT_EQ(std::vector<std::string>(
+                  taken.begin(), taken.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+              expected)
+        << listed(taken);
+    const auto out = dir / "replay.out";
+    EXPECT_EQ(run_command(shell_quoted(GARVOK_REPLAY) + " " + shell_quoted(script) + " > " +
+                          shell_quoted(out.string())),
+              0)
+        << recorded;
+    EXPECT_EQ(read_file(out), read_file(log)) << "recording:\n" << recorded;
+    // Each key was a lane change: a click of 200 Hz in the log.
+    std::istringstream lines(read_file(log));
+    int clicks = 0;
+    for (std::string line; std::getline(lines, line);) {
+        clicks += line.find(" tone 200 ") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_GE(clicks, static_cast<int>(keys.size())) << read_file(log);
 }
 
 TEST_F(TerminalPlay, AltWithAKeyDuringAMatchIsThatKeyAndNotEsc) {
