@@ -136,7 +136,8 @@ TEST(TerminalKeys, CharactersAsTyped) {
          "\xF8\xE1"
          "x",
          {kSubstitute, kSubstitute, character('x')}},
-        {"overlong form of a control byte", "\xC0\x81", {kSubstitute}},
+        // C0 can begin no character, so each of the two bytes is a stray one of its own.
+        {"overlong form of a control byte", "\xC0\x81", {kSubstitute, kSubstitute}},
         {"keys in order",
          "ab\033[Ac",
          {character('a'), character('b'), key(PcKey::Up), character('c')}},
