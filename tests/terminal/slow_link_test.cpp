@@ -32,11 +32,16 @@ namespace {
 using namespace std::chrono_literals;
 using SystemClock = std::chrono::system_clock;
 
-// What the game's screen is entered and left by (TerminalSession's), and the CAN that may end a
-// sequence cut short before the way back.
+// What the game's screen is entered and left by (TerminalSession's): on the way out the cursor
+// goes to the start of the clean line below the picture, for a terminal without an alternate
+// screen; and the CAN that may end a sequence cut short before the way back.
 constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m";
-constexpr std::string_view kLeave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr std::string_view kLeaveScreen = "\x1b[?7h\x1b[?25h\x1b[?1049l";
+std::string leave_for(int rows) {
+    return "\x1b[0m\x1b[" + std::to_string(rows) + ";1H\n" + std::string(kLeaveScreen);
+}
 constexpr char kCancel = '\x18';
+constexpr std::string_view kPositionRequest = "\x1b[6n";
 // While a recording is watched the terminal's title is saved on its stack, and put back last.
 constexpr std::string_view kSaveTitle = "\x1b[22;2t";
 constexpr std::string_view kRestoreTitle = "\x1b[23;2t";
@@ -103,11 +108,16 @@ Recording parse_recording(const std::string& text) {
 }
 
 // What is wrong with the bytes a terminal read (empty if nothing): the way into the game's
-// screen, then whole characters and control sequences, then the way back; only where a CAN
-// comes right before the way back may the last of them be cut short.
-std::string stream_fault(std::string_view bytes) {
+// screen, then whole characters and control sequences, then the way back (and the request for
+// the cursor's position whose answer tells the game that the terminal has read it); only where
+// a CAN comes right before the way back may the last of them be cut short.
+std::string stream_fault(std::string_view bytes, int rows) {
+    const std::string kLeave = leave_for(rows);
     if (!bytes.starts_with(kEnter)) {
         return "the game's screen is not entered first";
+    }
+    if (bytes.ends_with(kPositionRequest)) {
+        bytes.remove_suffix(kPositionRequest.size());
     }
     if (!bytes.ends_with(kLeave)) {
         return "the way back is not the last thing read";
@@ -184,7 +194,8 @@ public:
     SlowGarvok(int columns, int rows, int bytes_per_second)
         : dir_(scratch_directory(std::string("slow-link-") +
                                  testing::UnitTest::GetInstance()->current_test_info()->name())),
-          pty_(columns, rows, bytes_per_second) {
+          pty_(columns, rows, bytes_per_second),
+          rows_(rows) {
         tcgetattr(pty_.near_end(), &settings_before_);
         pty_.start({GARVOK_EXECUTABLE, "--terminal", "--mute", "--record", recording_path(),
                     "--log", (dir_ / "session.log").string()},
@@ -238,7 +249,7 @@ public:
         pty_.read_fast();
         EXPECT_TRUE(pty_.wait_until_quiet(300ms, 30s));
         const std::string read = pty_.received();
-        EXPECT_EQ(stream_fault(read), "")
+        EXPECT_EQ(stream_fault(read, rows_), "")
             << "the last bytes read: "
             << testing::PrintToString(
                    read.substr(read.size() - std::min<std::size_t>(read.size(), 60)));
@@ -250,6 +261,7 @@ public:
 private:
     std::filesystem::path dir_;
     SlowPty pty_;
+    int rows_;
     termios settings_before_{};
     SlowPty::Clock::time_point started_;
     std::vector<SystemClock::time_point> typed_;
@@ -393,14 +405,18 @@ TEST(TerminalLink, At9600BaudWatchingOnlyTheLatestTitleFollowsEachFrame) {
     pty.read_fast();
     EXPECT_TRUE(pty.wait_until_quiet(300ms, 30s));
     const std::string read = pty.received();
-    EXPECT_EQ(stream_fault(read), "");
+    EXPECT_EQ(stream_fault(read, 25), "");
     const TitlesRead titles = titles_read(read);
     ASSERT_GE(titles.titles.size(), 2u);
     EXPECT_LE(titles.longest_run, 2u) << testing::PrintToString(titles.titles);
     // However much of the link's queue was thrown away at the end, the terminal's own title is
     // put back, right before the way back.
-    EXPECT_TRUE(
-        std::string_view(read).substr(0, read.size() - kLeave.size()).ends_with(kRestoreTitle))
+    EXPECT_TRUE(std::string_view(read).ends_with(leave_for(25) + std::string(kPositionRequest)))
+        << testing::PrintToString(
+               read.substr(read.size() - std::min<std::size_t>(read.size(), 80)));
+    EXPECT_TRUE(std::string_view(read)
+                    .substr(0, read.size() - kPositionRequest.size() - leave_for(25).size())
+                    .ends_with(kRestoreTitle))
         << testing::PrintToString(
                read.substr(read.size() - std::min<std::size_t>(read.size(), 60)));
     EXPECT_EQ(read_file(dir / "stderr.txt"), "");
