@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -216,9 +219,13 @@ public:
     void type(const TypedKey& key) {
         std::this_thread::sleep_until(started_ + std::chrono::duration<double>(key.at));
         typed_.push_back(SystemClock::now());
+        typed_steady_.push_back(SlowPty::Clock::now());
         pty_.type(key.bytes);
     }
     SystemClock::time_point last_typed() const { return typed_.back(); }
+    // When the key typed `i`th went in, on the far end's clock.
+    SlowPty::Clock::time_point typed_at(std::size_t i) const { return typed_steady_.at(i); }
+    SlowPty::Clock::time_point started() const { return started_; }
 
     // Checks that the recording holds the keys typed, each taken when it was typed.
     void expect_keys_taken_as_typed(const std::vector<TypedKey>& keys) const {
@@ -265,6 +272,98 @@ private:
     termios settings_before_{};
     SlowPty::Clock::time_point started_;
     std::vector<SystemClock::time_point> typed_;
+    std::vector<SlowPty::Clock::time_point> typed_steady_;
+};
+
+// Seconds from `from` to `to`.
+double seconds(SlowPty::Clock::time_point from, SlowPty::Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// The end of the character or control sequence that starts at `at`, if `bytes` holds all of it.
+std::optional<std::size_t> unit_end(std::string_view bytes, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    std::size_t end = at + 1;
+    if (byte(at) == 0x1B) {
+        if (at + 1 >= bytes.size()) {
+            return std::nullopt;
+        }
+        const bool title = bytes[at + 1] == ']';
+        end = at + 2;
+        while (end < bytes.size() && (title ? bytes[end] != '\a' : byte(end) < 0x40)) {
+            ++end;
+        }
+        ++end;  // the final byte, or the title's BEL
+    } else if (byte(at) >= 0xC0) {
+        end = at + (byte(at) >= 0xF0 ? 4 : byte(at) >= 0xE0 ? 3 : 2);
+    }
+    return end <= bytes.size() ? std::optional<std::size_t>(end) : std::nullopt;
+}
+
+// What the far end showed as it read the stream: its screen, read by read, as a terminal has it
+// at the end of each read (the last character or sequence read in part waits for the rest). The
+// way out is left out, and so is what a CAN cut short before it.
+class FarEnd {
+public:
+    FarEnd(const SlowPty& pty, int columns, int rows)
+        : stream_(pty.received()), reads_(pty.reads()), columns_(columns), rows_(rows) {
+        picture_end_ = std::min(stream_.find(leave_for(rows)), stream_.size());
+        const std::string_view before = std::string_view(stream_).substr(0, picture_end_);
+        if (before.ends_with(kRestoreTitle)) {
+            picture_end_ -= kRestoreTitle.size();
+        }
+        if (picture_end_ > 0 && stream_[picture_end_ - 1] == kCancel) {
+            --picture_end_;
+        }
+    }
+
+    // When the far end's screen first met `holds`, at `from` or after; none if it never did.
+    template <typename Holds>
+    std::optional<SlowPty::Clock::time_point> first(SlowPty::Clock::time_point from, Holds holds) {
+        VtScreen screen(columns_, rows_);
+        std::size_t applied = 0;
+        for (const SlowPty::Read& read : reads_) {
+            const std::size_t end = std::min(read.end, picture_end_);
+            std::size_t whole = applied;
+            for (std::optional<std::size_t> next = unit_end(stream_, whole);
+                 whole < end && next && *next <= end; next = unit_end(stream_, whole)) {
+                whole = *next;
+            }
+            screen.apply(std::string_view(stream_).substr(applied, whole - applied));
+            applied = whole;
+            if (read.at >= from && holds(screen)) {
+                faults_ = screen.faults;
+                return read.at;
+            }
+        }
+        faults_ = screen.faults;
+        return std::nullopt;
+    }
+    // The screen as the way out found it.
+    VtScreen last_picture() const {
+        VtScreen screen(columns_, rows_);
+        screen.apply(std::string_view(stream_).substr(0, picture_end_));
+        return screen;
+    }
+    // When the far end had read the way out whole; none if it never did.
+    std::optional<SlowPty::Clock::time_point> way_out_read() const {
+        const std::size_t at = stream_.find(leave_for(rows_));
+        for (const SlowPty::Read& read : reads_) {
+            if (at != std::string::npos && read.end >= at + leave_for(rows_).size()) {
+                return read.at;
+            }
+        }
+        return std::nullopt;
+    }
+    const std::vector<std::string>& faults() const { return faults_; }
+
+private:
+    std::string stream_;
+    std::vector<SlowPty::Read> reads_;
+    int columns_;
+    int rows_;
+    std::size_t picture_end_;
+    std::vector<std::string> faults_;
 };
 
 TEST(TerminalLink, At9600BaudKeysAreTakenAsTypedAndEscEscEndsTheGameAtOnce) {
@@ -286,6 +385,11 @@ TEST(TerminalLink, At9600BaudKeysAreTakenAsTypedAndEscEscEndsTheGameAtOnce) {
     garvok.expect_keys_taken_as_typed(keys);
     garvok.expect_replay_logs_the_same();
     garvok.expect_terminal_given_back();
+    // What the link had yet to carry is thrown away: the terminal is back at once.
+    const std::optional<SlowPty::Clock::time_point> way_out =
+        FarEnd(garvok.pty(), 80, 25).way_out_read();
+    ASSERT_TRUE(way_out);
+    EXPECT_LE(seconds(garvok.typed_at(keys.size() - 1), *way_out), 1.0);
     EXPECT_EQ(garvok.errors(), "");
 }
 
@@ -422,6 +526,129 @@ TEST(TerminalLink, At9600BaudWatchingOnlyTheLatestTitleFollowsEachFrame) {
     EXPECT_EQ(read_file(dir / "stderr.txt"), "");
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
+}
+
+// The picture the terminal is sent for the replay's screen at `at` milliseconds of the program's
+// time, drawn whole.
+VtScreen replayed_picture(const std::string& recording, double at, int columns, int rows) {
+    Display display;
+    replay(recording + "stop " + std::to_string(at) + "\n", display);
+    TerminalPicture picture(ColourDepth::Colours256);
+    picture.resize({columns, rows});
+    VtScreen screen(columns, rows);
+    screen.apply(picture.frame(display));
+    return screen;
+}
+
+// The pictures the game showed from `from` milliseconds of the program's time to `to`: one for
+// each change, looked at every 5 ms (a frame of the match is 55 ms).
+std::vector<VtScreen> replayed_pictures(const std::string& recording, double from, double to) {
+    std::vector<VtScreen> pictures;
+    for (double at = from; at <= to; at += 5) {
+        VtScreen picture = replayed_picture(recording, at, 80, 25);
+        if (pictures.empty() || cells_that_differ(pictures.back(), picture) != 0) {
+            pictures.push_back(std::move(picture));
+        }
+    }
+    return pictures;
+}
+
+struct LinkCase {
+    int bytes_per_second;
+    // When the lane is changed and the match ended, in seconds after the start: once the match's
+    // first picture, drawn whole (some 7 KB at 80 x 25), has crossed the link.
+    double lane_at;
+    double esc_at;
+    double lane_within;     // seconds from a lane change's key to its picture
+    double verdict_within;  // seconds from ESC to the verdict drawn whole
+};
+
+// A match at 80 x 25 over a slow link, the far end answering the game's status requests as a
+// terminal does: the space bar starts it, a key changes lanes, ESC ends it, and a key once the
+// verdict is shown ends the program. The far end's screen, read by read, shows the lane change
+// and the verdict within seconds of their keys (frames the link cannot carry are left out, not
+// queued), the verdict stays until the way out (no blank screen is sent first), and the shell's
+// screen is back within a second of the last key.
+void expect_the_picture_to_keep_up(const LinkCase& c) {
+    SCOPED_TRACE(std::to_string(c.bytes_per_second) + " bytes a second");
+    SlowGarvok garvok(80, 25, c.bytes_per_second);
+    ASSERT_EQ(garvok.pty().failure(), "");
+    std::vector<TypedKey> keys = {
+        {1.0, " ", "space"}, {c.lane_at, "a", "a"}, {c.esc_at, "\x1b", "esc"}};
+    for (const TypedKey& key : keys) {
+        garvok.type(key);
+    }
+    // The verdict waits for a key: once the link is quiet, it is shown.
+    EXPECT_TRUE(garvok.pty().wait_until_quiet(1500ms, 60s));
+    keys.push_back({seconds(garvok.started(), SlowPty::Clock::now()) + 0.2, "x", "x"});
+    garvok.type(keys.back());
+    const std::optional<int> status = garvok.pty().wait_for_exit(5s);
+    EXPECT_EQ(status, std::optional<int>(0));
+    garvok.expect_terminal_given_back();
+    garvok.expect_keys_taken_as_typed(keys);
+    ASSERT_FALSE(testing::Test::HasFailure());
+
+    const std::string recording = garvok.recording();
+    const Recording parsed = parse_recording(recording);
+    // What the game showed from the lane change on, until ESC, but for what it also showed
+    // before it (the frame in which the key is taken; the start of a run after a crash, whose
+    // scores do not show at this size).
+    std::vector<VtScreen> after_the_lane_change =
+        replayed_pictures(recording, parsed.keys[1].at, parsed.keys[2].at - 1);
+    const std::vector<VtScreen> before_the_lane_change =
+        replayed_pictures(recording, 0, parsed.keys[1].at - 1);
+    std::erase_if(after_the_lane_change, [&](const VtScreen& picture) {
+        return std::any_of(
+            before_the_lane_change.begin(), before_the_lane_change.end(),
+            [&](const VtScreen& earlier) { return cells_that_differ(picture, earlier) == 0; });
+    });
+    ASSERT_FALSE(after_the_lane_change.empty());
+    const VtScreen verdict = replayed_picture(recording, parsed.keys[3].at - 1, 80, 25);
+
+    FarEnd far(garvok.pty(), 80, 25);
+    // At the end of a frame the far end shows the game as it was when the frame was made: the
+    // lane change is shown once that is a moment after it (and never before its key: these
+    // pictures are all of moments after it).
+    int requests_seen = 0;
+    const auto lane_shown = far.first(garvok.started(), [&](const VtScreen& screen) {
+        if (screen.status_requests == requests_seen) {
+            return false;
+        }
+        requests_seen = screen.status_requests;
+        return std::any_of(
+            after_the_lane_change.begin(), after_the_lane_change.end(),
+            [&](const VtScreen& picture) { return cells_that_differ(screen, picture) == 0; });
+    });
+    ASSERT_TRUE(lane_shown) << "the lane change is never shown";
+    ASSERT_GE(*lane_shown, garvok.typed_at(1)) << "a picture of after the lane change before it";
+    const double lane = seconds(garvok.typed_at(1), *lane_shown);
+    EXPECT_LE(lane, c.lane_within);
+    const auto verdict_shown = far.first(garvok.typed_at(2), [&](const VtScreen& screen) {
+        return cells_that_differ(screen, verdict) == 0;
+    });
+    EXPECT_TRUE(far.faults().empty()) << far.faults().front();
+    ASSERT_TRUE(verdict_shown) << "the verdict is never shown whole";
+    const double verdict_after = seconds(garvok.typed_at(2), *verdict_shown);
+    EXPECT_LE(verdict_after, c.verdict_within);
+    EXPECT_EQ(cells_that_differ(far.last_picture(), verdict), 0)
+        << "the verdict is not what the way out found";
+    const std::optional<SlowPty::Clock::time_point> way_out = far.way_out_read();
+    ASSERT_TRUE(way_out);
+    const double back = seconds(garvok.typed_at(3), *way_out);
+    EXPECT_LE(back, 1.0);
+    std::printf(
+        "%d B/s: lane change shown after %.2f s, the verdict whole after %.2f s, the "
+        "shell's screen back after %.2f s\n",
+        c.bytes_per_second, lane, verdict_after, back);
+    EXPECT_EQ(garvok.errors(), "");
+}
+
+TEST(TerminalLink, At9600BaudThePictureKeepsUpWithTheGame) {
+    expect_the_picture_to_keep_up({960, 12.0, 16.0, 3.0, 4.0});
+}
+
+TEST(TerminalLink, At2400BaudThePictureKeepsUpWithTheGame) {
+    expect_the_picture_to_keep_up({240, 44.0, 50.0, 8.0, 8.0});
 }
 
 }  // namespace
