@@ -194,10 +194,10 @@ std::vector<std::string> terminal_environment() {
 // garvok on a slow link of its own, recording the session.
 class SlowGarvok {
 public:
-    SlowGarvok(int columns, int rows, int bytes_per_second)
+    SlowGarvok(int columns, int rows, int bytes_per_second, bool silent = false)
         : dir_(scratch_directory(std::string("slow-link-") +
                                  testing::UnitTest::GetInstance()->current_test_info()->name())),
-          pty_(columns, rows, bytes_per_second),
+          pty_(columns, rows, bytes_per_second, silent),
           rows_(rows) {
         tcgetattr(pty_.near_end(), &settings_before_);
         pty_.start({GARVOK_EXECUTABLE, "--terminal", "--mute", "--record", recording_path(),
@@ -649,6 +649,34 @@ TEST(TerminalLink, At9600BaudThePictureKeepsUpWithTheGame) {
 
 TEST(TerminalLink, At2400BaudThePictureKeepsUpWithTheGame) {
     expect_the_picture_to_keep_up({240, 44.0, 50.0, 8.0, 8.0});
+}
+
+// A terminal that never answers the status requests still gets the picture: each frame goes
+// once the last could have crossed a 9600 baud link. The verdict is shown whole once the link
+// is quiet, and the way out does not wait for answers.
+TEST(TerminalLink, ATerminalThatNeverAnswersStillGetsThePicture) {
+    SlowGarvok garvok(80, 25, 5600, true);
+    ASSERT_EQ(garvok.pty().failure(), "");
+    std::vector<TypedKey> keys = {{1.0, " ", "space"}, {3.0, "a", "a"}, {5.0, "\x1b", "esc"}};
+    for (const TypedKey& key : keys) {
+        garvok.type(key);
+    }
+    ASSERT_TRUE(garvok.pty().wait_until_quiet(1500ms, 30s));
+    keys.push_back({seconds(garvok.started(), SlowPty::Clock::now()) + 0.2, "x", "x"});
+    garvok.type(keys.back());
+    EXPECT_EQ(garvok.pty().wait_for_exit(kEndAfterEsc), std::optional<int>(0));
+    garvok.expect_terminal_given_back();
+    garvok.expect_keys_taken_as_typed(keys);
+    EXPECT_EQ(garvok.pty().answers(), 0);
+    const std::string recording = garvok.recording();
+    const VtScreen verdict =
+        replayed_picture(recording, parse_recording(recording).keys.back().at - 1, 80, 25);
+    const VtScreen shown = FarEnd(garvok.pty(), 80, 25).last_picture();
+    EXPECT_TRUE(shown.faults.empty()) << shown.faults.front();
+    EXPECT_EQ(cells_that_differ(shown, verdict), 0);
+    // The first request alone, then the frames of the title, the match and the verdict.
+    EXPECT_GE(shown.status_requests, 4) << "frames held back for answers that never come";
+    EXPECT_EQ(garvok.errors(), "");
 }
 
 }  // namespace
