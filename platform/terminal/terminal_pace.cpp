@@ -27,11 +27,15 @@ void TerminalPace::answered(int answers, Nanoseconds now) {
     heard_ = true;
     if (awaited_ == 1 && answers == 1) {
         // The batch went out alone: it took this long to cross the link, and its answer to
-        // come back.
+        // come back. The quickest answer yet is the round trip alone (the first request's,
+        // a few bytes), which the rate leaves out: a link far away is not a slow one.
         const Nanoseconds took = std::max<Nanoseconds>(now - last_request_at_, 1);
-        rate_ = static_cast<std::size_t>(std::min<Nanoseconds>(
-            static_cast<Nanoseconds>(last_batch_bytes_) * kNanosecondsPerSecond / took,
-            Nanoseconds{1} << 40));
+        round_trip_ = round_trip_ ? std::min(*round_trip_, took) : took;
+        const Nanoseconds crossing = std::max<Nanoseconds>(took - *round_trip_, took / 4);
+        rate_ = static_cast<std::size_t>(
+            std::min<Nanoseconds>(static_cast<Nanoseconds>(last_batch_bytes_) *
+                                      kNanosecondsPerSecond / std::max<Nanoseconds>(crossing, 1),
+                                  Nanoseconds{1} << 40));
     }
     awaited_ = std::max(awaited_ - answers, 0);
     if (awaited_ == 0) {

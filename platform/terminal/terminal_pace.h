@@ -16,8 +16,9 @@ namespace garvok {
 // the frames it cannot carry, rather than playing queued frames late.
 //
 // A batch is at most what the link carries in a quarter of a second, by the time the last batch
-// took to be answered, so that what is on its way is never much: the way out, behind it, comes
-// soon. A frame larger than that goes in several batches, each followed by its request.
+// took to be answered less the round trip, so that what is on its way is never much: the way out,
+// behind it, comes soon. A frame larger than that goes in several batches, each followed by its
+// request.
 //
 // A terminal that has never answered may be one that never does: the next batch goes anyway
 // once the last could have crossed a 9600 baud link (a quarter of a second at least, for the
@@ -75,6 +76,7 @@ private:
     Nanoseconds last_request_at_ = 0;
     bool heard_ = false;
     std::size_t rate_ = 0;  // bytes a second, as the last batch answered alone took; 0: unknown
+    std::optional<Nanoseconds> round_trip_;  // the quickest answer to a batch alone
 };
 
 }  // namespace garvok

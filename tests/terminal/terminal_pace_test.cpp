@@ -17,24 +17,29 @@ TEST(TerminalPace, TheNextBatchWaitsForTheAnswer) {
     TerminalPace pace;
     EXPECT_TRUE(pace.ready(0));
     EXPECT_FALSE(pace.unshown());
-    pace.requested(4, 0);  // the first request, alone
+    pace.requested(4, 0);  // the first request, alone: its answer is the round trip, 100 ms
     EXPECT_TRUE(pace.unshown());
-    EXPECT_FALSE(pace.ready(ms(100)));
-    pace.answered(1, ms(4));  // 4 bytes in 4 ms: 1000 bytes a second
+    EXPECT_FALSE(pace.ready(ms(50)));
+    pace.answered(1, ms(100));
     EXPECT_TRUE(pace.heard());
-    EXPECT_TRUE(pace.ready(ms(4)));
+    EXPECT_TRUE(pace.ready(ms(100)));
     EXPECT_FALSE(pace.unshown());
     EXPECT_EQ(pace.gives_up_at(), std::nullopt);
-    // A quarter of a second of the link a batch, but never less than the least batch.
+    EXPECT_EQ(pace.batch_limit(), TerminalPace::kSmallestBatch);
+    // 1000 bytes answered 1.1 s later: a second on the link, the round trip left out, so a
+    // quarter of a second of the link is 250 bytes.
+    pace.requested(1000, ms(200));
+    EXPECT_FALSE(pace.ready(ms(1000)));
+    pace.answered(1, ms(1300));
     EXPECT_EQ(pace.batch_limit(), 250u);
-    pace.requested(250, ms(10));
-    EXPECT_FALSE(pace.ready(ms(200)));
-    pace.answered(1, ms(510));  // 500 bytes a second
+    // Slower now: never less than the least batch.
+    pace.requested(250, ms(1400));
+    pace.answered(1, ms(2000));
     EXPECT_EQ(pace.batch_limit(), TerminalPace::kSmallestBatch);
     // Answers for more than was asked (one left over from before, say) leave none awaited.
-    pace.requested(100, ms(600));
-    pace.answered(3, ms(700));
-    EXPECT_TRUE(pace.ready(ms(700)));
+    pace.requested(100, ms(2100));
+    pace.answered(3, ms(2200));
+    EXPECT_TRUE(pace.ready(ms(2200)));
     EXPECT_FALSE(pace.unshown());
 }
 
@@ -78,7 +83,9 @@ TEST(TerminalPace, BatchesUnansweredAddUpUntilForgotten) {
     TerminalPace pace;
     EXPECT_EQ(pace.batch_limit(), static_cast<std::size_t>(-1));
     pace.requested(4, 0);
-    pace.answered(1, ms(2));
+    pace.answered(1, ms(100));
+    pace.requested(1000, ms(200));
+    pace.answered(1, ms(800));  // 2000 bytes a second, the round trip left out
     pace.requested(1200, kSecond);
     pace.requested(1200, 2 * kSecond);
     EXPECT_EQ(*pace.gives_up_at(), 2 * kSecond + 20 * kSecond + TerminalPace::kHeardSlack);
