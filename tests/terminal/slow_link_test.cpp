@@ -559,8 +559,11 @@ struct LinkCase {
     // first picture, drawn whole (some 7 KB at 80 x 25), has crossed the link.
     double lane_at;
     double esc_at;
-    double lane_within;     // seconds from a lane change's key to its picture
-    double verdict_within;  // seconds from ESC to the verdict drawn whole
+    // Seconds from a lane change's key to its picture, and from ESC to the verdict drawn whole:
+    // at most the frame on its way when the key comes and the frame that shows it (a frame of
+    // the match is about 1.2 KB at 80 x 25, a second and a quarter at 9600 baud).
+    double lane_within;
+    double verdict_within;
 };
 
 // A match at 80 x 25 over a slow link, the far end answering the game's status requests as a
@@ -648,7 +651,7 @@ TEST(TerminalLink, At9600BaudThePictureKeepsUpWithTheGame) {
 }
 
 TEST(TerminalLink, At2400BaudThePictureKeepsUpWithTheGame) {
-    expect_the_picture_to_keep_up({240, 44.0, 50.0, 8.0, 8.0});
+    expect_the_picture_to_keep_up({240, 44.0, 50.0, 12.0, 12.0});
 }
 
 // A terminal that never answers the status requests still gets the picture: each frame goes
