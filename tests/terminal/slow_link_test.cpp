@@ -389,7 +389,9 @@ TEST(TerminalLink, At9600BaudKeysAreTakenAsTypedAndEscEscEndsTheGameAtOnce) {
     const std::optional<SlowPty::Clock::time_point> way_out =
         FarEnd(garvok.pty(), 80, 25).way_out_read();
     ASSERT_TRUE(way_out);
-    EXPECT_LE(seconds(garvok.typed_at(keys.size() - 1), *way_out), 1.0);
+    const double back = seconds(garvok.typed_at(keys.size() - 1), *way_out);
+    EXPECT_LE(back, 1.0);
+    std::printf("960 B/s: the shell's screen back %.2f s after ESC, ESC\n", back);
     EXPECT_EQ(garvok.errors(), "");
 }
 
