@@ -557,32 +557,57 @@ std::vector<VtScreen> replayed_pictures(const std::string& recording, double fro
 
 struct LinkCase {
     int bytes_per_second;
-    // When the lane is changed and the match ended, in seconds after the start: once the match's
-    // first picture, drawn whole (some 7 KB at 80 x 25), has crossed the link.
-    double lane_at;
-    double esc_at;
+    // Seconds from the lane change to ESC.
+    double esc_after;
     // Seconds from a lane change's key to its picture, and from ESC to the verdict drawn whole:
     // at most the frame on its way when the key comes and the frame that shows it (a frame of
-    // the match is about 1.2 KB at 80 x 25, a second and a quarter at 9600 baud).
+    // the match is about 1.2 KB at 80 x 25 over a slow link, a second and a quarter at 9600
+    // baud; one of a crash some 2 KB).
     double lane_within;
     double verdict_within;
 };
 
 // A match at 80 x 25 over a slow link, the far end answering the game's status requests as a
-// terminal does: the space bar starts it, a key changes lanes, ESC ends it, and a key once the
-// verdict is shown ends the program. The far end's screen, read by read, shows the lane change
-// and the verdict within seconds of their keys (frames the link cannot carry are left out, not
-// queued), the verdict stays until the way out (no blank screen is sent first), and the shell's
-// screen is back within a second of the last key.
+// terminal does: the space bar starts it, a key changes lanes (once the match is shown, as a
+// player would wait for it; whatever the game is doing then, a crash or a run, it is a moment
+// to be shown), ESC ends it, and a key once the verdict is shown ends the program. The far
+// end's screen, read by read, shows a moment after the lane change and the verdict within
+// seconds of their keys (frames the link cannot carry are left out, not queued), the verdict
+// stays until the way out (no blank screen is sent first), and the shell's screen is back
+// within a second of the last key.
 void expect_the_picture_to_keep_up(const LinkCase& c) {
     SCOPED_TRACE(std::to_string(c.bytes_per_second) + " bytes a second");
     SlowGarvok garvok(80, 25, c.bytes_per_second);
     ASSERT_EQ(garvok.pty().failure(), "");
-    std::vector<TypedKey> keys = {
-        {1.0, " ", "space"}, {c.lane_at, "a", "a"}, {c.esc_at, "\x1b", "esc"}};
-    for (const TypedKey& key : keys) {
-        garvok.type(key);
+    std::vector<TypedKey> keys = {{1.0, " ", "space"}};
+    garvok.type(keys.back());
+    // The lane is changed once the match's first picture, drawn whole (some 7 KB at this size),
+    // has crossed the link: once the far end shows the match as the replay of its start has it,
+    // all but a few cells (the Garvok, the centre line).
+    const auto give_up = SlowPty::Clock::now() + 90s;
+    std::optional<Recording> started;
+    while (!started && SlowPty::Clock::now() < give_up) {
+        const Recording so_far = parse_recording(garvok.recording());
+        if (so_far.keys.size() == 1) {
+            started = so_far;
+        }
+        std::this_thread::sleep_for(20ms);
     }
+    ASSERT_TRUE(started) << "the space bar is never taken";
+    const VtScreen match = replayed_picture(garvok.recording(), started->keys[0].at + 1000, 80, 25);
+    const auto match_shown = [&] {
+        const int differ = cells_that_differ(FarEnd(garvok.pty(), 80, 25).last_picture(), match);
+        return differ < 80 * 25 / 20;
+    };
+    while (!match_shown() && SlowPty::Clock::now() < give_up) {
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(match_shown()) << "the match is never shown";
+    const double lane_at = seconds(garvok.started(), SlowPty::Clock::now()) + 0.3;
+    keys.push_back({lane_at, "a", "a"});
+    keys.push_back({lane_at + c.esc_after, "\x1b", "esc"});
+    garvok.type(keys[1]);
+    garvok.type(keys[2]);
     // The verdict waits for a key: once the link is quiet, it is shown.
     EXPECT_TRUE(garvok.pty().wait_until_quiet(1500ms, 60s));
     keys.push_back({seconds(garvok.started(), SlowPty::Clock::now()) + 0.2, "x", "x"});
@@ -649,11 +674,11 @@ void expect_the_picture_to_keep_up(const LinkCase& c) {
 }
 
 TEST(TerminalLink, At9600BaudThePictureKeepsUpWithTheGame) {
-    expect_the_picture_to_keep_up({960, 12.0, 16.0, 3.0, 4.0});
+    expect_the_picture_to_keep_up({960, 4.0, 3.0, 4.0});
 }
 
 TEST(TerminalLink, At2400BaudThePictureKeepsUpWithTheGame) {
-    expect_the_picture_to_keep_up({240, 44.0, 50.0, 12.0, 12.0});
+    expect_the_picture_to_keep_up({240, 6.0, 16.0, 16.0});
 }
 
 // A terminal that never answers the status requests still gets the picture: each frame goes
