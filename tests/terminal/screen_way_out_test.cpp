@@ -162,22 +162,20 @@ TEST(TerminalWithoutAlternateScreen, TheShellGoesOnBelowWhatTheGameDrew) {
         shown = session.rows();
     }
     const std::vector<std::string> verdict = *shown;
+    // What the shell writes next, AFTER: wrapped at the last column, it ends a row in FTER.
+    const auto has_after = [](const std::string& row) {
+        return row.find("FTER") != std::string::npos;
+    };
     session.type("x");
     shown = session.wait_for(
-        [](const auto& rows) {
-            return std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
-                return row.find("AFTER") != std::string::npos;
-            });
-        },
-        10s);
+        [&](const auto& rows) { return std::any_of(rows.begin(), rows.end(), has_after); }, 10s);
     ASSERT_TRUE(shown) << "the shell never went on";
     const std::vector<std::string>& rows = *shown;
-    const auto after = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
-        return row.find("AFTER") != std::string::npos;
-    });
+    const auto after = std::find_if(rows.begin(), rows.end(), has_after);
     std::string line = *after;
     line.erase(line.find_last_not_of(' ') + 1);
-    EXPECT_EQ(line, "AFTER") << "the shell goes on at the start of a clean line";
+    EXPECT_EQ(line, "AFTER") << "the shell goes on at the start of a clean line; the rows:\n"
+                             << testing::PrintToString(rows);
     // Below what the game drew: its picture is still there above, moved up a row.
     const auto row = after - rows.begin();
     EXPECT_GE(rows_drawn(std::vector<std::string>(rows.begin(), after)), rows_drawn(verdict) - 1)
