@@ -45,7 +45,7 @@ struct TerminalHostOptions {
 class TerminalHost final : public RealHost {
 public:
     // Presentation's pace: at most one frame of bytes per refresh of a 60 Hz display, and none
-    // while the last is still on its way.
+    // while the last is still on its way or not yet shown.
     static constexpr Nanoseconds kFrameInterval = kNanosecondsPerSecond / 60;
 
     // Takes the terminal on standard input and output. Throws TerminalError, with the line to
