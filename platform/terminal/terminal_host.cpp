@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <utility>
 
@@ -29,6 +30,38 @@ constexpr int kTitleWaitMs = 200;
 constexpr std::size_t kTitleRoom = 256;
 constexpr std::size_t kLongestTitle =
     kTitleRoom - kSaveTitle.size() - kSetTitle.size() - sizeof kEndTitle;
+
+// On the way out, the terminal's answers to the requests it has read are taken, so that none
+// reaches the shell: up to the answer to a last request of another kind, which comes after them,
+// the cursor's position (ESC [ 6 n, answered ESC [ row ; column R); for as long as the link may
+// take (TerminalPace::last_answers_wait).
+constexpr std::string_view kCursorPositionRequest = "\x1b[6n";
+
+// Finds the cursor position report in the bytes the terminal sends, read after read.
+class PositionReport {
+public:
+    // Reads a byte; true once it ends the report.
+    bool read(std::uint8_t byte) {
+        const bool digit = byte >= '0' && byte <= '9';
+        if (byte == 0x1B) {
+            step_ = Step::Escape;
+        } else if (step_ == Step::Escape && byte == '[') {
+            step_ = Step::Row;
+        } else if (step_ == Step::Row && (digit || byte == ';')) {
+            step_ = digit ? Step::Row : Step::Column;
+        } else if (step_ == Step::Column && digit) {
+        } else {
+            const bool ends = step_ == Step::Column && byte == 'R';
+            step_ = Step::None;
+            return ends;
+        }
+        return false;
+    }
+
+private:
+    enum class Step : std::uint8_t { None, Escape, Row, Column };
+    Step step_ = Step::None;
+};
 
 // Ctrl+C's keystroke: its control code, 3.
 constexpr std::uint8_t kCtrlC = pc_key::kCtrlA + 2;
@@ -72,6 +105,9 @@ TerminalHost::TerminalHost(const TerminalHostOptions& options)
     if (!options.mute && remote_session()) {
         notice_ = no_sound_line("a remote session, so the speaker here stays quiet");
     }
+    // A first request on its own, whose answer comes back at once from a terminal that answers,
+    // before the first frame is on its way.
+    send_batch({});
     fit_to_terminal();
     // The program's time starts once the terminal and the speaker are ready.
     start_program_time(local_time_of_day(), depth_ == ColourDepth::Monochrome);
@@ -118,6 +154,9 @@ void TerminalHost::stop_for_the_shell() {
     give_back_with_its_title();
     signals_.stop_process();
     session_.take();
+    if (!pace_.heard()) {
+        send_batch({});
+    }
     signals_.take();  // the SIGCONT that woke it is met here
     fit_to_terminal();
 }
@@ -126,11 +165,14 @@ void TerminalHost::stop_for_the_shell() {
 // for the old size has been given up.
 void TerminalHost::fit_to_terminal() {
     const TerminalSize size = session_.size();
-    if (!title_on_its_way()) {
-        // A change of title on its way is a few bytes, and goes out whole.
-        session_.frames().give_up_rest();
+    // A change of title on its way is a few bytes, and goes out whole. The rest of a frame
+    // given up takes its status request with it: one goes after what is left.
+    if (!title_on_its_way() && session_.frames().give_up_rest()) {
+        session_.frames().append(TerminalPace::kStatusRequest);
     }
-    session_.frames().reserve(std::max(TerminalPicture::largest_frame_bytes(size), kTitleRoom));
+    frame_rest_ = {};
+    session_.frames().reserve(std::max(TerminalPicture::largest_frame_bytes(size), kTitleRoom) +
+                              TerminalPace::kStatusRequest.size());
     picture_.resize(size);
     too_small_ = picture_.too_small();
     update_hold();
@@ -232,6 +274,9 @@ bool TerminalHost::read_terminal(InputSink& sink) {
         }
         keys_.read(std::span<const std::uint8_t>(input_.data(), static_cast<std::size_t>(count)),
                    earliest_arrival(), keys_now(), sink);
+        const int answers = keys_.take_status_answers();
+        answers_read_ += answers;
+        pace_.answered(answers, link_now());
     }
 }
 
@@ -248,22 +293,38 @@ Nanoseconds TerminalHost::earliest_arrival() const {
     return now;
 }
 
+// Drawing between two waits is one frame's; see SdlHost::screen_changed.
+void TerminalHost::screen_changed() {
+    const Nanoseconds now = clock_.now();
+    if (!unshown_since_) {
+        unshown_since_ = now;
+    }
+    schedule_.mark_dirty();
+    if (now - *unshown_since_ >= schedule_.interval()) {
+        present_if_due();
+    }
+}
+
 // While the terminal is too small the game's time, and with it the schedule's clock, stands
 // still, so the line asking for a larger terminal is shown at once. No frame is made while the
-// last one is still on its way: the next one, made once the terminal has taken it, brings the
-// terminal from it to the screen as it is then.
+// last one is still on its way, or before the terminal has shown it: the next one, made once it
+// has, brings the terminal from it to the screen as it is then.
 void TerminalHost::present_if_due() {
     if (display_ == nullptr || !session_.taken()) {
         return;
     }
     TerminalOutput& frames = session_.frames();
     frames.send_more();
-    if (frames.sending()) {
+    if (frames.sending() || !pace_.ready(link_now())) {
+        return;
+    }
+    if (!frame_rest_.empty()) {
+        send_frame_batch();
         return;
     }
     // A change of title goes out first, on its own; the picture follows once it is out.
     send_title();
-    if (frames.sending()) {
+    if (frames.sending() || !pace_.ready(link_now())) {
         return;
     }
     if (too_small_ ? schedule_.dirty() : schedule_.due(clock_.now())) {
@@ -294,7 +355,7 @@ void TerminalHost::send_title() {
         title_restore_may_be_queued_ = true;
     }
     if (!title_bytes_.empty()) {
-        session_.frames().send(title_bytes_);
+        send_batch(title_bytes_);
         title_sent_last_ = true;
     }
 }
@@ -308,6 +369,9 @@ bool TerminalHost::title_on_its_way() const {
 // back goes before the way back, where it was saved, or where the sequence sent may have been
 // thrown away with what was queued for the terminal. The status line is shown again once the
 // terminal is taken again.
+//
+// What the terminal has yet to show of the game goes unshown: it is thrown away with what is
+// queued for it, so that the shell's screen comes back at once on a slow link.
 void TerminalHost::give_back_with_its_title() {
     if (session_.taken() && title_on_its_way()) {
         session_.frames().finish_within(kTitleWaitMs);
@@ -315,7 +379,13 @@ void TerminalHost::give_back_with_its_title() {
     const std::string_view restore = title_saved_ ? kRestoreTitle : std::string_view();
     const std::string_view restore_after_cancel =
         title_saved_ || title_restore_may_be_queued_ ? kRestoreTitle : std::string_view();
-    session_.give_back(restore, restore_after_cancel);
+    frame_rest_ = {};
+    if (session_.taken()) {
+        session_.leave_screen(restore, restore_after_cancel, pace_.unshown());
+        take_last_answers();
+        session_.restore_settings();
+    }
+    pace_.forget();
     title_saved_ = false;
     title_restore_may_be_queued_ = false;
     title_changed_ = !status_title_.empty();
@@ -338,18 +408,76 @@ void TerminalHost::show_watch_status(std::string_view status) {
     title_changed_ = true;
     picture_.set_status_line(status_title_);
     schedule_.mark_dirty();
-    if (session_.taken() && !session_.frames().sending()) {
+    if (session_.taken() && !session_.frames().sending() && pace_.ready(link_now())) {
         send_title();
     }
 }
 
 void TerminalHost::present() {
-    const std::string_view bytes = picture_.frame(*display_);
-    if (!bytes.empty()) {
-        session_.frames().send(bytes);
+    frame_rest_ = picture_.frame(*display_);
+    if (!frame_rest_.empty()) {
+        send_frame_batch();
         title_sent_last_ = false;
     }
     schedule_.presented(clock_.now());
+    unshown_since_.reset();
+}
+
+// The next batch of the frame: as much as the link carries in a batch's time, to the end of the
+// sequence or character there.
+void TerminalHost::send_frame_batch() {
+    const std::size_t limit = pace_.batch_limit();
+    const std::size_t length =
+        frame_rest_.size() <= limit ? frame_rest_.size() : end_of_unit_at(frame_rest_, limit);
+    send_batch(frame_rest_.substr(0, length));
+    frame_rest_.remove_prefix(length);
+}
+
+// A batch of output (a frame or a part of one, a change of title; nothing but the request at the
+// start), and the status request after it. None may be on its way.
+void TerminalHost::send_batch(std::string_view bytes) {
+    TerminalOutput& frames = session_.frames();
+    frames.send(bytes);
+    frames.append(TerminalPace::kStatusRequest);
+    frames.send_more();
+    pace_.requested(bytes.size() + TerminalPace::kStatusRequest.size(), link_now());
+}
+
+// The way out of the game's screen is on its way; the answers to the requests the terminal has
+// read come back meanwhile, and are taken here while the terminal is still raw (in the shell's
+// settings they would be echoed and read as typed), with whatever else it sends. A terminal
+// never heard to answer is not waited for.
+void TerminalHost::take_last_answers() {
+    if (!pace_.heard() || session_.gone() || !session_.write_all(kCursorPositionRequest)) {
+        return;
+    }
+    PositionReport report;
+    const Nanoseconds wait = pace_.last_answers_wait();
+    const Nanoseconds give_up = link_now() + wait;
+    for (Nanoseconds left = wait; left > 0; left = give_up - link_now()) {
+        if (!input_within(left)) {
+            continue;
+        }
+        const ssize_t count = read(session_.input(), input_.data(), input_.size());
+        if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        if (count <= 0) {
+            break;  // the terminal hung up
+        }
+        const auto bytes = std::span(input_.data(), static_cast<std::size_t>(count));
+        if (std::any_of(bytes.begin(), bytes.end(),
+                        [&](std::uint8_t b) { return report.read(b); })) {
+            break;
+        }
+    }
+    keys_.discard();
+}
+
+Nanoseconds TerminalHost::link_now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void TerminalHost::sleep(std::optional<Nanoseconds> deadline) {
@@ -358,16 +486,25 @@ void TerminalHost::sleep(std::optional<Nanoseconds> deadline) {
         return;
     }
     present_if_due();
+    const std::optional<Nanoseconds> gives_up = pace_.gives_up_at();
+    std::optional<Nanoseconds> give_up_wait;
+    const bool to_send = schedule_.dirty() || !frame_rest_.empty() || title_changed_;
+    if (gives_up && !pace_.ready(link_now()) && to_send) {
+        // A frame waiting for the terminal's answer goes anyway once the wait for it is over.
+        give_up_wait = std::max<Nanoseconds>(*gives_up - link_now(), 0);
+    }
     if (clock_.held()) {
-        // Until the terminal is large enough, a signal, or room for more of a frame.
-        sleep_until_event(std::nullopt);
+        // Until the terminal is large enough, a signal, room for more of a frame, or the end of
+        // the wait for the terminal's answer.
+        sleep_until_event(give_up_wait);
         handle_signals();
         return;
     }
     // Wake for a change still waiting for its frame (or, while a frame is on its way, for room
     // for more of it) and for a lone ESC's time running out.
     std::optional<Nanoseconds> until = deadline;
-    if (!session_.frames().sending()) {
+    const bool may_send = pace_.ready(link_now());
+    if (!session_.frames().sending() && may_send) {
         until = earlier_of(until, schedule_.next_present());
     }
     if (!deadline) {
@@ -380,6 +517,9 @@ void TerminalHost::sleep(std::optional<Nanoseconds> deadline) {
     std::optional<Nanoseconds> steady_wait = until ? clock_.steady_until(*until) : std::nullopt;
     if (const std::optional<Nanoseconds> esc = keys_.deadline()) {
         steady_wait = earlier_of(steady_wait, std::max<Nanoseconds>(*esc - keys_now(), 0));
+    }
+    if (give_up_wait) {
+        steady_wait = earlier_of(steady_wait, *give_up_wait);
     }
     sleep_until_event(steady_wait);
     handle_signals();

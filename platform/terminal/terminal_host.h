@@ -12,6 +12,7 @@
 #include "platform/speaker/audio_output.h"
 #include "platform/terminal/terminal_capabilities.h"
 #include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_pace.h"
 #include "platform/terminal/terminal_picture.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_signals.h"
@@ -36,12 +37,15 @@ struct TerminalHostOptions {
 // deadline, keys taken once after a wait and stamped with a whole microsecond. It stands still
 // while the terminal is too small to show the game and while the program is stopped (SIGTSTP).
 // The terminal's output never holds it: a frame goes out as the terminal takes it, the program
-// plays on meanwhile, and the next frame is made once the last is out, from the screen as it is
-// then; so a slow link drops frames instead of delaying keys.
+// plays on meanwhile, and the next frame is made once the terminal has shown the last (it has
+// answered the status request that follows each: TerminalPace), from the screen as it is then;
+// so a slow link drops frames instead of delaying keys or showing the past. A frame is made at
+// a wait, once the drawing calls between two waits are all made, and no frame is made on the
+// way out: the terminal is given back as it shows the game last.
 class TerminalHost final : public RealHost {
 public:
     // Presentation's pace: at most one frame of bytes per refresh of a 60 Hz display, and none
-    // while the last is still on its way.
+    // while the last is still on its way or not yet shown.
     static constexpr Nanoseconds kFrameInterval = kNanosecondsPerSecond / 60;
 
     // Takes the terminal on standard input and output. Throws TerminalError, with the line to
@@ -53,6 +57,9 @@ public:
     std::string take_notice();
 
     void poll_input(InputSink& sink) override;
+    // A change is shown at the next wait, whole; only drawing that goes on without a wait for
+    // longer than a frame's interval is shown in the midst of it.
+    void screen_changed() override;
 
 private:
     // Keys typed while the game's time stands still: Esc and Ctrl+C ask the program to end, the
@@ -84,6 +91,10 @@ private:
     bool title_on_its_way() const;
     void give_back_with_its_title();
     void present();
+    void send_frame_batch();
+    void send_batch(std::string_view bytes);
+    void take_last_answers();
+    static Nanoseconds link_now();
 
     ColourDepth depth_;
     AudioOutput audio_;
@@ -91,6 +102,10 @@ private:
     TerminalSession session_;
     TerminalPicture picture_;
     TerminalKeys keys_;
+    TerminalPace pace_;
+    std::string_view frame_rest_;               // what is left to send of the frame made last
+    int answers_read_ = 0;                      // the status answers read, all told
+    std::optional<Nanoseconds> unshown_since_;  // when the oldest change not shown was made
     std::array<std::uint8_t, 4096> input_{};
     Nanoseconds nothing_pending_at_ = 0;  // when the terminal was last seen to have sent nothing
     bool quit_ = false;

@@ -517,6 +517,14 @@ void TerminalKeys::finish_sequence(bool control_sequence, std::uint8_t final_byt
         mouse_bytes_left_ = kMouseReportBytes;
         return;
     }
+    if (control_sequence && final_byte == 'n' && p.count == 1 && p.values[0] == 0) {
+        // The terminal's status answer, and no key; after ESC it is that ESC alone.
+        ++status_answers_;
+        if (sequence_with_alt_) {
+            sink.key_down(control_key_down(PcControlKey::Esc, {}));
+        }
+        return;
+    }
     if (control_sequence && final_byte == 'Z' && p.count == 0) {
         // Shift+Tab's back-tab, Alt held or not.
         sink.key_down(

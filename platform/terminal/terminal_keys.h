@@ -20,6 +20,9 @@ namespace garvok {
 // the wait ends before it completes is Alt with [ or O, and what followed it is read as keys.
 // A terminal sends nothing for Shift, Ctrl, Alt or the lock keys alone, and no key-up.
 //
+// The terminal's answer to the host's status request, ESC [ 0 n, is no key: it is counted, for
+// status_answers(). Where it comes right after a lone ESC, within the wait, that ESC is Esc.
+//
 // Pure: no I/O and no clock of its own. The host hands it each read of standard input with the
 // time of that read, calls flush() after each wait and wakes at deadline().
 //
@@ -63,6 +66,13 @@ public:
     // Forgets a key begun and not finished (a lone ESC, part of a sequence or of a character):
     // for bytes read while the game cannot take keys, whose tail must not become one later.
     void discard();
+
+    // The status answers read since the last call.
+    int take_status_answers() {
+        const int answers = status_answers_;
+        status_answers_ = 0;
+        return answers;
+    }
 
 private:
     enum class State : std::uint8_t {
@@ -116,6 +126,8 @@ private:
     bool sequence_with_alt_ = false;
     // Bytes of a mouse report still to come (State::MouseReport).
     int mouse_bytes_left_ = 0;
+    // Status answers read, not yet taken.
+    int status_answers_ = 0;
 };
 
 }  // namespace garvok

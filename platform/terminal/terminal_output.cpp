@@ -111,8 +111,11 @@ void TerminalOutput::send_more() {
     }
 }
 
-void TerminalOutput::give_up_rest() {
-    frame_.resize(end_of_unit_at(frame_, written_));
+bool TerminalOutput::give_up_rest() {
+    const std::size_t end = end_of_unit_at(frame_, written_);
+    const bool given_up = end < frame_.size();
+    frame_.resize(end);
+    return given_up;
 }
 
 bool TerminalOutput::finish_within(int milliseconds) {

@@ -37,8 +37,9 @@ public:
     void room_reported() { full_ = false; }
 
     // The rest of the frame will not be sent: only what ends the control sequence or character
-    // written in part stays, so that whatever comes next is read as it was meant.
-    void give_up_rest();
+    // written in part stays, so that whatever comes next is read as it was meant. Returns
+    // whether anything was given up.
+    bool give_up_rest();
     // Bytes to send after what is left of the frame.
     void append(std::string_view bytes) { frame_ += bytes; }
     // Writes what is left of the frame (after give_up_rest(), a few bytes at most), waiting for

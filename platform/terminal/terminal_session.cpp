@@ -4,6 +4,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 
@@ -17,7 +19,15 @@ namespace {
 // picture's last column would otherwise wrap or scroll), colours reset.
 constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m";
 // And out of it again: colours reset, wrap and the cursor back, the shell's screen as it was.
-constexpr std::string_view kLeave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// Before that, the cursor goes to the start of the bottom row and a line feed follows: a
+// terminal without an alternate screen (GNU screen with altscreen off, the Linux console) shows
+// the picture it was drawn, moved up a row, and the shell goes on from the start of the clean
+// line below it; one with an alternate screen does so on the game's screen, which it then
+// leaves, putting the shell's cursor back where it was.
+constexpr std::string_view kResetColours = "\x1b[0m";
+constexpr std::string_view kLeave = "\x1b[?7h\x1b[?25h\x1b[?1049l";
+// ESC [ row ; 1 H, the line feed, and the rest, at most.
+constexpr std::size_t kLeaveRoom = 64;
 
 // How long the terminal's link may take to take the way into the game's screen or back out.
 constexpr int kPatienceMs = 200;
@@ -31,6 +41,37 @@ std::atomic<int> fault_restore_armed{0};
 int fault_restore_input = -1;
 int fault_restore_output = -1;
 termios fault_restore_settings{};
+
+// The bytes of the way out of the game's screen on a terminal of `rows` rows (0: not known, and
+// the cursor stays where it is) into `room`, with async-signal-safe steps only; their length.
+std::size_t leave_bytes(unsigned rows, std::array<char, kLeaveRoom>& room) {
+    std::size_t length = 0;
+    const auto add = [&](std::string_view bytes) {
+        for (const char byte : bytes) {
+            room[length++] = byte;
+        }
+    };
+    add(kResetColours);
+    if (rows > 0) {
+        std::array<char, 8> digits{};
+        std::size_t count = 0;
+        for (unsigned value = std::min(rows, 9999U); value > 0; value /= 10) {
+            digits[count++] = static_cast<char>('0' + value % 10);
+        }
+        add("\x1b[");
+        while (count > 0) {
+            room[length++] = digits[--count];
+        }
+        add(";1H\n");
+    }
+    add(kLeave);
+    return length;
+}
+
+unsigned rows_of(int fd) {
+    winsize window{};
+    return ioctl(fd, TIOCGWINSZ, &window) == 0 ? window.ws_row : 0;
+}
 
 int a_terminal(int fd) {
     if (isatty(fd) == 0) {
@@ -98,24 +139,28 @@ void TerminalSession::take() {
     fault_restore_settings = saved_;
     fault_restore_armed.store(1, std::memory_order_release);
     taken_ = true;
-    end_frame_then({}, kEnter, {});
+    end_frame_then({}, kEnter, {}, false);
 }
 
 // The rest of a frame on its way is given up, but for the end of the sequence or character the
 // terminal was sent in part, and `first` and `next` follow it whole. Where the terminal cannot
-// take that soon (a slow link, full of frames queued for it), what is queued for it is thrown
-// away, and a CAN ends the sequence it may be left in before `first_after_cancel` and `next`.
+// take that soon (a slow link, full of frames queued for it), or where what it was sent is
+// behind on the link (`throw_away_queued`), what is queued for it is thrown away, and a CAN
+// ends the sequence it may be left in before `first_after_cancel` and `next`.
 void TerminalSession::end_frame_then(std::string_view first, std::string_view next,
-                                     std::string_view first_after_cancel) {
+                                     std::string_view first_after_cancel, bool throw_away_queued) {
     frames_.give_up_rest();
-    frames_.append(first);
-    frames_.append(next);
-    if (!frames_.finish_within(kPatienceMs)) {
-        frames_.discard_queued();
-        write_all(kCancel);
-        write_all(first_after_cancel);
-        write_all(next);
+    if (!throw_away_queued) {
+        frames_.append(first);
+        frames_.append(next);
+        if (frames_.finish_within(kPatienceMs)) {
+            return;
+        }
     }
+    frames_.discard_queued();
+    write_all(kCancel);
+    write_all(first_after_cancel);
+    write_all(next);
 }
 
 void TerminalSession::take_again() {
@@ -124,10 +169,25 @@ void TerminalSession::take_again() {
 }
 
 void TerminalSession::give_back(std::string_view first, std::string_view first_after_cancel) {
+    leave_screen(first, first_after_cancel, false);
+    restore_settings();
+}
+
+void TerminalSession::leave_screen(std::string_view first, std::string_view first_after_cancel,
+                                   bool throw_away_queued) {
     if (!taken_) {
         return;
     }
-    end_frame_then(first, kLeave, first_after_cancel);
+    std::array<char, kLeaveRoom> leave{};
+    const std::size_t length = leave_bytes(rows_of(output_), leave);
+    end_frame_then(first, std::string_view(leave.data(), length), first_after_cancel,
+                   throw_away_queued);
+}
+
+void TerminalSession::restore_settings() {
+    if (!taken_) {
+        return;
+    }
     tcsetattr(input_, TCSADRAIN, &saved_);
     fault_restore_armed.store(0);
     taken_ = false;
@@ -153,7 +213,9 @@ void restore_terminal_after_fault() {
     if (fault_restore_armed.exchange(0, std::memory_order_acquire) == 0) {
         return;
     }
-    write_everything(fault_restore_output, kLeave);
+    std::array<char, kLeaveRoom> leave{};
+    const std::size_t length = leave_bytes(rows_of(fault_restore_output), leave);
+    write_everything(fault_restore_output, std::string_view(leave.data(), length));
     tcsetattr(fault_restore_input, TCSANOW, &fault_restore_settings);
 }
 

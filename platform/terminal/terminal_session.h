@@ -30,6 +30,14 @@ public:
     // back, after what ends the frame given up: `first`, or, where what was queued for the
     // terminal had to be thrown away, `first_after_cancel`.
     void give_back(std::string_view first = {}, std::string_view first_after_cancel = {});
+    // The same in two steps, for a host that reads what the terminal still sends in between
+    // (the answers to its requests, which must not reach the shell): the way out of the game's
+    // screen, and then the terminal's settings as they were. With `throw_away_queued` (what was
+    // sent is behind on the link) what is queued for the terminal is thrown away at once, and
+    // the terminal gets the way out without waiting for it.
+    void leave_screen(std::string_view first, std::string_view first_after_cancel,
+                      bool throw_away_queued);
+    void restore_settings();
     void take();
     bool taken() const { return taken_; }
     // Takes it again as if anew, for when something else may have changed it meanwhile (the
@@ -51,7 +59,7 @@ public:
 
 private:
     void end_frame_then(std::string_view first, std::string_view next,
-                        std::string_view first_after_cancel);
+                        std::string_view first_after_cancel, bool throw_away_queued);
 
     int input_;
     int output_;

@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -32,11 +35,16 @@ namespace {
 using namespace std::chrono_literals;
 using SystemClock = std::chrono::system_clock;
 
-// What the game's screen is entered and left by (TerminalSession's), and the CAN that may end a
-// sequence cut short before the way back.
+// What the game's screen is entered and left by (TerminalSession's): on the way out the cursor
+// goes to the start of the clean line below the picture, for a terminal without an alternate
+// screen; and the CAN that may end a sequence cut short before the way back.
 constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m";
-constexpr std::string_view kLeave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr std::string_view kLeaveScreen = "\x1b[?7h\x1b[?25h\x1b[?1049l";
+std::string leave_for(int rows) {
+    return "\x1b[0m\x1b[" + std::to_string(rows) + ";1H\n" + std::string(kLeaveScreen);
+}
 constexpr char kCancel = '\x18';
+constexpr std::string_view kPositionRequest = "\x1b[6n";
 // While a recording is watched the terminal's title is saved on its stack, and put back last.
 constexpr std::string_view kSaveTitle = "\x1b[22;2t";
 constexpr std::string_view kRestoreTitle = "\x1b[23;2t";
@@ -103,11 +111,16 @@ Recording parse_recording(const std::string& text) {
 }
 
 // What is wrong with the bytes a terminal read (empty if nothing): the way into the game's
-// screen, then whole characters and control sequences, then the way back; only where a CAN
-// comes right before the way back may the last of them be cut short.
-std::string stream_fault(std::string_view bytes) {
+// screen, then whole characters and control sequences, then the way back (and the request for
+// the cursor's position whose answer tells the game that the terminal has read it); only where
+// a CAN comes right before the way back may the last of them be cut short.
+std::string stream_fault(std::string_view bytes, int rows) {
+    const std::string kLeave = leave_for(rows);
     if (!bytes.starts_with(kEnter)) {
         return "the game's screen is not entered first";
+    }
+    if (bytes.ends_with(kPositionRequest)) {
+        bytes.remove_suffix(kPositionRequest.size());
     }
     if (!bytes.ends_with(kLeave)) {
         return "the way back is not the last thing read";
@@ -183,10 +196,11 @@ std::vector<std::string> terminal_environment() {
 // garvok on a slow link of its own, recording the session.
 class SlowGarvok {
 public:
-    SlowGarvok(int columns, int rows, int bytes_per_second)
+    SlowGarvok(int columns, int rows, int bytes_per_second, bool silent = false)
         : dir_(scratch_directory(std::string("slow-link-") +
                                  testing::UnitTest::GetInstance()->current_test_info()->name())),
-          pty_(columns, rows, bytes_per_second) {
+          pty_(columns, rows, bytes_per_second, silent),
+          rows_(rows) {
         tcgetattr(pty_.near_end(), &settings_before_);
         pty_.start({GARVOK_EXECUTABLE, "--terminal", "--mute", "--record", recording_path(),
                     "--log", (dir_ / "session.log").string()},
@@ -207,9 +221,13 @@ public:
     void type(const TypedKey& key) {
         std::this_thread::sleep_until(started_ + std::chrono::duration<double>(key.at));
         typed_.push_back(SystemClock::now());
+        typed_steady_.push_back(SlowPty::Clock::now());
         pty_.type(key.bytes);
     }
     SystemClock::time_point last_typed() const { return typed_.back(); }
+    // When the key typed `i`th went in, on the far end's clock.
+    SlowPty::Clock::time_point typed_at(std::size_t i) const { return typed_steady_.at(i); }
+    SlowPty::Clock::time_point started() const { return started_; }
 
     // Checks that the recording holds the keys typed, each taken when it was typed.
     void expect_keys_taken_as_typed(const std::vector<TypedKey>& keys) const {
@@ -240,7 +258,7 @@ public:
         pty_.read_fast();
         EXPECT_TRUE(pty_.wait_until_quiet(300ms, 30s));
         const std::string read = pty_.received();
-        EXPECT_EQ(stream_fault(read), "")
+        EXPECT_EQ(stream_fault(read, rows_), "")
             << "the last bytes read: "
             << testing::PrintToString(
                    read.substr(read.size() - std::min<std::size_t>(read.size(), 60)));
@@ -252,9 +270,102 @@ public:
 private:
     std::filesystem::path dir_;
     SlowPty pty_;
+    int rows_;
     termios settings_before_{};
     SlowPty::Clock::time_point started_;
     std::vector<SystemClock::time_point> typed_;
+    std::vector<SlowPty::Clock::time_point> typed_steady_;
+};
+
+// Seconds from `from` to `to`.
+double seconds(SlowPty::Clock::time_point from, SlowPty::Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// The end of the character or control sequence that starts at `at`, if `bytes` holds all of it.
+std::optional<std::size_t> unit_end(std::string_view bytes, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    std::size_t end = at + 1;
+    if (byte(at) == 0x1B) {
+        if (at + 1 >= bytes.size()) {
+            return std::nullopt;
+        }
+        const bool title = bytes[at + 1] == ']';
+        end = at + 2;
+        while (end < bytes.size() && (title ? bytes[end] != '\a' : byte(end) < 0x40)) {
+            ++end;
+        }
+        ++end;  // the final byte, or the title's BEL
+    } else if (byte(at) >= 0xC0) {
+        end = at + (byte(at) >= 0xF0 ? 4 : byte(at) >= 0xE0 ? 3 : 2);
+    }
+    return end <= bytes.size() ? std::optional<std::size_t>(end) : std::nullopt;
+}
+
+// What the far end showed as it read the stream: its screen, read by read, as a terminal has it
+// at the end of each read (the last character or sequence read in part waits for the rest). The
+// way out is left out, and so is what a CAN cut short before it.
+class FarEnd {
+public:
+    FarEnd(const SlowPty& pty, int columns, int rows)
+        : stream_(pty.received()), reads_(pty.reads()), columns_(columns), rows_(rows) {
+        picture_end_ = std::min(stream_.find(leave_for(rows)), stream_.size());
+        const std::string_view before = std::string_view(stream_).substr(0, picture_end_);
+        if (before.ends_with(kRestoreTitle)) {
+            picture_end_ -= kRestoreTitle.size();
+        }
+        if (picture_end_ > 0 && stream_[picture_end_ - 1] == kCancel) {
+            --picture_end_;
+        }
+    }
+
+    // When the far end's screen first met `holds`, at `from` or after; none if it never did.
+    template <typename Holds>
+    std::optional<SlowPty::Clock::time_point> first(SlowPty::Clock::time_point from, Holds holds) {
+        VtScreen screen(columns_, rows_);
+        std::size_t applied = 0;
+        for (const SlowPty::Read& read : reads_) {
+            const std::size_t end = std::min(read.end, picture_end_);
+            std::size_t whole = applied;
+            for (std::optional<std::size_t> next = unit_end(stream_, whole);
+                 whole < end && next && *next <= end; next = unit_end(stream_, whole)) {
+                whole = *next;
+            }
+            screen.apply(std::string_view(stream_).substr(applied, whole - applied));
+            applied = whole;
+            if (read.at >= from && holds(screen)) {
+                faults_ = screen.faults;
+                return read.at;
+            }
+        }
+        faults_ = screen.faults;
+        return std::nullopt;
+    }
+    // The screen as the way out found it.
+    VtScreen last_picture() const {
+        VtScreen screen(columns_, rows_);
+        screen.apply(std::string_view(stream_).substr(0, picture_end_));
+        return screen;
+    }
+    // When the far end had read the way out whole; none if it never did.
+    std::optional<SlowPty::Clock::time_point> way_out_read() const {
+        const std::size_t at = stream_.find(leave_for(rows_));
+        for (const SlowPty::Read& read : reads_) {
+            if (at != std::string::npos && read.end >= at + leave_for(rows_).size()) {
+                return read.at;
+            }
+        }
+        return std::nullopt;
+    }
+    const std::vector<std::string>& faults() const { return faults_; }
+
+private:
+    std::string stream_;
+    std::vector<SlowPty::Read> reads_;
+    int columns_;
+    int rows_;
+    std::size_t picture_end_;
+    std::vector<std::string> faults_;
 };
 
 TEST(TerminalLink, At9600BaudKeysAreTakenAsTypedAndEscEscEndsTheGameAtOnce) {
@@ -276,6 +387,13 @@ TEST(TerminalLink, At9600BaudKeysAreTakenAsTypedAndEscEscEndsTheGameAtOnce) {
     garvok.expect_keys_taken_as_typed(keys);
     garvok.expect_replay_logs_the_same();
     garvok.expect_terminal_given_back();
+    // What the link had yet to carry is thrown away: the terminal is back at once.
+    const std::optional<SlowPty::Clock::time_point> way_out =
+        FarEnd(garvok.pty(), 80, 25).way_out_read();
+    ASSERT_TRUE(way_out);
+    const double back = seconds(garvok.typed_at(keys.size() - 1), *way_out);
+    EXPECT_LE(back, 1.0);
+    std::printf("960 B/s: the shell's screen back %.2f s after ESC, ESC\n", back);
     EXPECT_EQ(garvok.errors(), "");
 }
 
@@ -395,19 +513,202 @@ TEST(TerminalLink, At9600BaudWatchingOnlyTheLatestTitleFollowsEachFrame) {
     pty.read_fast();
     EXPECT_TRUE(pty.wait_until_quiet(300ms, 30s));
     const std::string read = pty.received();
-    EXPECT_EQ(stream_fault(read), "");
+    EXPECT_EQ(stream_fault(read, 25), "");
     const TitlesRead titles = titles_read(read);
     ASSERT_GE(titles.titles.size(), 2u);
     EXPECT_LE(titles.longest_run, 2u) << testing::PrintToString(titles.titles);
     // However much of the link's queue was thrown away at the end, the terminal's own title is
     // put back, right before the way back.
-    EXPECT_TRUE(
-        std::string_view(read).substr(0, read.size() - kLeave.size()).ends_with(kRestoreTitle))
+    EXPECT_TRUE(std::string_view(read).ends_with(leave_for(25) + std::string(kPositionRequest)))
+        << testing::PrintToString(
+               read.substr(read.size() - std::min<std::size_t>(read.size(), 80)));
+    EXPECT_TRUE(std::string_view(read)
+                    .substr(0, read.size() - kPositionRequest.size() - leave_for(25).size())
+                    .ends_with(kRestoreTitle))
         << testing::PrintToString(
                read.substr(read.size() - std::min<std::size_t>(read.size(), 60)));
     EXPECT_EQ(read_file(dir / "stderr.txt"), "");
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
+}
+
+// The picture the terminal is sent for the replay's screen at `at` milliseconds of the program's
+// time, drawn whole.
+VtScreen replayed_picture(const std::string& recording, double at, int columns, int rows) {
+    Display display;
+    replay(recording + "stop " + std::to_string(at) + "\n", display);
+    TerminalPicture picture(ColourDepth::Colours256);
+    picture.resize({columns, rows});
+    VtScreen screen(columns, rows);
+    screen.apply(picture.frame(display));
+    return screen;
+}
+
+// The pictures the game showed from `from` milliseconds of the program's time to `to`: one for
+// each change, looked at every 5 ms (a frame of the match is 55 ms).
+std::vector<VtScreen> replayed_pictures(const std::string& recording, double from, double to) {
+    std::vector<VtScreen> pictures;
+    for (double at = from; at <= to; at += 5) {
+        VtScreen picture = replayed_picture(recording, at, 80, 25);
+        if (pictures.empty() || cells_that_differ(pictures.back(), picture) != 0) {
+            pictures.push_back(std::move(picture));
+        }
+    }
+    return pictures;
+}
+
+struct LinkCase {
+    int bytes_per_second;
+    // Seconds from the lane change to ESC.
+    double esc_after;
+    // Seconds from a lane change's key to its picture, and from ESC to the verdict drawn whole:
+    // at most the frame on its way when the key comes and the frame that shows it (a frame of
+    // the match is about 1.2 KB at 80 x 25 over a slow link, a second and a quarter at 9600
+    // baud; one of a crash some 2 KB).
+    double lane_within;
+    double verdict_within;
+};
+
+// A match at 80 x 25 over a slow link, the far end answering the game's status requests as a
+// terminal does: the space bar starts it, a key changes lanes (once the match is shown, as a
+// player would wait for it; whatever the game is doing then, a crash or a run, it is a moment
+// to be shown), ESC ends it, and a key once the verdict is shown ends the program. The far
+// end's screen, read by read, shows a moment after the lane change and the verdict within
+// seconds of their keys (frames the link cannot carry are left out, not queued), the verdict
+// stays until the way out (no blank screen is sent first), and the shell's screen is back
+// within a second of the last key.
+void expect_the_picture_to_keep_up(const LinkCase& c) {
+    SCOPED_TRACE(std::to_string(c.bytes_per_second) + " bytes a second");
+    SlowGarvok garvok(80, 25, c.bytes_per_second);
+    ASSERT_EQ(garvok.pty().failure(), "");
+    std::vector<TypedKey> keys = {{1.0, " ", "space"}};
+    garvok.type(keys.back());
+    // The lane is changed once the match's first picture, drawn whole (some 7 KB at this size),
+    // has crossed the link: once the far end shows the match as the replay of its start has it,
+    // all but a few cells (the Garvok, the centre line).
+    const auto give_up = SlowPty::Clock::now() + 90s;
+    std::optional<Recording> started;
+    while (!started && SlowPty::Clock::now() < give_up) {
+        const Recording so_far = parse_recording(garvok.recording());
+        if (so_far.keys.size() == 1) {
+            started = so_far;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(started) << "the space bar is never taken";
+    const VtScreen match = replayed_picture(garvok.recording(), started->keys[0].at + 1000, 80, 25);
+    const auto match_shown = [&] {
+        const int differ = cells_that_differ(FarEnd(garvok.pty(), 80, 25).last_picture(), match);
+        return differ < 80 * 25 / 20;
+    };
+    while (!match_shown() && SlowPty::Clock::now() < give_up) {
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(match_shown()) << "the match is never shown";
+    const double lane_at = seconds(garvok.started(), SlowPty::Clock::now()) + 0.3;
+    keys.push_back({lane_at, "a", "a"});
+    keys.push_back({lane_at + c.esc_after, "\x1b", "esc"});
+    garvok.type(keys[1]);
+    garvok.type(keys[2]);
+    // The verdict waits for a key: once the link is quiet, it is shown.
+    EXPECT_TRUE(garvok.pty().wait_until_quiet(1500ms, 60s));
+    keys.push_back({seconds(garvok.started(), SlowPty::Clock::now()) + 0.2, "x", "x"});
+    garvok.type(keys.back());
+    const std::optional<int> status = garvok.pty().wait_for_exit(5s);
+    EXPECT_EQ(status, std::optional<int>(0));
+    garvok.expect_terminal_given_back();
+    garvok.expect_keys_taken_as_typed(keys);
+    ASSERT_FALSE(testing::Test::HasFailure());
+
+    const std::string recording = garvok.recording();
+    const Recording parsed = parse_recording(recording);
+    // What the game showed from the lane change on, until ESC, but for what it also showed
+    // before it (the frame in which the key is taken; the start of a run after a crash, whose
+    // scores do not show at this size).
+    std::vector<VtScreen> after_the_lane_change =
+        replayed_pictures(recording, parsed.keys[1].at, parsed.keys[2].at - 1);
+    const std::vector<VtScreen> before_the_lane_change =
+        replayed_pictures(recording, 0, parsed.keys[1].at - 1);
+    std::erase_if(after_the_lane_change, [&](const VtScreen& picture) {
+        return std::any_of(
+            before_the_lane_change.begin(), before_the_lane_change.end(),
+            [&](const VtScreen& earlier) { return cells_that_differ(picture, earlier) == 0; });
+    });
+    ASSERT_FALSE(after_the_lane_change.empty());
+    const VtScreen verdict = replayed_picture(recording, parsed.keys[3].at - 1, 80, 25);
+
+    FarEnd far(garvok.pty(), 80, 25);
+    // At the end of a frame the far end shows the game as it was when the frame was made: the
+    // lane change is shown once that is a moment after it (and never before its key: these
+    // pictures are all of moments after it).
+    int requests_seen = 0;
+    const auto lane_shown = far.first(garvok.started(), [&](const VtScreen& screen) {
+        if (screen.status_requests == requests_seen) {
+            return false;
+        }
+        requests_seen = screen.status_requests;
+        return std::any_of(
+            after_the_lane_change.begin(), after_the_lane_change.end(),
+            [&](const VtScreen& picture) { return cells_that_differ(screen, picture) == 0; });
+    });
+    ASSERT_TRUE(lane_shown) << "the lane change is never shown";
+    ASSERT_GE(*lane_shown, garvok.typed_at(1)) << "a picture of after the lane change before it";
+    const double lane = seconds(garvok.typed_at(1), *lane_shown);
+    EXPECT_LE(lane, c.lane_within);
+    const auto verdict_shown = far.first(garvok.typed_at(2), [&](const VtScreen& screen) {
+        return cells_that_differ(screen, verdict) == 0;
+    });
+    EXPECT_TRUE(far.faults().empty()) << far.faults().front();
+    ASSERT_TRUE(verdict_shown) << "the verdict is never shown whole";
+    const double verdict_after = seconds(garvok.typed_at(2), *verdict_shown);
+    EXPECT_LE(verdict_after, c.verdict_within);
+    EXPECT_EQ(cells_that_differ(far.last_picture(), verdict), 0)
+        << "the verdict is not what the way out found";
+    const std::optional<SlowPty::Clock::time_point> way_out = far.way_out_read();
+    ASSERT_TRUE(way_out);
+    const double back = seconds(garvok.typed_at(3), *way_out);
+    EXPECT_LE(back, 1.0);
+    std::printf(
+        "%d B/s: lane change shown after %.2f s, the verdict whole after %.2f s, the "
+        "shell's screen back after %.2f s\n",
+        c.bytes_per_second, lane, verdict_after, back);
+    EXPECT_EQ(garvok.errors(), "");
+}
+
+TEST(TerminalLink, At9600BaudThePictureKeepsUpWithTheGame) {
+    expect_the_picture_to_keep_up({960, 4.0, 3.0, 4.0});
+}
+
+TEST(TerminalLink, At2400BaudThePictureKeepsUpWithTheGame) {
+    expect_the_picture_to_keep_up({240, 6.0, 16.0, 16.0});
+}
+
+// A terminal that never answers the status requests still gets the picture: each frame goes
+// once the last could have crossed a 9600 baud link. The verdict is shown whole once the link
+// is quiet, and the way out does not wait for answers.
+TEST(TerminalLink, ATerminalThatNeverAnswersStillGetsThePicture) {
+    SlowGarvok garvok(80, 25, 5600, true);
+    ASSERT_EQ(garvok.pty().failure(), "");
+    std::vector<TypedKey> keys = {{1.0, " ", "space"}, {3.0, "a", "a"}, {5.0, "\x1b", "esc"}};
+    for (const TypedKey& key : keys) {
+        garvok.type(key);
+    }
+    ASSERT_TRUE(garvok.pty().wait_until_quiet(1500ms, 30s));
+    keys.push_back({seconds(garvok.started(), SlowPty::Clock::now()) + 0.2, "x", "x"});
+    garvok.type(keys.back());
+    EXPECT_EQ(garvok.pty().wait_for_exit(kEndAfterEsc), std::optional<int>(0));
+    garvok.expect_terminal_given_back();
+    garvok.expect_keys_taken_as_typed(keys);
+    EXPECT_EQ(garvok.pty().answers(), 0);
+    const std::string recording = garvok.recording();
+    const VtScreen verdict =
+        replayed_picture(recording, parse_recording(recording).keys.back().at - 1, 80, 25);
+    const VtScreen shown = FarEnd(garvok.pty(), 80, 25).last_picture();
+    EXPECT_TRUE(shown.faults.empty()) << shown.faults.front();
+    EXPECT_EQ(cells_that_differ(shown, verdict), 0);
+    // The first request alone, then the frames of the title, the match and the verdict.
+    EXPECT_GE(shown.status_requests, 4) << "frames held back for answers that never come";
+    EXPECT_EQ(garvok.errors(), "");
 }
 
 }  // namespace

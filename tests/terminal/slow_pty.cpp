@@ -49,8 +49,8 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
 
 }  // namespace
 
-SlowPty::SlowPty(int columns, int rows, int bytes_per_second)
-    : bytes_per_second_(bytes_per_second) {
+SlowPty::SlowPty(int columns, int rows, int bytes_per_second, bool silent)
+    : bytes_per_second_(bytes_per_second), silent_(silent) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
@@ -141,10 +141,46 @@ void SlowPty::read_far_end() {
             continue;
         }
         consumed += count;
-        last_read_ = Clock::now().time_since_epoch().count();
+        const Clock::time_point now = Clock::now();
+        last_read_ = now.time_since_epoch().count();
         const std::lock_guard lock(mutex_);
         received_.append(buffer.data(), static_cast<std::size_t>(count));
+        reads_.push_back({now, received_.size()});
+        answer_requests();
     }
+}
+
+// The terminal has read what came: each status request in it (ESC [ 5 n, or ESC [ 6 n for the
+// cursor's position, which this terminal does not follow and reports as the top left) is
+// answered at once, in its turn with the keys typed. (The mutex is held.)
+void SlowPty::answer_requests() {
+    constexpr std::string_view kRequest = "\x1b[";
+    constexpr std::size_t kLength = kRequest.size() + 2;
+    for (;;) {
+        const std::size_t found = received_.find(kRequest, scanned_);
+        if (found == std::string::npos || found + kLength > received_.size()) {
+            // A request read in part is searched again once the rest comes.
+            scanned_ = found != std::string::npos
+                           ? found
+                           : std::max(scanned_, received_.size() -
+                                                    std::min<std::size_t>(received_.size(), 1));
+            return;
+        }
+        scanned_ = found + kRequest.size();
+        const std::string_view request = std::string_view(received_).substr(found, kLength);
+        const std::string_view answer = request == "\x1b[5n"   ? "\x1b[0n"
+                                        : request == "\x1b[6n" ? "\x1b[1;1R"
+                                                               : "";
+        if (!answer.empty() && !silent_) {
+            type(answer);
+            ++answers_;
+        }
+    }
+}
+
+std::vector<SlowPty::Read> SlowPty::reads() const {
+    const std::lock_guard lock(mutex_);
+    return reads_;
 }
 
 void SlowPty::type(std::string_view bytes) {

@@ -15,14 +15,17 @@ namespace garvok::test {
 
 // A program on a pseudo-terminal of its own whose far end is read at a fixed number of bytes a
 // second, as a slow link (a serial line, a slow network) takes them, while the test types keys
-// into it. The program is the leader of a session whose controlling terminal this is; its
-// standard error goes to a file. Ended by its id when the test ends first.
+// into it. The far end is the terminal: it answers each status request (ESC [ 5 n) it reads with
+// ESC [ 0 n, as xterm, tmux or the Linux console do, unless told to stay silent; and it notes
+// when each byte came. The program is the leader of a session whose controlling terminal this is;
+// its standard error goes to a file. Ended by its id when the test ends first.
 class SlowPty {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // A terminal of `columns` x `rows` cells whose output is read at `bytes_per_second`.
-    SlowPty(int columns, int rows, int bytes_per_second);
+    // A terminal of `columns` x `rows` cells whose output is read at `bytes_per_second`; one
+    // that never answers a status request, where `silent`.
+    SlowPty(int columns, int rows, int bytes_per_second, bool silent = false);
     ~SlowPty();
     SlowPty(const SlowPty&) = delete;
     SlowPty& operator=(const SlowPty&) = delete;
@@ -48,15 +51,25 @@ public:
 
     // What the far end has read so far.
     std::string received() const;
+    // When the far end read each byte of received(): one entry a read, the end of what it read.
+    struct Read {
+        Clock::time_point at;
+        std::size_t end;
+    };
+    std::vector<Read> reads() const;
+    // The status requests answered so far.
+    int answers() const { return answers_; }
     // The terminal's near end, the program's standard input and output.
     int near_end() const { return near_; }
 
 private:
     void read_far_end();
+    void answer_requests();
 
     int far_ = -1;
     int near_ = -1;
     int bytes_per_second_;
+    bool silent_;
     pid_t pid_ = -1;
     std::optional<int> status_;
     std::string failure_;
@@ -65,6 +78,9 @@ private:
     std::atomic<Clock::rep> last_read_{0};  // when the far end last read a byte
     mutable std::mutex mutex_;
     std::string received_;
+    std::vector<Read> reads_;
+    std::size_t scanned_ = 0;  // received_ is searched for requests from here on
+    std::atomic<int> answers_{0};
     std::thread reader_;
 };
 

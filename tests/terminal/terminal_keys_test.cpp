@@ -515,6 +515,45 @@ TEST(TerminalKeys, SplitOverReadsWithPausesBetween) {
     }
 }
 
+// The terminal's answer to the host's status request, ESC [ 0 n, is counted and is no key, read
+// at once or a byte a read; right after a lone ESC it leaves that ESC the Esc key.
+TEST(TerminalKeys, TheStatusAnswerIsNoKey) {
+    struct AnswerCase {
+        const char* name;
+        std::string_view bytes;
+        std::vector<KeyDown> expected;
+        int answers;
+    };
+    const AnswerCase cases[] = {
+        {"the answer", "\033[0n", {}, 1},
+        {"between keys", "a\033[0nb", {character('a'), character('b')}, 1},
+        {"two answers", "\033[0n\033[0n", {}, 2},
+        {"after a lone ESC", "\033\033[0n", {kEsc}, 1},
+        {"between lone ESCs", "\033\033[0n\033", {kEsc, kEsc}, 1},
+        {"after an arrow", "\033[A\033[0n", {key(PcKey::Up)}, 1},
+        {"a request, not an answer", "\033[5n", {}, 0},
+        {"another report", "\033[3n", {}, 0},
+    };
+    for (const AnswerCase& c : cases) {
+        for (const bool byte_reads : {false, true}) {
+            TerminalKeys keys;
+            Recorder recorder;
+            if (byte_reads) {
+                for (std::size_t i = 0; i < c.bytes.size(); ++i) {
+                    keys.read(bytes_of(c.bytes.substr(i, 1)), 0, recorder);
+                }
+            } else {
+                keys.read(bytes_of(c.bytes), 0, recorder);
+            }
+            keys.flush(TerminalKeys::kLoneEscWait, recorder);
+            EXPECT_EQ(describe(recorder.keys), describe(c.expected))
+                << c.name << (byte_reads ? ", a byte a read" : "");
+            EXPECT_EQ(keys.take_status_answers(), c.answers) << c.name;
+            EXPECT_EQ(keys.take_status_answers(), 0) << c.name << ": taken once";
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace garvok

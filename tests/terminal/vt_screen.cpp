@@ -7,7 +7,10 @@
 namespace garvok::test {
 
 VtScreen::VtScreen(int columns, int rows)
-    : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)) {}
+    : columns_(columns),
+      rows_(rows),
+      cells_(static_cast<std::size_t>(columns * rows)),
+      other_cells_(cells_) {}
 
 const VtCell& VtScreen::cell(int row, int column) const {
     return cells_[static_cast<std::size_t>(row * columns_ + column)];
@@ -84,6 +87,8 @@ std::size_t VtScreen::control_sequence(std::string_view bytes, std::size_t start
     std::vector<int> parameters;
     std::string text;
     std::size_t i = start + 2;
+    const bool private_mode = i < bytes.size() && bytes[i] == '?';
+    i += private_mode ? 1 : 0;
     while (i < bytes.size() && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';')) {
         text += bytes[i];
         ++i;
@@ -103,8 +108,12 @@ std::size_t VtScreen::control_sequence(std::string_view bytes, std::size_t start
         }
     }
     const std::string sequence(bytes.substr(start, i + 1 - start));
-    if (final_byte == 'H' && parameters.size() == 2 && parameters[0] >= 1 &&
-        parameters[0] <= rows_ && parameters[1] >= 1 && parameters[1] <= columns_) {
+    if (private_mode) {
+        private_mode_sequence(text, final_byte, sequence);
+    } else if (final_byte == 'n' && text == "5") {
+        ++status_requests;
+    } else if (final_byte == 'H' && parameters.size() == 2 && parameters[0] >= 1 &&
+               parameters[0] <= rows_ && parameters[1] >= 1 && parameters[1] <= columns_) {
         row_ = parameters[0] - 1;
         column_ = parameters[1] - 1;
         wrap_pending_ = false;
@@ -116,6 +125,32 @@ std::size_t VtScreen::control_sequence(std::string_view bytes, std::size_t start
         faults.push_back("unexpected sequence ESC" + sequence.substr(1));
     }
     return i + 1;
+}
+
+// ESC [ ? N h or l: the alternate screen (1049: the cursor saved and the screen cleared on the
+// way in, both put back on the way out), the cursor shown (25) and automatic wrap (7), which
+// change nothing here but are noted.
+void VtScreen::private_mode_sequence(const std::string& mode, char final_byte,
+                                     const std::string& sequence) {
+    const bool set = final_byte == 'h';
+    if ((final_byte != 'h' && final_byte != 'l') ||
+        (mode != "1049" && mode != "25" && mode != "7")) {
+        faults.push_back("unexpected sequence ESC" + sequence.substr(1));
+        return;
+    }
+    if (mode == "1049" && set != alternate) {
+        alternate = set;
+        std::swap(cells_, other_cells_);
+        if (set) {
+            saved_row_ = row_;
+            saved_column_ = column_;
+            cells_.assign(other_cells_.size(), VtCell{U' ', {}, background_});
+        } else {
+            row_ = saved_row_;
+            column_ = saved_column_;
+        }
+        wrap_pending_ = false;
+    }
 }
 
 void VtScreen::select_graphic_rendition(const std::vector<int>& parameters) {

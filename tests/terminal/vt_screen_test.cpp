@@ -66,6 +66,23 @@ TEST(VtScreen, ReadsTheColoursOfEachForm) {
     }
 }
 
+// The alternate screen is entered cleared, with the cursor saved, and left for the screen as it
+// was, the cursor put back; status requests are counted, for the terminal to answer.
+TEST(VtScreen, KeepsTheScreenBehindTheAlternateOne) {
+    VtScreen screen(3, 2);
+    screen.apply("ab\x1b[?1049h\x1b[?25l\x1b[?7l");
+    EXPECT_TRUE(screen.alternate);
+    EXPECT_EQ(screen.row_text(0), U"   ");
+    screen.apply("\x1b[2;1Hxyz\x1b[5n\x1b[?7h\x1b[?25h\x1b[?1049l");
+    EXPECT_TRUE(screen.faults.empty()) << screen.faults.front();
+    EXPECT_FALSE(screen.alternate);
+    EXPECT_EQ(screen.row_text(0), U"ab ");
+    EXPECT_EQ(screen.row_text(1), U"   ");
+    EXPECT_EQ(screen.row(), 0);
+    EXPECT_EQ(screen.column(), 2);
+    EXPECT_EQ(screen.status_requests, 1);
+}
+
 TEST(VtScreen, NotesWhatATerminalWouldReadOtherwise) {
     const std::string faulty[] = {
         "\x1b[4;1H",           // below the screen
@@ -74,6 +91,7 @@ TEST(VtScreen, NotesWhatATerminalWouldReadOtherwise) {
         "\x1b[38;5m",          // a colour cut short
         "\x1b[38;2;1;2;300m",  // a component out of range
         "\x1b[1m",             // bold
+        "\x1b[?1000h",         // a mode the game never sets
         "\x1b[",               // cut short
         "\x01",                // a control character
         "\xE2\x96",            // a UTF-8 character cut short

@@ -1,0 +1,104 @@
+// The pace of the terminal's output: the next batch once the terminal has answered the last's
+// status request, or once the wait for a terminal that may never answer is over.
+
+#include "platform/terminal/terminal_pace.h"
+
+#include <gtest/gtest.h>
+
+namespace garvok {
+namespace {
+
+constexpr Nanoseconds kSecond = kNanosecondsPerSecond;
+constexpr Nanoseconds ms(Nanoseconds milliseconds) {
+    return milliseconds * kNanosecondsPerMillisecond;
+}
+
+TEST(TerminalPace, TheNextBatchWaitsForTheAnswer) {
+    TerminalPace pace;
+    EXPECT_TRUE(pace.ready(0));
+    EXPECT_FALSE(pace.unshown());
+    pace.requested(4, 0);  // the first request, alone: its answer is the round trip, 100 ms
+    EXPECT_TRUE(pace.unshown());
+    EXPECT_FALSE(pace.ready(ms(50)));
+    pace.answered(1, ms(100));
+    EXPECT_TRUE(pace.heard());
+    EXPECT_TRUE(pace.ready(ms(100)));
+    EXPECT_FALSE(pace.unshown());
+    EXPECT_EQ(pace.gives_up_at(), std::nullopt);
+    EXPECT_EQ(pace.batch_limit(), TerminalPace::kSmallestBatch);
+    // 1000 bytes answered 1.1 s later: a second on the link, the round trip left out, so a
+    // quarter of a second of the link is 250 bytes.
+    pace.requested(1000, ms(200));
+    EXPECT_FALSE(pace.ready(ms(1000)));
+    pace.answered(1, ms(1300));
+    EXPECT_EQ(pace.batch_limit(), 250u);
+    // Slower now: never less than the least batch.
+    pace.requested(250, ms(1400));
+    pace.answered(1, ms(2000));
+    EXPECT_EQ(pace.batch_limit(), TerminalPace::kSmallestBatch);
+    // Answers for more than was asked (one left over from before, say) leave none awaited.
+    pace.requested(100, ms(2100));
+    pace.answered(3, ms(2200));
+    EXPECT_TRUE(pace.ready(ms(2200)));
+    EXPECT_FALSE(pace.unshown());
+}
+
+// A terminal that answers is waited for as long as the bytes unanswered take at 1200 baud and a
+// little more; one never heard from, as long as the last batch takes at 9600 baud, within
+// bounds; after that, the next batch goes anyway.
+TEST(TerminalPace, TheWaitForAnAnswerEnds) {
+    struct Case {
+        const char* name;
+        bool heard;
+        std::size_t bytes;
+        Nanoseconds gives_up_after;
+    };
+    const Case cases[] = {
+        {"heard, 1200 bytes", true, 1200, 10 * kSecond + TerminalPace::kHeardSlack},
+        {"heard, nothing but the request", true, 4, ms(33) + TerminalPace::kHeardSlack},
+        {"not heard, 960 bytes", false, 960, kSecond},
+        {"not heard, a few bytes", false, 4, TerminalPace::kUnheardLeast},
+        {"not heard, a whole picture", false, 20000, TerminalPace::kUnheardMost},
+    };
+    for (const Case& c : cases) {
+        TerminalPace pace;
+        if (c.heard) {
+            pace.requested(4, 0);
+            pace.answered(1, ms(1));
+        }
+        const Nanoseconds sent = 5 * kSecond;
+        pace.requested(c.bytes, sent);
+        ASSERT_TRUE(pace.gives_up_at()) << c.name;
+        EXPECT_NEAR(static_cast<double>(*pace.gives_up_at() - sent),
+                    static_cast<double>(c.gives_up_after), static_cast<double>(ms(1)))
+            << c.name;
+        EXPECT_FALSE(pace.ready(sent + c.gives_up_after - ms(2))) << c.name;
+        EXPECT_TRUE(pace.ready(sent + c.gives_up_after + ms(1))) << c.name;
+    }
+}
+
+// A terminal not heard from has nothing known of its link: a frame goes whole. Unanswered
+// batches add up for one that answers; what is thrown away is awaited no more.
+TEST(TerminalPace, BatchesUnansweredAddUpUntilForgotten) {
+    TerminalPace pace;
+    EXPECT_EQ(pace.batch_limit(), static_cast<std::size_t>(-1));
+    pace.requested(4, 0);
+    pace.answered(1, ms(100));
+    pace.requested(1000, ms(200));
+    pace.answered(1, ms(800));  // 2000 bytes a second, the round trip left out
+    pace.requested(1200, kSecond);
+    pace.requested(1200, 2 * kSecond);
+    EXPECT_EQ(*pace.gives_up_at(), 2 * kSecond + 20 * kSecond + TerminalPace::kHeardSlack);
+    // On the way out: as long as 2400 bytes take at the 2000 bytes a second seen, and a little
+    // more, within bounds.
+    EXPECT_EQ(pace.last_answers_wait(), ms(1200) + TerminalPace::kLastAnswersSlack);
+    pace.answered(1, 3 * kSecond);
+    EXPECT_TRUE(pace.unshown()) << "one answer of two";
+    pace.forget();
+    EXPECT_FALSE(pace.unshown());
+    EXPECT_TRUE(pace.ready(3 * kSecond));
+    EXPECT_TRUE(pace.heard());
+}
+
+}  // namespace
+}  // namespace garvok
