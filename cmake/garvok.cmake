@@ -30,7 +30,7 @@ endfunction()
 
 # Exposes the headers of one source folder, and only those, to a target and to what links it:
 # a build-tree include folder of links to them under their usual paths
-# ("platform/screen/display.h"), so a file includes another layer's header only when its target
+# ("platform/machine/screen/display.h"), so a file includes another layer's header only when its target
 # links that layer.
 # garvok_expose_headers(TARGET SCOPE [FOLDER]); FOLDER is the current source folder by default.
 function(garvok_expose_headers target scope)
@@ -180,18 +180,18 @@ endfunction()
 # in one order, the layers above it never reach a host, and only the window, the terminal and
 # their speaker use the real hosts' kit.
 function(garvok_check_layer_links)
-    set(hosts garvok_headless garvok_web garvok_web_keys garvok_speaker garvok_sdl
+    set(hosts garvok_headless garvok_page garvok_page_parts garvok_speaker garvok_window
         garvok_terminal)
     garvok_refuse_links(TARGETS garvok_base
-        FORBIDDEN garvok_keyboard garvok_sound garvok_platform garvok_screen garvok_real_host)
+        FORBIDDEN garvok_keyboard garvok_sound garvok_machine garvok_screen garvok_real_time)
     garvok_refuse_links(TARGETS garvok_keyboard garvok_sound
-        FORBIDDEN garvok_platform garvok_screen garvok_real_host)
-    garvok_refuse_links(TARGETS garvok_platform FORBIDDEN garvok_screen garvok_real_host)
-    garvok_refuse_links(TARGETS garvok_screen garvok_real_host garvok_sprites garvok_game
+        FORBIDDEN garvok_machine garvok_screen garvok_real_time)
+    garvok_refuse_links(TARGETS garvok_machine FORBIDDEN garvok_screen garvok_real_time)
+    garvok_refuse_links(TARGETS garvok_screen garvok_real_time garvok_sprites garvok_game
         FORBIDDEN ${hosts})
-    garvok_refuse_links(TARGETS garvok_replay_script garvok_screen_files garvok_recording
-        FORBIDDEN garvok_headless garvok_real_host ${hosts})
+    garvok_refuse_links(TARGETS garvok_script garvok_screen_files garvok_recording
+        FORBIDDEN garvok_headless garvok_real_time ${hosts})
     garvok_refuse_links(TARGETS garvok_screen garvok_sprites garvok_game garvok_headless
-        garvok_web garvok_web_keys
-        FORBIDDEN garvok_real_host)
+        garvok_page garvok_page_parts
+        FORBIDDEN garvok_real_time)
 endfunction()

@@ -3,51 +3,51 @@
 #   programs -> game -> sprites -> platform core <- each host (platform/<host>/)
 # The core is a folder a concern, each building only on those before it:
 #   base <- keyboard, sound <- the seam (platform/'s root) <- screen
-# The hosts on real time (platform/sdl, platform/terminal) and their speaker (platform/speaker)
-# share the real hosts' kit (platform/real_host); the headless and browser hosts never see it.
-# What watches a session (platform/recording: the session observer and the recorder) sees the
+# The hosts on real time (platform/hosts/window, platform/hosts/terminal) and their speaker (platform/hosts/speaker)
+# share the real hosts' kit (platform/hosts/real_time); the headless and browser hosts never see it.
+# What watches a session (platform/session/recording: the session observer and the recorder) sees the
 # core and the replay script language; the kit and every host but the headless one may use it.
 # The window and the terminal share the speaker too. The headless host builds on its script
-# language (platform/headless/script) and its screen files (platform/headless/screen_files),
+# language (platform/session/script) and its screen files (platform/session/screen_files),
 # which see only the core. The sprites see the core and themselves, the game those and itself,
 # and a program anything but the tests.
 # cmake -DSOURCE_DIR=<tree> -P check_includes.cmake
 
 # The folders that a file in `folder` may include from, as regular expressions over the path.
 function(allowed_includes folder out)
-    set(base "^platform/base/[^/]+$")
-    set(keyboard "^platform/keyboard/[^/]+$")
-    set(sound "^platform/sound/[^/]+$")
+    set(base "^platform/machine/base/[^/]+$")
+    set(keyboard "^platform/machine/keyboard/[^/]+$")
+    set(sound "^platform/machine/sound/[^/]+$")
     set(seam "^platform/[^/]+$")
-    set(screen "^platform/screen/[^/]+$")
+    set(screen "^platform/machine/screen/[^/]+$")
     set(core "${base}" "${keyboard}" "${sound}" "${seam}" "${screen}")
-    set(real_host "^platform/real_host/[^/]+$")
-    set(recording "^platform/recording/[^/]+$")
-    set(script "^platform/headless/script/[^/]+$")
-    set(speaker "^platform/speaker/[^/]+$")
-    if(folder MATCHES "^platform/base$")
+    set(real_host "^platform/hosts/real_time/[^/]+$")
+    set(recording "^platform/session/recording/[^/]+$")
+    set(script "^platform/session/script/[^/]+$")
+    set(speaker "^platform/hosts/speaker/[^/]+$")
+    if(folder MATCHES "^platform/machine/base$")
         set(allowed "${base}")
     elseif(folder MATCHES "^platform/(keyboard|sound)$")
         set(allowed "${base}" "^platform/${CMAKE_MATCH_1}/[^/]+$")
     elseif(folder MATCHES "^platform$")
         set(allowed "${base}" "${keyboard}" "${sound}" "${seam}")
-    elseif(folder MATCHES "^platform/screen$")
+    elseif(folder MATCHES "^platform/machine/screen$")
         set(allowed "${base}" "${seam}" "${screen}")
-    elseif(folder MATCHES "^platform/recording$")
+    elseif(folder MATCHES "^platform/session/recording$")
         set(allowed "${core}" "${script}" "${recording}")
-    elseif(folder MATCHES "^platform/real_host$")
+    elseif(folder MATCHES "^platform/hosts/real_time$")
         set(allowed "${core}" "${recording}" "${real_host}")
-    elseif(folder MATCHES "^platform/speaker$")
+    elseif(folder MATCHES "^platform/hosts/speaker$")
         set(allowed "${core}" "${recording}" "${real_host}" "${speaker}")
-    elseif(folder MATCHES "^platform/headless/(script|screen_files)$")
-        set(allowed "${core}" "^platform/headless/${CMAKE_MATCH_1}/[^/]+$")
-    elseif(folder MATCHES "^platform/headless$")
-        set(allowed "${core}" "^platform/headless/(script/|screen_files/)?[^/]+$")
+    elseif(folder MATCHES "^platform/hosts/headless/(script|screen_files)$")
+        set(allowed "${core}" "^platform/hosts/headless/${CMAKE_MATCH_1}/[^/]+$")
+    elseif(folder MATCHES "^platform/hosts/headless$")
+        set(allowed "${core}" "^platform/hosts/headless/(script/|screen_files/)?[^/]+$")
     elseif(folder MATCHES "^platform/(sdl|terminal)$")
         set(allowed "${core}" "${recording}" "${real_host}" "${speaker}"
             "^platform/${CMAKE_MATCH_1}/[^/]+$")
-    elseif(folder MATCHES "^platform/web$")
-        set(allowed "${core}" "${recording}" "^platform/web/[^/]+$")
+    elseif(folder MATCHES "^platform/hosts/page$")
+        set(allowed "${core}" "${recording}" "^platform/hosts/page/[^/]+$")
     elseif(folder MATCHES "^platform/([^/]+)$")
         set(allowed "${core}" "^platform/${CMAKE_MATCH_1}/[^/]+$")
     elseif(folder MATCHES "^sprites$")
