@@ -33,8 +33,8 @@ endfunction()
 
 # Exposes the headers of one source folder, and only those, to a target and to what links it:
 # a build-tree include folder of links to them under their usual paths
-# ("platform/machine/screen/display.h"), so a file includes another layer's header only when its target
-# links that layer.
+# ("platform/machine/screen/display.h"), so a file includes another layer's header only when
+# its target links that layer.
 # garvok_expose_headers(TARGET SCOPE [FOLDER]); FOLDER is the current source folder by default.
 function(garvok_expose_headers target scope)
     set(folder ${CMAKE_CURRENT_SOURCE_DIR})
