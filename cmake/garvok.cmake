@@ -1,5 +1,8 @@
 # Build helpers shared by every layer: one place for warnings, sanitizers and test registration.
 
+# Who may use whom.
+include(${CMAKE_CURRENT_LIST_DIR}/garvok_layers.cmake)
+
 option(GARVOK_WERROR "Treat compiler warnings as errors" OFF)
 option(GARVOK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(GARVOK_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
@@ -30,8 +33,8 @@ endfunction()
 
 # Exposes the headers of one source folder, and only those, to a target and to what links it:
 # a build-tree include folder of links to them under their usual paths
-# ("platform/screen/display.h"), so a file includes another layer's header only when its target
-# links that layer.
+# ("platform/machine/screen/display.h"), so a file includes another layer's header only when
+# its target links that layer.
 # garvok_expose_headers(TARGET SCOPE [FOLDER]); FOLDER is the current source folder by default.
 function(garvok_expose_headers target scope)
     set(folder ${CMAKE_CURRENT_SOURCE_DIR})
@@ -157,41 +160,42 @@ function(garvok_linked_libraries target out)
     set(${out} "${seen}" PARENT_SCOPE)
 endfunction()
 
-# Refuses the build when a library reaches one it must not use, such as the headless host
-# linking the real hosts' kit: garvok_refuse_links(TARGETS ... FORBIDDEN ...). Targets that are
-# not part of this build are passed over.
-function(garvok_refuse_links)
-    cmake_parse_arguments(ARG "" "" "TARGETS;FORBIDDEN" ${ARGN})
-    foreach(target ${ARG_TARGETS})
-        if(NOT TARGET ${target})
+# The layers a layer may reach: those it may use (the layer table, garvok_layers.cmake), what
+# they may use, and so on, into `out`.
+function(garvok_layer_reach name out)
+    set(reach)
+    set(pending ${GARVOK_LAYER_${name}_USES})
+    while(pending)
+        list(POP_FRONT pending current)
+        if(current STREQUAL "*")
+            list(APPEND pending ${GARVOK_LAYERS})
             continue()
         endif()
-        garvok_linked_libraries(${target} reached)
-        foreach(forbidden ${ARG_FORBIDDEN})
-            if(forbidden IN_LIST reached)
+        if(current IN_LIST reach)
+            continue()
+        endif()
+        list(APPEND reach ${current})
+        list(APPEND pending ${GARVOK_LAYER_${current}_USES})
+    endwhile()
+    set(${out} "${reach}" PARENT_SCOPE)
+endfunction()
+
+# Refuses the build when a library of the layer table reaches, through its links, a layer the
+# table does not let it reach, such as the headless host linking the real-time kit. Libraries
+# that are not part of this build are passed over, and so are the links that are no layer
+# (system libraries, helpers of the tests).
+function(garvok_check_layer_links)
+    foreach(layer ${GARVOK_LAYERS})
+        if(NOT TARGET ${layer})
+            continue()
+        endif()
+        garvok_linked_libraries(${layer} reached)
+        garvok_layer_reach(${layer} allowed)
+        foreach(library ${reached})
+            if(library IN_LIST GARVOK_LAYERS AND NOT library IN_LIST allowed)
                 message(FATAL_ERROR
-                    "${target} links ${forbidden}, against the direction of the layers")
+                    "${layer} links ${library}, against the direction of the layers")
             endif()
         endforeach()
     endforeach()
-endfunction()
-
-# Who may use whom, once every library of the build exists: the core builds on its own concerns
-# in one order, the layers above it never reach a host, and only the window, the terminal and
-# their speaker use the real hosts' kit.
-function(garvok_check_layer_links)
-    set(hosts garvok_headless garvok_web garvok_web_keys garvok_speaker garvok_sdl
-        garvok_terminal)
-    garvok_refuse_links(TARGETS garvok_base
-        FORBIDDEN garvok_keyboard garvok_sound garvok_platform garvok_screen garvok_real_host)
-    garvok_refuse_links(TARGETS garvok_keyboard garvok_sound
-        FORBIDDEN garvok_platform garvok_screen garvok_real_host)
-    garvok_refuse_links(TARGETS garvok_platform FORBIDDEN garvok_screen garvok_real_host)
-    garvok_refuse_links(TARGETS garvok_screen garvok_real_host garvok_sprites garvok_game
-        FORBIDDEN ${hosts})
-    garvok_refuse_links(TARGETS garvok_replay_script garvok_screen_files garvok_recording
-        FORBIDDEN garvok_headless garvok_real_host ${hosts})
-    garvok_refuse_links(TARGETS garvok_screen garvok_sprites garvok_game garvok_headless
-        garvok_web garvok_web_keys
-        FORBIDDEN garvok_real_host)
 endfunction()

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/keyboard/key_text.h"
+#include "platform/machine/keyboard/key_text.h"
 
 namespace garvok {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/base/rounding.h"
+#include "platform/machine/base/rounding.h"
 
 namespace garvok {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "game/steps.h"
-#include "platform/error.h"
+#include "platform/machine/error.h"
 
 namespace garvok {
 

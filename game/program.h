@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/screen/display.h"
+#include "platform/machine/console.h"
+#include "platform/machine/screen/display.h"
 
 namespace garvok {
 

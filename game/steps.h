@@ -1,8 +1,8 @@
 #pragma once
 
 #include "game/game_state.h"
-#include "platform/console.h"
-#include "platform/screen/display.h"
+#include "platform/machine/console.h"
+#include "platform/machine/screen/display.h"
 #include "sprites/sprite_images.h"
 
 namespace garvok {

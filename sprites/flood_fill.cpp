@@ -7,9 +7,9 @@
 #include <cstring>
 #include <span>
 
-#include "platform/base/ring_buffer.h"
-#include "platform/error.h"
-#include "platform/screen/pixel_arguments.h"
+#include "platform/machine/base/ring_buffer.h"
+#include "platform/machine/error.h"
+#include "platform/machine/screen/pixel_arguments.h"
 #include "sprites/span_fill.h"
 
 namespace garvok {

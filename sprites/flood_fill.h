@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/screen/display.h"
+#include "platform/machine/screen/display.h"
 
 namespace garvok {
 

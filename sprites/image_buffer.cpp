@@ -7,8 +7,8 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/error.h"
-#include "platform/screen/pixel_arguments.h"
+#include "platform/machine/error.h"
+#include "platform/machine/screen/pixel_arguments.h"
 
 namespace garvok {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/screen/display.h"
+#include "platform/machine/screen/display.h"
 
 namespace garvok {
 

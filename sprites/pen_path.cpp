@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "platform/error.h"
+#include "platform/machine/error.h"
 #include "sprites/flood_fill.h"
 #include "sprites/pen_path_moves.h"
 #include "sprites/pen_path_reader.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/screen/display.h"
+#include "platform/machine/screen/display.h"
 
 namespace garvok {
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "platform/base/rounding.h"
+#include "platform/machine/base/rounding.h"
 
 namespace garvok {
 

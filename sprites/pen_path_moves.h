@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/screen/display.h"
+#include "platform/machine/screen/display.h"
 
 namespace garvok {
 

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "platform/base/rounding.h"
-#include "platform/error.h"
+#include "platform/machine/base/rounding.h"
+#include "platform/machine/error.h"
 #include "sprites/pen_path_references.h"
 
 namespace garvok {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/screen/display.h"
+#include "platform/machine/screen/display.h"
 
 namespace garvok {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/screen/display.h"
+#include "platform/machine/screen/display.h"
 #include "sprites/sprite_images.h"
 
 namespace garvok {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless/script/replay_script.h"
+#include "platform/session/script/replay_script.h"
 #include "tests/support/match_scripts.h"
 
 namespace garvok {

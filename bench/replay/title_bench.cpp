@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/screen/display.h"
+#include "platform/machine/screen/display.h"
 #include "programs/garvok-replay/replay_runner.h"
 
 namespace garvok {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/sdl/process_cpu.h"
-#include "platform/screen/screen_image.h"
+#include "platform/machine/screen/screen_image.h"
 #include "tests/sdl/title_picture.h"
 #include "tests/sdl/x_session.h"
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/screen/display.h"
+#include "platform/machine/screen/display.h"
 #include "sprites/flood_fill.h"
 #include "sprites/image_buffer.h"
 #include "sprites/pen_path.h"

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/screen/screen_image.h"
+#include "platform/machine/screen/screen_image.h"
 #include "tests/sdl/title_picture.h"
 #include "tests/sdl/x_session.h"
 #include "tests/support/shell_text.h"

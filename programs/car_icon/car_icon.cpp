@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/screen/display.h"
-#include "platform/screen/screen_image.h"
+#include "platform/machine/screen/display.h"
+#include "platform/machine/screen/screen_image.h"
 #include "sprites/image_buffer.h"
 #include "sprites/sprite_construction.h"
 #include "sprites/sprite_images.h"

@@ -1,4 +1,4 @@
-#include "platform/headless/screen_files/png_writer.h"
+#include "platform/session/screen_files/png_writer.h"
 #include "programs/garvok-icons/icon_png.h"
 
 namespace garvok {

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/base/shown_text.h"
-#include "platform/headless/script/script_file.h"
+#include "platform/machine/base/shown_text.h"
+#include "platform/session/script/script_file.h"
 #include "programs/garvok-replay/replay_runner.h"
 #include "programs/program_start/program_start.h"
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "game/program.h"
-#include "platform/console.h"
-#include "platform/error.h"
+#include "platform/machine/console.h"
+#include "platform/machine/error.h"
 
 namespace garvok {
 

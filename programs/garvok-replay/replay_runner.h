@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/headless/headless_host.h"
-#include "platform/headless/script/replay_script.h"
-#include "platform/screen/display.h"
+#include "platform/hosts/headless/headless_host.h"
+#include "platform/session/script/replay_script.h"
+#include "platform/machine/screen/display.h"
 
 namespace garvok {
 

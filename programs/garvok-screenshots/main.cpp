@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/screen_files/png_writer.h"
+#include "platform/session/screen_files/png_writer.h"
 #include "programs/garvok-screenshots/enlarge.h"
 #include "programs/program_start/program_start.h"
 

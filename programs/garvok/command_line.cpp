@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/base/shown_text.h"
+#include "platform/machine/base/shown_text.h"
 
 namespace garvok {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/sdl/window_presenter.h"
+#include "platform/hosts/window/window_presenter.h"
 
 namespace garvok {
 

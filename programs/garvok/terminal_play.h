@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/recording/session_recorder.h"
-#include "platform/recording/watched_recording.h"
+#include "platform/session/recording/session_recorder.h"
+#include "platform/session/recording/watched_recording.h"
 #include "programs/garvok/command_line.h"
 
 namespace garvok {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/recording/file_identity.h"
+#include "platform/session/recording/file_identity.h"
 #include "programs/garvok/watched_script.h"
 
 namespace garvok {

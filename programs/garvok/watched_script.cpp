@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/base/shown_text.h"
-#include "platform/headless/script/script_file.h"
+#include "platform/machine/base/shown_text.h"
+#include "platform/session/script/script_file.h"
 
 namespace garvok {
 

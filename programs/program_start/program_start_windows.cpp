@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/base/wide_text.h"
+#include "platform/machine/base/wide_text.h"
 #include "programs/program_start/program_start.h"
 
 namespace garvok {

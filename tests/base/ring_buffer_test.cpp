@@ -1,7 +1,7 @@
 // The fixed ring behind the type-ahead buffer and the speaker's queues: oldest first across the
 // wrap, refusing a value when full, or dropping the oldest for a window of measures.
 
-#include "platform/base/ring_buffer.h"
+#include "platform/machine/base/ring_buffer.h"
 
 #include <gtest/gtest.h>
 

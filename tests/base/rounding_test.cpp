@@ -2,7 +2,7 @@
 // the single-precision real nearest to a ratio: the same results in every floating-point
 // rounding mode.
 
-#include "platform/base/rounding.h"
+#include "platform/machine/base/rounding.h"
 
 #include <gtest/gtest.h>
 

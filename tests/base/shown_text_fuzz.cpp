@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/base/shown_text.h"
-#include "platform/base/utf8.h"
+#include "platform/machine/base/shown_text.h"
+#include "platform/machine/base/utf8.h"
 
 namespace {
 

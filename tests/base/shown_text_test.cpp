@@ -1,7 +1,7 @@
 // Text from outside shown in a message: escaped, so that a terminal obeys none of it, and cut,
 // so that every message is one line of bounded length.
 
-#include "platform/base/shown_text.h"
+#include "platform/machine/base/shown_text.h"
 
 #include <gtest/gtest.h>
 

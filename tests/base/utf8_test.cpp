@@ -1,4 +1,4 @@
-#include "platform/base/utf8.h"
+#include "platform/machine/base/utf8.h"
 
 #include <gtest/gtest.h>
 

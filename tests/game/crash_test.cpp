@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/base/rounding.h"
+#include "platform/machine/base/rounding.h"
 #include "sprites/image_buffer.h"
 #include "tests/support/first_difference.h"
 #include "tests/support/game_rig.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless/headless_host.h"
-#include "platform/headless/script/replay_script.h"
+#include "platform/hosts/headless/headless_host.h"
+#include "platform/session/script/replay_script.h"
 #include "programs/garvok-replay/replay_runner.h"
 #include "tests/support/match_scripts.h"
 

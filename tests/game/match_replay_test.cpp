@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "game/taunts.h"
-#include "platform/base/rounding.h"
+#include "platform/machine/base/rounding.h"
 #include "tests/support/match_replay.h"
 
 namespace garvok::test {

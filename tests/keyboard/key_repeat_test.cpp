@@ -1,4 +1,4 @@
-#include "platform/keyboard/key_repeat.h"
+#include "platform/machine/keyboard/key_repeat.h"
 
 #include <gtest/gtest.h>
 

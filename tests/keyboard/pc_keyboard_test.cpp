@@ -1,7 +1,7 @@
 // The PC keyboard's rule for a key going down with the shift keys held, against the codes the
 // PC's BIOS gives, written out here rather than taken from the table under test.
 
-#include "platform/keyboard/pc_keyboard.h"
+#include "platform/machine/keyboard/pc_keyboard.h"
 
 #include <gtest/gtest.h>
 

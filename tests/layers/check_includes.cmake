@@ -1,64 +1,61 @@
 # Reads the #include lines of every source of the game, the sprites, the platform and the
-# programs, and fails when one points the wrong way. The arrows point one way:
-#   programs -> game -> sprites -> platform core <- each host (platform/<host>/)
-# The core is a folder a concern, each building only on those before it:
-#   base <- keyboard, sound <- the seam (platform/'s root) <- screen
-# The hosts on real time (platform/sdl, platform/terminal) and their speaker (platform/speaker)
-# share the real hosts' kit (platform/real_host); the headless and browser hosts never see it.
-# What watches a session (platform/recording: the session observer and the recorder) sees the
-# core and the replay script language; the kit and every host but the headless one may use it.
-# The window and the terminal share the speaker too. The headless host builds on its script
-# language (platform/headless/script) and its screen files (platform/headless/screen_files),
-# which see only the core. The sprites see the core and themselves, the game those and itself,
-# and a program anything but the tests.
+# programs, and fails when one points the wrong way: a file may include the headers of its own
+# folder and of the layers its folder's library may use, as the layer table says
+# (cmake/garvok_layers.cmake, which the build's link check reads too).
 # cmake -DSOURCE_DIR=<tree> -P check_includes.cmake
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/garvok_layers.cmake)
 
-# The folders that a file in `folder` may include from, as regular expressions over the path.
-function(allowed_includes folder out)
-    set(base "^platform/base/[^/]+$")
-    set(keyboard "^platform/keyboard/[^/]+$")
-    set(sound "^platform/sound/[^/]+$")
-    set(seam "^platform/[^/]+$")
-    set(screen "^platform/screen/[^/]+$")
-    set(core "${base}" "${keyboard}" "${sound}" "${seam}" "${screen}")
-    set(real_host "^platform/real_host/[^/]+$")
-    set(recording "^platform/recording/[^/]+$")
-    set(script "^platform/headless/script/[^/]+$")
-    set(speaker "^platform/speaker/[^/]+$")
-    if(folder MATCHES "^platform/base$")
-        set(allowed "${base}")
-    elseif(folder MATCHES "^platform/(keyboard|sound)$")
-        set(allowed "${base}" "^platform/${CMAKE_MATCH_1}/[^/]+$")
-    elseif(folder MATCHES "^platform$")
-        set(allowed "${base}" "${keyboard}" "${sound}" "${seam}")
-    elseif(folder MATCHES "^platform/screen$")
-        set(allowed "${base}" "${seam}" "${screen}")
-    elseif(folder MATCHES "^platform/recording$")
-        set(allowed "${core}" "${script}" "${recording}")
-    elseif(folder MATCHES "^platform/real_host$")
-        set(allowed "${core}" "${recording}" "${real_host}")
-    elseif(folder MATCHES "^platform/speaker$")
-        set(allowed "${core}" "${recording}" "${real_host}" "${speaker}")
-    elseif(folder MATCHES "^platform/headless/(script|screen_files)$")
-        set(allowed "${core}" "^platform/headless/${CMAKE_MATCH_1}/[^/]+$")
-    elseif(folder MATCHES "^platform/headless$")
-        set(allowed "${core}" "^platform/headless/(script/|screen_files/)?[^/]+$")
-    elseif(folder MATCHES "^platform/(sdl|terminal)$")
-        set(allowed "${core}" "${recording}" "${real_host}" "${speaker}"
-            "^platform/${CMAKE_MATCH_1}/[^/]+$")
-    elseif(folder MATCHES "^platform/web$")
-        set(allowed "${core}" "${recording}" "^platform/web/[^/]+$")
-    elseif(folder MATCHES "^platform/([^/]+)$")
-        set(allowed "${core}" "^platform/${CMAKE_MATCH_1}/[^/]+$")
-    elseif(folder MATCHES "^sprites$")
-        set(allowed "${core}" "^sprites/[^/]+$")
-    elseif(folder MATCHES "^game$")
-        set(allowed "${core}" "^sprites/[^/]+$" "^game/[^/]+$")
-    elseif(folder MATCHES "^programs/")
-        set(allowed "^platform/" "^sprites/" "^game/" "^programs/")
+# The paths a layer's folder holds, as a regular expression ("programs/*": any folder below).
+function(folder_pattern layer out)
+    set(folder ${GARVOK_LAYER_${layer}_FOLDER})
+    if(folder MATCHES "^(.*)/\\*$")
+        set(${out} "^${CMAKE_MATCH_1}/.+$" PARENT_SCOPE)
     else()
-        message(FATAL_ERROR "no layer for ${folder}")
+        set(${out} "^${folder}/[^/]+$" PARENT_SCOPE)
     endif()
+endfunction()
+
+# Whether `folder` is the folder of `layer` (or below it, for a folder ending in /*).
+function(in_layer_folder layer folder out)
+    set(own ${GARVOK_LAYER_${layer}_FOLDER})
+    set(inside FALSE)
+    if(own MATCHES "^(.*)/\\*$")
+        string(LENGTH "${CMAKE_MATCH_1}/" length)
+        string(SUBSTRING "${folder}/" 0 ${length} start)
+        if(start STREQUAL "${CMAKE_MATCH_1}/")
+            set(inside TRUE)
+        endif()
+    elseif(own STREQUAL folder)
+        set(inside TRUE)
+    endif()
+    set(${out} ${inside} PARENT_SCOPE)
+endfunction()
+
+# The paths that a file in `folder` may include, as regular expressions: those of every layer
+# the folder's libraries are, and of the layers they may use.
+function(allowed_includes folder out)
+    set(allowed)
+    set(found FALSE)
+    foreach(layer ${GARVOK_LAYERS})
+        in_layer_folder(${layer} "${folder}" inside)
+        if(NOT inside)
+            continue()
+        endif()
+        set(found TRUE)
+        set(uses ${layer} ${GARVOK_LAYER_${layer}_USES})
+        if("*" IN_LIST uses)
+            set(uses ${layer} ${GARVOK_LAYERS})
+        endif()
+        foreach(used ${uses})
+            folder_pattern(${used} pattern)
+            list(APPEND allowed "${pattern}")
+        endforeach()
+    endforeach()
+    if(NOT found)
+        message(FATAL_ERROR "no layer for ${folder}: add its row to cmake/garvok_layers.cmake")
+    endif()
+    list(REMOVE_DUPLICATES allowed)
     set(${out} "${allowed}" PARENT_SCOPE)
 endfunction()
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/screen/screen_image.h"
+#include "platform/machine/screen/screen_image.h"
 #include "sprites/image_buffer.h"
 #include "tests/support/game_rig.h"
 

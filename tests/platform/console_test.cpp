@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/error.h"
-#include "platform/headless/headless_host.h"
-#include "platform/headless/script/replay_script.h"
+#include "platform/machine/console.h"
+#include "platform/machine/error.h"
+#include "platform/hosts/headless/headless_host.h"
+#include "platform/session/script/replay_script.h"
 #include "tests/support/collecting_log.h"
 
 namespace garvok {

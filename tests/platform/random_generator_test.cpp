@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/random_generator.h"
+#include "platform/machine/random_generator.h"
 
 namespace garvok {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/real_host/host_clock.h"
+#include "platform/hosts/real_time/host_clock.h"
 
 namespace garvok {
 

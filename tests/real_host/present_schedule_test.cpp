@@ -1,4 +1,4 @@
-#include "platform/real_host/present_schedule.h"
+#include "platform/hosts/real_time/present_schedule.h"
 
 #include <gtest/gtest.h>
 

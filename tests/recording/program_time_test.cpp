@@ -1,4 +1,4 @@
-#include "platform/recording/program_time.h"
+#include "platform/session/recording/program_time.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/error.h"
+#include "platform/machine/error.h"
 
 namespace garvok {
 

@@ -1,4 +1,4 @@
-#include "platform/screen/charset.h"
+#include "platform/machine/screen/charset.h"
 
 #include <gtest/gtest.h>
 

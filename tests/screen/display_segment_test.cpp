@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen/display.h"
+#include "platform/machine/screen/display.h"
 #include "tests/support/line_rule_examples.h"
 
 namespace garvok {

@@ -1,4 +1,4 @@
-#include "platform/sdl/fullscreen_pointer.h"
+#include "platform/hosts/window/fullscreen_pointer.h"
 
 #include <gtest/gtest.h>
 

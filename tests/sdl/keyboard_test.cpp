@@ -1,4 +1,4 @@
-#include "platform/sdl/keyboard.h"
+#include "platform/hosts/window/keyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard/pc_keyboard.h"
-#include "platform/screen/charset.h"
-#include "platform/sdl/keyboard_map.h"
+#include "platform/machine/keyboard/pc_keyboard.h"
+#include "platform/machine/screen/charset.h"
+#include "platform/hosts/window/keyboard_map.h"
 
 namespace garvok {
 

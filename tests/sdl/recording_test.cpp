@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen/screen_image.h"
+#include "platform/machine/screen/screen_image.h"
 #include "tests/sdl/screen_layout.h"
 #include "tests/sdl/title_picture.h"
 #include "tests/sdl/x_session.h"

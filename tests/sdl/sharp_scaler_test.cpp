@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/letterbox.h"
+#include "platform/hosts/window/letterbox.h"
 
 namespace garvok {
 

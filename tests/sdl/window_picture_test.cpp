@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/screen/screen_image.h"
+#include "platform/machine/screen/screen_image.h"
 #include "tests/sdl/title_picture.h"
 #include "tests/sdl/x_session.h"
 

@@ -26,7 +26,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "platform/screen/screen_image.h"
+#include "platform/machine/screen/screen_image.h"
 #include "tests/sdl/title_picture.h"
 #include "tests/sdl/x_session.h"
 

@@ -1,4 +1,4 @@
-#include "platform/speaker/audio_output.h"
+#include "platform/hosts/speaker/audio_output.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sound/tone_timeline.h"
+#include "platform/machine/sound/tone_timeline.h"
 #include "tests/speaker/signal_measures.h"
 
 namespace garvok {

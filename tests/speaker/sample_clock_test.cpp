@@ -1,4 +1,4 @@
-#include "platform/speaker/sample_clock.h"
+#include "platform/hosts/speaker/sample_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/speaker/square_wave.h"
+#include "platform/hosts/speaker/square_wave.h"
 
 #include <gtest/gtest.h>
 

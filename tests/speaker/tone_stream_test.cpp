@@ -1,4 +1,4 @@
-#include "platform/speaker/tone_stream.h"
+#include "platform/hosts/speaker/tone_stream.h"
 
 #include <gtest/gtest.h>
 

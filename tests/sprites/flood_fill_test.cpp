@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/error.h"
+#include "platform/machine/error.h"
 #include "sprites/flood_fill.h"
 #include "sprites/span_fill.h"
 #include "tests/support/first_difference.h"

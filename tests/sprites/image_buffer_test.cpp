@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/error.h"
+#include "platform/machine/error.h"
 #include "sprites/flood_fill.h"
 #include "sprites/image_buffer.h"
 #include "sprites/sprite_construction.h"

@@ -10,8 +10,8 @@
 #include <memory>
 #include <span>
 
-#include "platform/error.h"
-#include "platform/screen/display.h"
+#include "platform/machine/error.h"
+#include "platform/machine/screen/display.h"
 #include "sprites/flood_fill.h"
 #include "sprites/image_buffer.h"
 

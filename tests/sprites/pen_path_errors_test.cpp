@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
+#include "platform/machine/error.h"
 #include "sprites/pen_path.h"
 #include "sprites/pen_path_references.h"
 #include "tests/support/first_difference.h"

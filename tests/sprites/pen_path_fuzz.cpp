@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/error.h"
-#include "platform/screen/display.h"
+#include "platform/machine/error.h"
+#include "platform/machine/screen/display.h"
 #include "sprites/pen_path.h"
 #include "sprites/pen_path_references.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/error.h"
+#include "platform/machine/error.h"
 #include "sprites/pen_path.h"
 #include "tests/support/line_rule_examples.h"
 #include "tests/support/sprite_pictures.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 
 namespace garvok::test {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "game/steps.h"
-#include "platform/console.h"
-#include "platform/headless/headless_host.h"
-#include "platform/headless/script/replay_script.h"
-#include "platform/keyboard/pc_keyboard.h"
-#include "platform/random_generator.h"
-#include "platform/screen/display.h"
+#include "platform/machine/console.h"
+#include "platform/hosts/headless/headless_host.h"
+#include "platform/session/script/replay_script.h"
+#include "platform/machine/keyboard/pc_keyboard.h"
+#include "platform/machine/random_generator.h"
+#include "platform/machine/screen/display.h"
 
 namespace garvok::test {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen/display.h"
+#include "platform/machine/screen/display.h"
 
 namespace garvok::test {
 

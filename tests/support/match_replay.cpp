@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/console.h"
-#include "platform/headless/headless_host.h"
-#include "platform/headless/script/replay_script.h"
+#include "platform/machine/console.h"
+#include "platform/hosts/headless/headless_host.h"
+#include "platform/session/script/replay_script.h"
 #include "programs/garvok-replay/replay_runner.h"
 #include "sprites/sprite_construction.h"
 #include "sprites/sprite_images.h"

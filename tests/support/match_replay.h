@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/random_generator.h"
-#include "platform/screen/display.h"
+#include "platform/machine/host.h"
+#include "platform/machine/random_generator.h"
+#include "platform/machine/screen/display.h"
 #include "tests/support/collecting_log.h"
 
 namespace garvok::test {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
-#include "platform/headless/script/replay_script.h"
-#include "platform/screen/display.h"
+#include "platform/hosts/headless/headless_host.h"
+#include "platform/session/script/replay_script.h"
+#include "platform/machine/screen/display.h"
 #include "programs/garvok-replay/replay_runner.h"
 #include "tests/support/collecting_log.h"
 

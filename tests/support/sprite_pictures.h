@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/screen/display.h"
+#include "platform/machine/error.h"
+#include "platform/machine/screen/display.h"
 
 namespace garvok::test {
 

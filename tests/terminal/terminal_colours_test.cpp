@@ -1,12 +1,12 @@
-#include "platform/terminal/terminal_colours.h"
+#include "platform/hosts/terminal/terminal_colours.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
-#include "platform/screen/display.h"
-#include "platform/screen/screen_image.h"
+#include "platform/machine/screen/display.h"
+#include "platform/machine/screen/screen_image.h"
 
 namespace garvok {
 namespace {

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/terminal/terminal_keys.h"
+#include "platform/hosts/terminal/terminal_keys.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The terminal's keys: the bytes a terminal sends in raw mode in, PC keystrokes out, with the
 // lone ESC held back until the wait for what follows it has passed.
 
-#include "platform/terminal/terminal_keys.h"
+#include "platform/hosts/terminal/terminal_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keyboard/pc_keyboard.h"
+#include "platform/machine/keyboard/pc_keyboard.h"
 
 namespace garvok {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_output.h"
+#include "platform/hosts/terminal/terminal_output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/terminal/terminal_session.h"
+#include "platform/hosts/terminal/terminal_session.h"
 
 namespace garvok {
 namespace {

@@ -1,7 +1,7 @@
 // The pace of the terminal's output: the next batch once the terminal has answered the last's
 // status request, or once the wait for a terminal that may never answer is over.
 
-#include "platform/terminal/terminal_pace.h"
+#include "platform/hosts/terminal/terminal_pace.h"
 
 #include <gtest/gtest.h>
 

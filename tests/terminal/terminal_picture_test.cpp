@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_picture.h"
+#include "platform/hosts/terminal/terminal_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "game/program.h"
-#include "platform/base/utf8.h"
-#include "platform/console.h"
-#include "platform/headless/headless_host.h"
-#include "platform/headless/screen_files/screen_files.h"
-#include "platform/headless/script/replay_script.h"
-#include "platform/screen/display.h"
-#include "platform/screen/screen_image.h"
-#include "platform/terminal/block_colour.h"
-#include "platform/terminal/terminal_colours.h"
+#include "platform/machine/base/utf8.h"
+#include "platform/machine/console.h"
+#include "platform/hosts/headless/headless_host.h"
+#include "platform/session/screen_files/screen_files.h"
+#include "platform/session/script/replay_script.h"
+#include "platform/machine/screen/display.h"
+#include "platform/machine/screen/screen_image.h"
+#include "platform/hosts/terminal/block_colour.h"
+#include "platform/hosts/terminal/terminal_colours.h"
 #include "programs/garvok-replay/replay_runner.h"
 #include "tests/support/collecting_log.h"
 #include "tests/terminal/text_runs.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/base/utf8.h"
+#include "platform/machine/base/utf8.h"
 
 namespace garvok::test {
 

@@ -1,14 +1,14 @@
 // The page's keys: KeyboardEvent's key and code in, PC keystrokes out, with the PC keyboard's
 // own repeat in place of the browser's.
 
-#include "platform/web/browser_keys.h"
+#include "platform/hosts/page/browser_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/keyboard/pc_keyboard.h"
+#include "platform/machine/keyboard/pc_keyboard.h"
 
 namespace garvok {
 

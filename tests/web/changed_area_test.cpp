@@ -1,6 +1,6 @@
 // The part of the screen a new picture changed, which is all the page draws again.
 
-#include "platform/web/changed_area.h"
+#include "platform/hosts/page/changed_area.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/web/held_sounds.h"
-#include "platform/web/page_pace.h"
+#include "platform/hosts/page/held_sounds.h"
+#include "platform/hosts/page/page_pace.h"
 
 namespace garvok {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/program.h"
-#include "platform/error.h"
-#include "platform/screen/display.h"
+#include "platform/machine/error.h"
+#include "platform/machine/screen/display.h"
 
 namespace garvok {
 namespace {

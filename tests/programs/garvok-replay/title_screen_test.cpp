@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/charset.h"
+#include "platform/machine/screen/charset.h"
 #include "tests/support/first_difference.h"
 #include "tests/support/replay_runs.h"
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "game/program.h"
-#include "platform/console.h"
-#include "platform/headless/script/replay_script.h"
-#include "platform/recording/program_time.h"
-#include "platform/recording/session_recorder.h"
-#include "platform/screen/display.h"
+#include "platform/machine/console.h"
+#include "platform/session/script/replay_script.h"
+#include "platform/session/recording/program_time.h"
+#include "platform/session/recording/session_recorder.h"
+#include "platform/machine/screen/display.h"
 #include "tests/support/match_scripts.h"
 #include "tests/support/replay_runs.h"
 

@@ -1,4 +1,4 @@
 // The game including a host.
 #include "game/steps.h"
 #include "sprites/pen_path.h"
-#include "platform/headless/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"

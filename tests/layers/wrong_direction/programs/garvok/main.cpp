@@ -1,4 +1,4 @@
 // A program may include every layer, but not the tests.
 #include "game/program.h"
-#include "platform/sdl/sdl_host.h"
+#include "platform/hosts/window/sdl_host.h"
 #include "tests/support/match_scripts.h"

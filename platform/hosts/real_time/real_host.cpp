@@ -1,0 +1,118 @@
+#include "platform/hosts/real_time/real_host.h"
+
+namespace garvok {
+
+void RealHost::attach(const Display& display) {
+    display_ = &display;
+    schedule_.mark_dirty();
+    present_if_due();
+}
+
+void RealHost::start_program_time(Nanoseconds time_of_day, bool monochrome) {
+    if (watching_) {
+        time_of_day = watching_->recording().time_of_day();
+        monochrome = watching_->recording().monochrome();
+    }
+    monochrome_ = monochrome;
+    time_.start(time_of_day, monochrome);
+}
+
+void RealHost::wait(std::optional<Nanoseconds> deadline) {
+    if (watching()) {
+        wait_watched(deadline);
+        return;
+    }
+    time_.begin_wait(deadline);
+    sleep(deadline);
+    time_.end_wait(clock_.now());
+}
+
+// While a recording drives, a wait ends at its next key, as the replay runner's does, and one
+// that would pass its stop line ends the session there. The host also wakes when the status
+// line moves on, which is an early wake like any other: the program waits again.
+void RealHost::wait_watched(std::optional<Nanoseconds> deadline) {
+    bool stops = false;
+    const std::optional<Nanoseconds> target = watching_->wait_target(deadline, stops);
+    update_watch_status();
+    time_.begin_wait(target);
+    sleep(earlier_of(target, watching_->next_status_change(time_.now())));
+    time_.end_wait(clock_.now());
+    if (stops && time_.now() >= *target) {
+        end_watching();
+        time_.stop_at(*target);
+    }
+}
+
+InputSink& RealHost::take_watched_keys(ProgramTime::TakenKeys& keys, bool may_take_keys) {
+    if (!watching_) {
+        return keys;
+    }
+    if (watching()) {
+        keys.stamp_exactly();
+        watching_->recording().deliver_keys(time_.now(), keys);
+    }
+    player_keys_.emplace(*watching_, keys, may_take_keys);
+    return *player_keys_;
+}
+
+bool RealHost::settle_watching() {
+    if (!watching_) {
+        return false;
+    }
+    if (watching_->take_pace_change()) {
+        apply_pace();
+    }
+    if (watching_->take_hand_over()) {
+        apply_pace();
+        show_watch_status({});
+    }
+    update_watch_status();
+    if (watching_->take_stop_request()) {
+        end_watching();
+        return true;
+    }
+    return false;
+}
+
+// Whatever is left of the program (restoring the text screen) runs at its own pace, never
+// paused.
+void RealHost::end_watching() {
+    watching_->end();
+    clock_.set_pace(1, false);
+    pace_speaker(false, false);
+    show_watch_status({});
+}
+
+void RealHost::apply_pace() {
+    const WatchPace& pace = watching_->pace();
+    clock_.set_pace(pace.factor(), pace.paused());
+    pace_speaker(pace.silent(), pace.paused());
+    if (pace.paused()) {
+        // The last frame before the pause is shown, though the clock now stands before its turn.
+        schedule_.show_at_once();
+        present_if_due();
+    }
+}
+
+void RealHost::update_watch_status() {
+    if (watching() && watching_->status_changed(time_.now())) {
+        show_watch_status(watching_->status(time_.now()));
+    }
+}
+
+void RealHost::sound_queued(const Sound& sound) {
+    play(sound);
+    time_.sound_queued(sound);
+}
+
+void RealHost::sound_stopped(Cycles at) {
+    stop_playing(at);
+    time_.sound_stopped(at);
+}
+
+void RealHost::screen_changed() {
+    schedule_.mark_dirty();
+    present_if_due();
+}
+
+}  // namespace garvok

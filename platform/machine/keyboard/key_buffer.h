@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "platform/machine/base/ring_buffer.h"
+#include "platform/machine/keyboard/key_text.h"
+
+namespace garvok {
+
+// The keyboard's type-ahead buffer: 15 keystrokes, oldest first. A key beyond that is dropped.
+// An empty keystroke (Ctrl+Break) takes a place like any other.
+class KeyBuffer {
+public:
+    static constexpr std::size_t kCapacity = 15;
+
+    // Returns false when the buffer was full and the keystroke was dropped.
+    bool push(const KeyText& keystroke) { return slots_.push(keystroke); }
+
+    std::optional<KeyText> pop() {
+        if (slots_.empty()) {
+            return std::nullopt;
+        }
+        const KeyText keystroke = slots_.front();
+        slots_.pop_front();
+        return keystroke;
+    }
+
+    bool empty() const { return slots_.empty(); }
+    std::size_t size() const { return slots_.size(); }
+
+private:
+    RingBuffer<KeyText, kCapacity> slots_;
+};
+
+}  // namespace garvok

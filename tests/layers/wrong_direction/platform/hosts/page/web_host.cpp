@@ -1,0 +1,3 @@
+// The browser host including the real hosts' kit.
+#include "platform/hosts/page/web_host.h"
+#include "platform/hosts/real_time/host_clock.h"
