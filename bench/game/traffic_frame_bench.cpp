@@ -8,10 +8,10 @@
 
 #include "game/steps.h"
 #include "game/traffic_loop.h"
-#include "platform/machine/console.h"
 #include "platform/hosts/headless/headless_host.h"
-#include "platform/session/script/replay_script.h"
+#include "platform/machine/console.h"
 #include "platform/machine/screen/display.h"
+#include "platform/session/script/replay_script.h"
 
 namespace garvok {
 namespace {

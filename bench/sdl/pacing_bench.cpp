@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/hosts/window/sdl_host.h"
 #include "platform/machine/console.h"
 #include "platform/machine/screen/display.h"
-#include "platform/hosts/window/sdl_host.h"
 #include "tests/sdl/x_session.h"
 
 namespace garvok {

@@ -13,11 +13,11 @@
 #include <string_view>
 
 #include "game/program.h"
-#include "platform/machine/console.h"
 #include "platform/hosts/headless/headless_host.h"
-#include "platform/session/script/replay_script.h"
-#include "platform/machine/screen/display.h"
 #include "platform/hosts/terminal/terminal_picture.h"
+#include "platform/machine/console.h"
+#include "platform/machine/screen/display.h"
+#include "platform/session/script/replay_script.h"
 #include "tests/support/match_scripts.h"
 
 namespace garvok {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosts/window/sdl_host.h"
 #include "platform/machine/console.h"
 #include "platform/machine/screen/display.h"
-#include "platform/hosts/window/sdl_host.h"
 
 namespace {
 

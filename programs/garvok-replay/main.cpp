@@ -177,6 +177,6 @@ int main(int argc, char** argv) {
     // size limit, is output that cannot be written: the write fails and is said in one line with
     // status 2, instead of the signal ending the program without a word.
     ProgramArguments arguments = start_program("garvok-replay", argc, argv);
-    return end_program(run_program(
-        "garvok-replay", [&] { return run(arguments.count(), arguments.values()); }));
+    return end_program(
+        run_program("garvok-replay", [&] { return run(arguments.count(), arguments.values()); }));
 }

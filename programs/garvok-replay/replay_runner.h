@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/hosts/headless/headless_host.h"
-#include "platform/session/script/replay_script.h"
 #include "platform/machine/screen/display.h"
+#include "platform/session/script/replay_script.h"
 
 namespace garvok {
 

@@ -5,10 +5,10 @@
 // it, or to play again after watching.
 
 #include "game/program.h"
+#include "platform/hosts/page/web_host.h"
 #include "platform/machine/console.h"
 #include "platform/machine/error.h"
 #include "platform/machine/screen/display.h"
-#include "platform/hosts/page/web_host.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "game/program.h"
+#include "platform/hosts/terminal/terminal_host.h"
 #include "platform/machine/console.h"
 #include "platform/machine/error.h"
 #include "platform/machine/screen/display.h"
-#include "platform/hosts/terminal/terminal_host.h"
 #include "programs/garvok/terminal_play.h"
 
 namespace garvok {

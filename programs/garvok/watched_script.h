@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/session/script/replay_script.h"
 #include "platform/session/recording/session_file.h"
+#include "platform/session/script/replay_script.h"
 
 namespace garvok {
 

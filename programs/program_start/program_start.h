@@ -27,10 +27,10 @@ private:
 // line in UTF-8. POSIX systems: a pipe whose reader has left (SIGPIPE) and a file grown past the
 // size limit (SIGXFSZ, `ulimit -f`) are output that cannot be written (EPIPE, EFBIG: said in
 // the program's own words, which it survives) instead of a signal that ends the program without
-// a word; the arguments are argv as it is. Windows: the arguments come from the system's UTF-16 command
-// line; a program started from a console (as a window program it has none of its own) writes
-// to that console; standard input and output carry their bytes unchanged (no CR added), so that
-// a log or a script is the same file as on Linux; started with no console at all (from
+// a word; the arguments are argv as it is. Windows: the arguments come from the system's UTF-16
+// command line; a program started from a console (as a window program it has none of its own)
+// writes to that console; standard input and output carry their bytes unchanged (no CR added), so
+// that a log or a script is the same file as on Linux; started with no console at all (from
 // Explorer), what it says on standard error is kept for end_program().
 ProgramArguments start_program(const char* program_name, int argc, char** argv);
 

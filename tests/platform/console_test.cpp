@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosts/headless/headless_host.h"
 #include "platform/machine/console.h"
 #include "platform/machine/error.h"
-#include "platform/hosts/headless/headless_host.h"
 #include "platform/session/script/replay_script.h"
 #include "tests/support/collecting_log.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/keyboard/pc_keyboard.h"
 #include "platform/hosts/real_time/watching.h"
+#include "platform/machine/keyboard/pc_keyboard.h"
 
 namespace garvok {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/session/script/replay_script.h"
 #include "platform/machine/keyboard/pc_keyboard.h"
 #include "platform/session/recording/key_names.h"
+#include "platform/session/script/replay_script.h"
 
 namespace garvok {
 

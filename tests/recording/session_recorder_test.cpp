@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/session/script/replay_script.h"
 #include "platform/machine/keyboard/pc_keyboard.h"
 #include "platform/session/recording/session_recorder.h"
+#include "platform/session/script/replay_script.h"
 
 namespace garvok {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/session/script/replay_script.h"
 #include "platform/machine/keyboard/pc_keyboard.h"
 #include "platform/session/recording/watch_controls.h"
 #include "platform/session/recording/watched_recording.h"
+#include "platform/session/script/replay_script.h"
 
 namespace garvok {
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/machine/screen/display.h"
 #include "platform/hosts/window/sdl_host.h"
+#include "platform/machine/screen/display.h"
 #include "tests/sdl/x_session.h"
 
 namespace garvok {

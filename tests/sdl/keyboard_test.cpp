@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosts/window/keyboard_map.h"
 #include "platform/machine/keyboard/pc_keyboard.h"
 #include "platform/machine/screen/charset.h"
-#include "platform/hosts/window/keyboard_map.h"
 
 namespace garvok {
 

@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/hosts/window/sdl_host.h"
 #include "platform/machine/console.h"
 #include "platform/machine/keyboard/pc_keyboard.h"
 #include "platform/machine/screen/display.h"
-#include "platform/hosts/window/sdl_host.h"
 #include "tests/sdl/screen_layout.h"
 #include "tests/sdl/x_session.h"
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/session/script/replay_script.h"
 #include "platform/machine/screen/display.h"
 #include "platform/machine/screen/screen_image.h"
+#include "platform/session/script/replay_script.h"
 #include "programs/garvok-replay/replay_runner.h"
 #include "tests/support/collecting_log.h"
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "game/steps.h"
-#include "platform/machine/console.h"
 #include "platform/hosts/headless/headless_host.h"
-#include "platform/session/script/replay_script.h"
+#include "platform/machine/console.h"
 #include "platform/machine/keyboard/pc_keyboard.h"
 #include "platform/machine/random_generator.h"
 #include "platform/machine/screen/display.h"
+#include "platform/session/script/replay_script.h"
 
 namespace garvok::test {
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/machine/console.h"
 #include "platform/hosts/headless/headless_host.h"
+#include "platform/machine/console.h"
 #include "platform/session/script/replay_script.h"
 #include "programs/garvok-replay/replay_runner.h"
 #include "sprites/sprite_construction.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/hosts/headless/headless_host.h"
-#include "platform/session/script/replay_script.h"
 #include "platform/machine/screen/display.h"
+#include "platform/session/script/replay_script.h"
 #include "programs/garvok-replay/replay_runner.h"
 #include "tests/support/collecting_log.h"
 

@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/machine/screen/display.h"
 #include "platform/hosts/terminal/terminal_picture.h"
+#include "platform/machine/screen/display.h"
 #include "tests/support/replay_runs.h"
 #include "tests/terminal/slow_pty.h"
 #include "tests/terminal/vt_screen.h"

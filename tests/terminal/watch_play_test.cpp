@@ -26,8 +26,8 @@
 
 #include "tests/support/replay_runs.h"
 #include "tests/support/shell_text.h"
-#include "tests/terminal/pane_cells.h"
 #include "tests/terminal/colour_terminal.h"
+#include "tests/terminal/pane_cells.h"
 #include "tests/terminal/png_pixels.h"
 #include "tests/terminal/test_scratch.h"
 #include "tests/terminal/tmux_pane.h"

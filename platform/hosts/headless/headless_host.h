@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/session/script/replay_log.h"
-#include "platform/session/script/replay_script.h"
 #include "platform/machine/host.h"
 #include "platform/machine/screen/display.h"
+#include "platform/session/script/replay_log.h"
+#include "platform/session/script/replay_script.h"
 
 namespace garvok {
 

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/hosts/page/changed_area.h"
+#include "platform/hosts/page/page_recording.h"
 #include "platform/machine/base/timing.h"
 #include "platform/machine/keyboard/pc_keyboard.h"
 #include "platform/machine/screen/screen_image.h"
-#include "platform/hosts/page/changed_area.h"
-#include "platform/hosts/page/page_recording.h"
 
 // The browser side, in js/ (garvokBrowser, joined in js/browser.js). Times cross as
 // milliseconds (the page's clock, a recording's time) or seconds of the page's clock for the

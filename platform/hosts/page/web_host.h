@@ -4,16 +4,16 @@
 #include <optional>
 #include <vector>
 
+#include "platform/hosts/page/browser_keys.h"
+#include "platform/hosts/page/held_sounds.h"
+#include "platform/hosts/page/page_pace.h"
 #include "platform/machine/host.h"
+#include "platform/machine/screen/display.h"
 #include "platform/session/recording/program_time.h"
 #include "platform/session/recording/session_file.h"
 #include "platform/session/recording/session_recorder.h"
 #include "platform/session/recording/watch_controls.h"
 #include "platform/session/recording/watched_recording.h"  // and the replay script it reads
-#include "platform/machine/screen/display.h"
-#include "platform/hosts/page/browser_keys.h"
-#include "platform/hosts/page/held_sounds.h"
-#include "platform/hosts/page/page_pace.h"
 
 namespace garvok {
 

@@ -3,13 +3,13 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/machine/host.h"
 #include "platform/hosts/real_time/host_clock.h"
 #include "platform/hosts/real_time/present_schedule.h"
 #include "platform/hosts/real_time/watching.h"
+#include "platform/machine/host.h"
+#include "platform/machine/screen/display.h"
 #include "platform/session/recording/program_time.h"
 #include "platform/session/recording/session_observer.h"
-#include "platform/machine/screen/display.h"
 
 namespace garvok {
 

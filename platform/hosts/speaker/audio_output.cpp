@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/machine/base/shown_text.h"
 #include "platform/hosts/speaker/sound_library.h"
+#include "platform/machine/base/shown_text.h"
 
 namespace garvok {
 

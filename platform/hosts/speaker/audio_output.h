@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine/host.h"
 #include "platform/hosts/real_time/host_clock.h"
 #include "platform/hosts/speaker/sample_clock.h"
 #include "platform/hosts/speaker/sound_queue.h"
 #include "platform/hosts/speaker/tone_stream.h"
+#include "platform/machine/host.h"
 
 namespace garvok {
 

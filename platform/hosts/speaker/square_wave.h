@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/machine/base/ring_buffer.h"
-#include "platform/machine/host.h"
 #include "platform/hosts/speaker/band_limited_steps.h"
 #include "platform/hosts/speaker/sample_clock.h"
+#include "platform/machine/base/ring_buffer.h"
+#include "platform/machine/host.h"
 
 namespace garvok {
 

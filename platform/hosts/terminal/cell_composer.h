@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/machine/screen/display.h"
 #include "platform/hosts/terminal/block_colour.h"
 #include "platform/hosts/terminal/screen_changes.h"
 #include "platform/hosts/terminal/terminal_capabilities.h"
 #include "platform/hosts/terminal/terminal_cells.h"
 #include "platform/hosts/terminal/too_small_request.h"
+#include "platform/machine/screen/display.h"
 
 namespace garvok {
 

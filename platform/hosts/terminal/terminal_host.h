@@ -7,8 +7,6 @@
 #include <string_view>
 
 #include "platform/hosts/real_time/real_host.h"
-#include "platform/session/recording/session_observer.h"
-#include "platform/machine/screen/display.h"
 #include "platform/hosts/speaker/audio_output.h"
 #include "platform/hosts/terminal/terminal_capabilities.h"
 #include "platform/hosts/terminal/terminal_keys.h"
@@ -16,6 +14,8 @@
 #include "platform/hosts/terminal/terminal_picture.h"
 #include "platform/hosts/terminal/terminal_session.h"
 #include "platform/hosts/terminal/terminal_signals.h"
+#include "platform/machine/screen/display.h"
+#include "platform/session/recording/session_observer.h"
 
 namespace garvok {
 

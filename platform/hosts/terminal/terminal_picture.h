@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/machine/screen/display.h"
 #include "platform/hosts/terminal/cell_composer.h"
 #include "platform/hosts/terminal/cell_writer.h"
 #include "platform/hosts/terminal/terminal_capabilities.h"
 #include "platform/hosts/terminal/terminal_cells.h"
+#include "platform/machine/screen/display.h"
 
 namespace garvok {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/hosts/window/keyboard_map.h"
 #include "platform/machine/base/utf8.h"
 #include "platform/machine/screen/charset.h"
-#include "platform/hosts/window/keyboard_map.h"
 
 namespace garvok {
 

@@ -6,12 +6,12 @@
 #include <array>
 #include <climits>
 
-#include "platform/machine/base/timing.h"
-#include "platform/machine/error.h"
 #include "platform/hosts/real_time/deadline_sleep.h"
 #include "platform/hosts/window/host_faults.h"
 #include "platform/hosts/window/keyboard_map.h"
 #include "platform/hosts/window/window_error.h"
+#include "platform/machine/base/timing.h"
+#include "platform/machine/error.h"
 
 namespace garvok {
 

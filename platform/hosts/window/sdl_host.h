@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "platform/hosts/real_time/real_host.h"
-#include "platform/session/recording/session_observer.h"
-#include "platform/machine/screen/display.h"
+#include "platform/hosts/speaker/audio_output.h"
 #include "platform/hosts/window/desktop_identity.h"
 #include "platform/hosts/window/fullscreen_pointer.h"
 #include "platform/hosts/window/gamepad.h"
 #include "platform/hosts/window/keyboard.h"
 #include "platform/hosts/window/window_error.h"
 #include "platform/hosts/window/window_presenter.h"
-#include "platform/hosts/speaker/audio_output.h"
+#include "platform/machine/screen/display.h"
+#include "platform/session/recording/session_observer.h"
 
 namespace garvok {
 

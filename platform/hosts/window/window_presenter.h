@@ -9,11 +9,11 @@
 #include <span>
 #include <vector>
 
-#include "platform/machine/base/timing.h"
-#include "platform/machine/screen/screen_image.h"
 #include "platform/hosts/window/letterbox.h"
 #include "platform/hosts/window/window_geometry.h"
 #include "platform/hosts/window/window_placement.h"
+#include "platform/machine/base/timing.h"
+#include "platform/machine/screen/screen_image.h"
 
 namespace garvok {
 

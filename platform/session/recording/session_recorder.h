@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/session/script/replay_log.h"
 #include "platform/session/recording/key_names.h"
 #include "platform/session/recording/session_file.h"
 #include "platform/session/recording/session_observer.h"
+#include "platform/session/script/replay_log.h"
 
 namespace garvok {
 

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "platform/machine/base/timing.h"
-#include "platform/session/script/replay_script.h"
 #include "platform/machine/keyboard/key_down.h"
+#include "platform/session/script/replay_script.h"
 
 namespace garvok {
 

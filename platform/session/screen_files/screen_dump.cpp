@@ -3,8 +3,8 @@
 
 #include "platform/machine/base/named_file.h"
 #include "platform/machine/base/utf8.h"
-#include "platform/session/screen_files/screen_files.h"
 #include "platform/machine/screen/charset.h"
+#include "platform/session/screen_files/screen_files.h"
 
 namespace garvok {
 

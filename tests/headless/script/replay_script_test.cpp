@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/session/script/replay_script.h"
 #include "platform/machine/keyboard/pc_keyboard.h"
+#include "platform/session/script/replay_script.h"
 #include "tests/support/replay_runs.h"
 
 namespace garvok {

@@ -16,10 +16,10 @@
 
 #include "game/program.h"
 #include "platform/machine/console.h"
-#include "platform/session/script/replay_script.h"
+#include "platform/machine/screen/display.h"
 #include "platform/session/recording/program_time.h"
 #include "platform/session/recording/session_recorder.h"
-#include "platform/machine/screen/display.h"
+#include "platform/session/script/replay_script.h"
 #include "tests/support/match_scripts.h"
 #include "tests/support/replay_runs.h"
 
