@@ -116,14 +116,15 @@ function garvokWatching(parts) {
     sound.hidden = parts.speaker.status().audio !== 'none';
   }
 
-  // Time and sound stand still while the recording is paused.
-  function pause(value) {
+  // Time and sound stand still while the recording is paused, the clock at the reading `at`
+  // (the program's time when the pause came).
+  function pause(value, at) {
     if (value === paused) {
       return;
     }
     paused = value;
     if (paused) {
-      parts.clock.hold('paused');
+      parts.clock.hold('paused', at);
       parts.speaker.pause();
     } else {
       parts.clock.release('paused');
