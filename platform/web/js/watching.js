@@ -113,7 +113,7 @@ function garvokWatching(parts) {
     }
     pauseButton.textContent = isPaused ? 'Play' : 'Pause';
     // Until a gesture lets the page make its sound (a link opened from elsewhere).
-    sound.hidden = parts.speaker.status().audio !== 'none';
+    sound.hidden = parts.speaker.started();
   }
 
   // Time and sound stand still while the recording is paused, the clock at the reading `at`
@@ -132,11 +132,16 @@ function garvokWatching(parts) {
     }
   }
 
+  // Moved by the pointer, the timeline gives the keys back to the game; moved by its keys, it
+  // keeps the focus for the next.
   function seek() {
+    const byPointer = dragging;
     dragging = false;
     seekTo = Number(timeline.value);
     parts.input.requestSeek();
-    timeline.blur();
+    if (byPointer) {
+      timeline.blur();
+    }
   }
 
   const kButtons = {
