@@ -917,10 +917,12 @@ class BrokenPageTest(unittest.TestCase):
         shown = self.browser.wait_for(lambda: self.browser.evaluate(f"""(() => {{
           const line = document.querySelector('noscript p'), shown = {SHOWN};
           return line && line.getClientRects().length > 0 && {{
-              text: line.textContent, buttons: ['esc', 'mute', 'fullscreen'].filter(shown)}};
+              text: line.textContent, buttons: ['esc', 'mute', 'fullscreen'].filter(shown),
+              loading: shown('loading')}};
         }})()"""), what="the line about JavaScript")
         self.assertIn("needs JavaScript", shown["text"])
         self.assertEqual(shown["buttons"], [])
+        self.assertFalse(shown["loading"], "a page that cannot load says it is loading")
 
 
 if __name__ == "__main__":
