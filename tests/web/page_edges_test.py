@@ -11,6 +11,7 @@ thread), so that each test can say how it answers and count what it was asked.
 import hashlib
 import http.server
 import os
+import random
 import re
 import threading
 import time
@@ -144,11 +145,10 @@ def sha256_of(name):
         return hashlib.sha256(file.read()).hexdigest()
 
 
-def bomb_link(size):
-    """A link whose recording unpacks to `size` bytes of one letter, packed a MiB at a time."""
+def packed_link(pieces):
+    """A link whose recording is the pieces one after the other, packed as they come."""
     packer = zlib.compressobj(9, zlib.DEFLATED, -15)
-    piece = b"#" * (1 << 20)
-    packed = b"".join(packer.compress(piece) for _ in range(size >> 20)) + packer.flush()
+    packed = b"".join(packer.compress(piece) for piece in pieces) + packer.flush()
     return base64.urlsafe_b64encode(packed).decode().rstrip("=")
 
 
@@ -398,14 +398,19 @@ class PageEdgesTest(unittest.TestCase):
         return max(peaks)
 
     def test_a_link_that_unpacks_to_a_gigabyte_costs_no_more_than_one_past_the_limit(self):
+        # Two links of about the same length (a MiB packed): one that unpacks to just past the
+        # page's 4 MB (a MiB that does not pack, then letters), and one to a GiB of letters.
+        letters = b"#" * (1 << 20)
+        cases = (("just past 4 MB", [random.Random(24).randbytes(1 << 20)] + [letters] * 4),
+                 ("a gigabyte", [letters] * 1024))
         peaks = {}
-        for name, size in (("just past 4 MB", 5 << 20), ("a gigabyte", 1 << 30)):
+        for name, pieces in cases:
             browser = self.new_browser()
             server = self.serve()
-            browser.open_afresh(server.origin + "/#watch=" + bomb_link(size))
+            browser.open_afresh(server.origin + "/#watch=" + packed_link(pieces))
             browser.wait_for(lambda: "its recording is larger than 4 MB" in browser.evaluate(
-                "document.getElementById('watch-problem').textContent"), timeout=60,
-                what=f"the refusal of {name}")
+                "(document.getElementById('watch-problem') || {}).textContent || ''"),
+                timeout=60, what=f"the refusal of {name}")
             self.assertFalse(browser.evaluate("garvokBrowser.status().failed"))
             peaks[name] = self.peak_renderer_memory(browser)
         # A generous margin: unpacked whole, the gigabyte took over a gigabyte more.
