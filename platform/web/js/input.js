@@ -66,9 +66,10 @@ function garvokInput(parts) {
         focused.matches('button, input, select, textarea, a[href]') ? focused : null;
   }
 
+  // Alt+Enter still switches fullscreen, and Ctrl and Meta stay the browser's.
   function controlsKey(e) {
     const control = focusedControl();
-    if (control === null) {
+    if (control === null || e.altKey || e.ctrlKey || e.metaKey) {
       return false;
     }
     return kControlKeys.indexOf(e.key) >= 0 || e.key === 'Escape' ||
