@@ -1,8 +1,9 @@
 // The browser build's figures: the node replay runner on the ten-minute match as a ratio to the
 // native runner in the same run, the page's size, the time from navigation to the title on the
 // canvas, the page's CPU while the title waits, and its renderer time in a match against a
-// floor page's (page_probe.py and floor.html in headless Chromium), and the page going to the
-// end of the ten-minute match watched as a recording (seek_probe.py).
+// floor page's (page_probe.py and floor.html in headless Chromium), the page going to the
+// end of the ten-minute match watched as a recording (seek_probe.py), and the time from the
+// first key to the match's first screen (first_key_probe.py).
 
 #include <benchmark/benchmark.h>
 
@@ -149,6 +150,40 @@ void BM_PageSeekTenMinuteMatch(benchmark::State& state) {
     state.counters["seek_ms"] = seek_ms;
 }
 BENCHMARK(BM_PageSeekTenMinuteMatch)->Unit(benchmark::kSecond)->Iterations(1);
+
+// One run of first_key_probe.py: the time from the space bar to the match's first screen on a
+// fresh browser's first page and on the page after it (medians of three): the page's sound is
+// made with the page, so the first key waits for nothing the later ones do not.
+void BM_PageFirstKey(benchmark::State& state) {
+    const std::string command = std::string("GARVOK_SITE='") + GARVOK_WEB_BUILD + "/site' '" +
+                                GARVOK_PYTHON + "' '" + GARVOK_SOURCE_DIR +
+                                "/bench/web/first_key_probe.py'";
+    double first_ms = -1.0;
+    double later_ms = -1.0;
+    for (auto _ : state) {
+        const std::unique_ptr<FILE, int (*)(FILE*)> probe(popen(command.c_str(), "r"), pclose);
+        if (!probe) {
+            state.SkipWithError("cannot run the first key probe");
+            break;
+        }
+        char name[64] = {};
+        double value = 0.0;
+        while (std::fscanf(probe.get(), "%63s %lf", name, &value) == 2) {
+            if (std::string(name) == "first_key_frame_ms") {
+                first_ms = value;
+            } else if (std::string(name) == "later_key_frame_ms") {
+                later_ms = value;
+            }
+        }
+        if (first_ms < 0.0 || later_ms < 0.0) {
+            state.SkipWithError("the first key probe gave too few figures");
+            break;
+        }
+    }
+    state.counters["first_key_ms"] = first_ms;
+    state.counters["later_key_ms"] = later_ms;
+}
+BENCHMARK(BM_PageFirstKey)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace garvok

@@ -114,6 +114,33 @@ TEST(HostClock, PausedItStandsStillAndGoesOnFromWhereItStood) {
     EXPECT_EQ(clock.now(), held_at) << "held at 4x";
 }
 
+// A pause that comes late (the host busy between the wait that brought the key and its
+// handling) stands at the program's time, which the clock had passed, at every pace; going on,
+// the clock goes on from there. A later reading is no pause point: the clock never jumps ahead.
+TEST(HostClock, APauseStandsAtTheProgramsTimeThoughTheClockHadPassedIt) {
+    for (const int factor : {1, 2, 8}) {
+        SCOPED_TRACE("at " + std::to_string(factor) + "x");
+        HostClock clock;
+        clock.set_pace(factor, false);
+        std::this_thread::sleep_for(5ms);
+        const Nanoseconds program_time = clock.now();
+        std::this_thread::sleep_for(30ms);  // the key handled late
+        clock.set_pace(factor, true, program_time);
+        EXPECT_EQ(clock.now(), program_time);
+        std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(clock.now(), program_time);
+        clock.set_pace(factor, false, clock.now());
+        const Nanoseconds going_on = clock.now();
+        EXPECT_GE(going_on, program_time);
+        EXPECT_LT(going_on, program_time + factor * 30'000'000) << "the paused stretch counted";
+    }
+    HostClock clock;
+    std::this_thread::sleep_for(5ms);
+    const Nanoseconds before = clock.now();
+    clock.set_pace(1, true, before + 1'000'000'000);
+    EXPECT_LT(clock.now(), before + 1'000'000'000);
+}
+
 // The speaker's thread reads the clock while the host's thread changes its pace and holds it: it
 // never sees the clock go back, as it would if it read half of a change.
 TEST(HostClock, AnotherThreadNeverSeesItGoBackWhileItsPaceChanges) {

@@ -101,17 +101,11 @@ def check_picture(shot, area, screen):
     return counts
 
 
-# Run in the page before the first key: records what the page sends to the speaker (the input
-# of its AudioContext's destination) with an AudioWorklet, in blocks stamped with the audio
-# clock's time of their first sample, and logs every sound the program queues.
-RECORD_SPEAKER = """(() => {
+# Run in the page before its scripts (the page makes its AudioContext as it starts): records
+# what the page sends to the speaker (the input of its AudioContext's destination) with an
+# AudioWorklet, in blocks stamped with the audio clock's time of their first sample.
+TAP_SPEAKER = """(() => {
   window.recorded = [];
-  window.queued = [];
-  const queue = garvokBrowser.soundQueued;
-  garvokBrowser.soundQueued = function (start, end, frequency, rest) {
-    queued.push({start: start, end: end, frequency: frequency, rest: rest});
-    return queue(start, end, frequency, rest);
-  };
   const tap = `class Tap extends AudioWorkletProcessor {
     constructor() { super(); this.block = new Float32Array(4096); this.filled = 0; this.at = 0; }
     process(inputs) {
@@ -145,6 +139,16 @@ RECORD_SPEAKER = """(() => {
   };
 })()"""
 
+# Run in the page before the first key: logs every sound the program queues.
+LOG_QUEUED = """(() => {
+  window.queued = [];
+  const queue = garvokBrowser.soundQueued;
+  garvokBrowser.soundQueued = function (start, end, frequency, rest) {
+    queued.push({start: start, end: end, frequency: frequency, rest: rest});
+    return queue(start, end, frequency, rest);
+  };
+})()"""
+
 RECORDING = """(() => {
   const blocks = recorded.map((b) => ({at: b.at, rate: b.rate,
     samples: btoa(String.fromCharCode(...new Uint8Array(b.samples.buffer)))}));
@@ -152,7 +156,7 @@ RECORDING = """(() => {
 })()"""
 
 
-# Run in the page before the first key: every AudioContext it makes, to see which still run.
+# Run in the page before its scripts: every AudioContext it makes, to see which still run.
 COUNT_AUDIO_CONTEXTS = """(() => {
   window.audioContexts = [];
   const Real = window.AudioContext;
@@ -357,6 +361,13 @@ class PageTest(unittest.TestCase):
         self.browser.wait_for(lambda: not self.browser.evaluate(f"({SHOWN})('esc-hint')"),
                               what="the line about ESC gone")
 
+    def record_speaker(self):
+        """The page loaded afresh with its speaker tapped (this and every later load), and the
+        sounds the program queues logged from here on."""
+        self.browser.run_before_the_page(TAP_SPEAKER)
+        self.load()
+        self.browser.evaluate(LOG_QUEUED)
+
     def recorded_sound(self):
         """The recording's last unbroken stretch: (audio time of its first sample, rate,
         samples, the sounds queued). The audio thread may start with a stall; the stretch
@@ -376,7 +387,7 @@ class PageTest(unittest.TestCase):
         return first, rate, samples, recording["queued"]
 
     def test_the_speaker_plays_the_tone_timeline(self):
-        self.browser.evaluate(RECORD_SPEAKER)
+        self.record_speaker()
         self.browser.press("space")
         audible = lambda sound: not sound["rest"] and 0 < sound["frequency"] <= 19999
 
@@ -452,7 +463,7 @@ class PageTest(unittest.TestCase):
         self.assertLess(max(abs(x) for x in silent), 0.001)
 
     def test_the_mute_button_silences_the_speaker_and_the_game_goes_on(self):
-        self.browser.evaluate(RECORD_SPEAKER)
+        self.record_speaker()
         x, y = self.centre_of("mute")
         for kind in ("mousePressed", "mouseReleased"):
             self.browser.send("Input.dispatchMouseEvent",
@@ -478,6 +489,8 @@ class PageTest(unittest.TestCase):
         def mute_button():
             node = self.browser.accessible_node("#mute")
             return node["name"], node["properties"].get("pressed")
+        self.browser.run_before_the_page(TAP_SPEAKER)
+        self.load()
         # The name stays "Mute"; the state is whether it is pressed.
         self.assertEqual(mute_button(), ("Mute", "false"))
         self.browser.click(*self.browser.centre_of("mute"))
@@ -499,7 +512,7 @@ class PageTest(unittest.TestCase):
             what="the page to start again")
         self.assertEqual(mute_button(), ("Mute", "true"))
         # Still silent in the new game.
-        self.browser.evaluate(RECORD_SPEAKER)
+        self.browser.evaluate(LOG_QUEUED)
         self.browser.press("space")
         tones = lambda: [q for q in self.browser.evaluate("queued")
                          if not q["rest"] and 0 < q["frequency"] <= 19999]
@@ -531,10 +544,10 @@ class PageTest(unittest.TestCase):
                                                  "button": "left", "clickCount": 1}))(kind)
                 for kind in ("mousePressed", "mouseReleased")),
         }
+        self.browser.run_before_the_page(COUNT_AUDIO_CONTEXTS)
         for way, (press, release) in ways.items():
             with self.subTest(way=way):
                 self.load()
-                self.browser.evaluate(COUNT_AUDIO_CONTEXTS)
                 x, y = self.browser.centre_of("view")
                 press()
                 release()
@@ -595,7 +608,9 @@ class PageTest(unittest.TestCase):
 
     def test_without_audio_the_game_plays_silently(self):
         # A browser without Web Audio.
-        self.browser.evaluate("window.AudioContext = undefined; window.webkitAudioContext = undefined")
+        self.browser.run_before_the_page(
+            "window.AudioContext = undefined; window.webkitAudioContext = undefined")
+        self.load()
         self.browser.press("space")
         self.assert_shows_the_playfield()
         before = self.browser.status()
@@ -625,7 +640,8 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(got, stopped)
 
     def test_space_starts_a_match_and_a_key_starts_the_sound(self):
-        self.assertEqual(self.browser.status()["audio"], "none")
+        # Made with the page, the AudioContext waits for a gesture.
+        self.assertEqual(self.browser.status()["audio"], "suspended")
         self.browser.press("space")
         self.wait_for_status(lambda s: s["audio"] == "running", "the AudioContext to run")
         self.assert_shows_the_playfield()
@@ -901,10 +917,12 @@ class BrokenPageTest(unittest.TestCase):
         shown = self.browser.wait_for(lambda: self.browser.evaluate(f"""(() => {{
           const line = document.querySelector('noscript p'), shown = {SHOWN};
           return line && line.getClientRects().length > 0 && {{
-              text: line.textContent, buttons: ['esc', 'mute', 'fullscreen'].filter(shown)}};
+              text: line.textContent, buttons: ['esc', 'mute', 'fullscreen'].filter(shown),
+              loading: shown('loading')}};
         }})()"""), what="the line about JavaScript")
         self.assertIn("needs JavaScript", shown["text"])
         self.assertEqual(shown["buttons"], [])
+        self.assertFalse(shown["loading"], "a page that cannot load says it is loading")
 
 
 if __name__ == "__main__":

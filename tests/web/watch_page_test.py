@@ -77,7 +77,11 @@ class WatchPageTest(unittest.TestCase):
 
     # ---- The page.
     def open(self, hash_part=""):
-        self.browser.open_afresh(self.server.origin + "/" + hash_part)
+        self.open_address(self.server.origin + "/" + hash_part)
+
+    def open_address(self, url):
+        """The page at `url`, once its script has run and drawn its first screen."""
+        self.browser.open_afresh(url)
         self.browser.wait_for(
             lambda: self.browser.evaluate(
                 "typeof garvokBrowser !== 'undefined' && garvokBrowser.status().framesDrawn > 0"),
@@ -334,6 +338,42 @@ class WatchPageTest(unittest.TestCase):
         self.status_when(lambda s: not s["paused"] and s["watchTime"] > status["watchTime"],
                          "the recording playing on")
 
+    def test_a_pause_on_a_busy_page_stands_where_the_programs_time_was(self):
+        # The page busy for 100 ms around the key: the program's wait ends late, its time at
+        # its deadline while the page's clock has moved on. The pause stands at the program's
+        # time: every time the program shows its status while paused (its next wake is the
+        # key's release), the time is the one it had when the key came, and so is the picture.
+        lines = MATCH + ["stop 20000"]
+        self.watch_link(lines)
+        self.status_when(lambda s: s["watching"] and s["watchTime"] > 400, "the match")
+        self.browser.evaluate("""(() => {
+          window.shown = [];
+          const show = garvokBrowser.watchShown;
+          garvokBrowser.watchShown = function (text, time, length, driving, paused) {
+            shown.push([time, paused]);
+            return show(text, time, length, driving, paused);
+          };
+        })()""")
+        for attempt in range(5):
+            self.browser.evaluate(
+                "shown.length = 0; setTimeout(() => { const end = performance.now() + 100;"
+                " while (performance.now() < end) {} }, 0)")
+            time.sleep(0.05)
+            self.pause()
+            time.sleep(0.4)
+            calls = self.browser.evaluate("shown")
+            paused_times = [t for t, paused in calls[[p for _, p in calls].index(True):]]
+            self.assertEqual(set(paused_times), {paused_times[0]}, f"pause {attempt}: {calls}")
+            status = self.browser.status()
+            self.assertEqual(status["watchTime"], paused_times[0])
+            self.assert_same_screen(self.browser.screen_pixels(),
+                                    self.native(lines, after(status["watchTime"])),
+                                    f"pause {attempt}")
+            self.browser.press("space")
+            self.status_when(lambda s: not s["paused"]
+                             and s["watchTime"] > status["watchTime"] + 150,
+                             "the recording playing on")
+
     def test_the_timeline_goes_to_a_moment_forwards_and_backwards(self):
         lines = MATCH + ["stop 20000"]
         self.watch_link(lines)
@@ -508,7 +548,7 @@ class WatchPageTest(unittest.TestCase):
         self.assertEqual(self.browser.evaluate("document.getElementById('share-link').value"),
                          link)
         self.assertEqual(self.text_of("share-said"), "Copy the link by hand:")
-        self.browser.open_afresh(link)
+        self.open_address(link)
         # Cut short (no stop line), it hands over after its last key: the verdict, the player's.
         self.status_when(lambda s: s["framesDrawn"] > 0 and not s["watching"]
                          and s["watchTime"] >= key_times(recorded)[-1], "the shared session")

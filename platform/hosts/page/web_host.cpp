@@ -52,7 +52,7 @@ EM_JS(void, js_watch_shown,
           garvokBrowser.watchShown(UTF8ToString(text, length), now_ms, length_ms, driving != 0,
                                    paused != 0);
       });
-EM_JS(void, js_pause, (int paused), { garvokBrowser.pause(paused != 0); });
+EM_JS(void, js_pause, (int paused, double at_ms), { garvokBrowser.pause(paused != 0, at_ms); });
 
 namespace garvok {
 
@@ -128,7 +128,7 @@ void WebHost::begin_session(const Display& display) {
         watched_.reset();
         seek_target_.reset();
         watch_pace_ = WatchPace{};
-        js_pause(0);
+        js_pause(0, 0.0);
         monochrome_ = false;
         time_of_day = from_ms(js_time_of_day_ms());
     }
@@ -211,7 +211,7 @@ void WebHost::load_recording() {
     }
     seek_target_.reset();
     watch_pace_ = WatchPace{};
-    js_pause(0);
+    js_pause(0, 0.0);
     throw RestartRequest{};
 }
 
@@ -236,22 +236,33 @@ void WebHost::watch_control(WatchRequest request) {
             // The player's own game, afresh.
             watch_script_.reset();
             throw RestartRequest{};
-        case WatchRequest::Pause:
-            watch_pace_.toggle_pause();
-            js_pause(watch_pace_.paused() ? 1 : 0);
-            break;
+        case WatchRequest::Pause: toggle_pause(); break;
         case WatchRequest::Faster: change_speed(true); break;
         case WatchRequest::Slower: change_speed(false); break;
         case WatchRequest::TakeOver:
             // The recording's later keys are dropped; the game goes on at the player's pace.
             watched_->take_over();
             watch_pace_ = WatchPace{};
-            js_pause(0);
+            js_pause(0, 0.0);
             pace_.change(time_.now(), page_clock(), 1);
             break;
         case WatchRequest::None: break;
     }
     show_watch_status();
+}
+
+// A pause stands where the program's time is, though the page's clock has moved on since the
+// wait that brought the key ended (a busy page hands it over late): the clock is held at the
+// reading of the program's time, and the pace starts afresh from there, so that the paused
+// program's next wait finds its time where it stood. Going on, both move on from there.
+void WebHost::toggle_pause() {
+    watch_pace_.toggle_pause();
+    if (!watch_pace_.paused()) {
+        js_pause(0, 0.0);
+        return;
+    }
+    js_pause(1, to_ms(pace_.page_at(time_.now())));
+    pace_.change(time_.now(), page_clock(), watch_pace_.factor());
 }
 
 void WebHost::change_speed(bool faster) {

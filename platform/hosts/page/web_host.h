@@ -79,6 +79,7 @@ private:
     void load_recording();
     void seek(Nanoseconds target);
     void watch_control(WatchRequest request);
+    void toggle_pause();
     void change_speed(bool faster);
     void fast_forward(std::optional<Nanoseconds> until);
     void show_from_here();

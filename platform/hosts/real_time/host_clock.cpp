@@ -1,5 +1,7 @@
 #include "platform/hosts/real_time/host_clock.h"
 
+#include <algorithm>
+
 namespace garvok {
 
 HostClock::Snapshot HostClock::read() const {
@@ -59,9 +61,10 @@ void HostClock::release() {
     });
 }
 
-void HostClock::set_pace(int factor, bool paused) {
-    change([factor, paused](State& state, Nanoseconds raw) {
-        state.base_reading = state.reading(raw);
+void HostClock::set_pace(int factor, bool paused, std::optional<Nanoseconds> from) {
+    change([factor, paused, from](State& state, Nanoseconds raw) {
+        const Nanoseconds reading = state.reading(raw);
+        state.base_reading = from ? std::min(*from, reading) : reading;
         state.base_unheld = state.unheld(raw);
         state.rate = paused ? 0 : factor;
     });

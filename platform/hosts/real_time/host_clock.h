@@ -47,8 +47,11 @@ public:
     void release();
 
     // The pace: `factor` times the steady clock's (1 by default), or standing still while
-    // paused. It goes on from where it stands.
-    void set_pace(int factor, bool paused);
+    // paused. It goes on from where it stands, or from the reading `from` where that is earlier:
+    // a pause stands at the program's time, which the clock may have passed since the wait that
+    // brought the key ended. That steps the clock back, so the host stops its speaker's thread
+    // (which reads it) before it pauses the clock at an earlier reading.
+    void set_pace(int factor, bool paused, std::optional<Nanoseconds> from = std::nullopt);
     bool paused() const { return read().state.rate == 0; }
 
 private:

@@ -83,10 +83,18 @@ void RealHost::end_watching() {
     show_watch_status({});
 }
 
+// A pause stands at the program's time, not at the clock's later reading when the key is
+// handled (a busy host takes it late): the speaker is paused first, since the clock then steps
+// back to the program's time.
 void RealHost::apply_pace() {
     const WatchPace& pace = watching_->pace();
-    clock_.set_pace(pace.factor(), pace.paused());
-    pace_speaker(pace.silent(), pace.paused());
+    if (pace.paused()) {
+        pace_speaker(pace.silent(), true);
+        clock_.set_pace(pace.factor(), true, time_.now());
+    } else {
+        clock_.set_pace(pace.factor(), false);
+        pace_speaker(pace.silent(), false);
+    }
     if (pace.paused()) {
         // The last frame before the pause is shown, though the clock now stands before its turn.
         schedule_.show_at_once();

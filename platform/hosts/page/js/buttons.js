@@ -1,6 +1,7 @@
 // The buttons beside the picture (ESC, Mute, Fullscreen): shown once the program has loaded,
-// hidden when the game cannot run. They never take the focus, so the space bar stays the
-// game's, and they do nothing once the game is over.
+// hidden when the game cannot run and once it is over, when they could do nothing. A click
+// leaves the focus where it was, so the space bar stays the game's; the keyboard reaches them
+// with Tab (input.js).
 function garvokButtons(parts) {
   'use strict';
   const kActions = {
@@ -30,9 +31,16 @@ function garvokButtons(parts) {
     }
   }
 
+  // The game is over: what stays is what still works (Save, Share, Watch a recording).
+  function ended() {
+    for (const id of Object.keys(kActions)) {
+      document.getElementById(id).hidden = true;
+    }
+  }
+
   for (const id of Object.keys(kActions)) {
     wire(id, kActions[id]);
   }
 
-  return {show: show};
+  return {show: show, ended: ended};
 }

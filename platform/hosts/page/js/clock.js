@@ -24,11 +24,16 @@ function garvokClock() {
     return heldSince !== null;
   }
 
-  // The clock stops where it is, for this reason (the page hidden by default).
-  function hold(reason) {
+  // The clock stops where it is, for this reason (the page hidden by default), or back at the
+  // reading `at` where that is earlier: a recording paused where the program's time stood when
+  // the key came, which the clock may have passed since.
+  function hold(reason, at) {
     holds.add(reason || 'hidden');
     if (heldSince === null) {
       heldSince = performance.now();
+    }
+    if (at !== undefined && at < now()) {
+      heldSince = origin + heldTotal + at;
     }
   }
 

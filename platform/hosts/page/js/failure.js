@@ -12,6 +12,7 @@ function garvokFailure(parts) {
     }
     failed = true;
     parts.speaker.close();
+    document.getElementById('loading').hidden = true;
     const problem = document.getElementById('problem');
     problem.textContent = message;
     problem.hidden = false;

@@ -52,8 +52,44 @@ function garvokInput(parts) {
 
   const kModifierKeys = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock'];
 
+  // The page's controls take the keyboard's focus (Tab goes from one to the next), and then the
+  // keys that work them are theirs: Tab itself, Enter and the space bar, and the timeline's
+  // keys on the timeline. ESC gives the keys back to the game (the focus goes to the picture).
+  // Every other key, and every key while the picture or nothing has the focus, is the game's.
+  const kControlKeys = ['Tab', 'Enter', ' '];
+  const kTimelineKeys = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End',
+                         'PageUp', 'PageDown'];
+
+  function focusedControl() {
+    const focused = document.activeElement;
+    return focused instanceof Element && focused !== parts.picture.area &&
+        focused.matches('button, input, select, textarea, a[href]') ? focused : null;
+  }
+
+  // Alt+Enter still switches fullscreen, and Ctrl and Meta stay the browser's.
+  function controlsKey(e) {
+    const control = focusedControl();
+    if (control === null || e.altKey || e.ctrlKey || e.metaKey) {
+      return false;
+    }
+    return kControlKeys.indexOf(e.key) >= 0 || e.key === 'Escape' ||
+        (control.type === 'range' && kTimelineKeys.indexOf(e.key) >= 0);
+  }
+
+  // The keys back to the game from a control: the picture has the focus.
+  function backToThePicture(e) {
+    e.preventDefault();
+    parts.picture.area.focus({preventScroll: true});
+  }
+
   function onKeyDown(e) {
     if (parts.failure.failed()) {
+      return;
+    }
+    if (controlsKey(e)) {
+      if (e.key === 'Escape') {
+        backToThePicture(e);
+      }
       return;
     }
     if (parts.life.ended()) {
@@ -79,7 +115,7 @@ function garvokInput(parts) {
   }
 
   function onKeyUp(e) {
-    if (parts.life.over()) {
+    if (parts.life.over() || controlsKey(e)) {
       return;
     }
     if (!browserKeeps(e)) {

@@ -32,6 +32,8 @@ function garvokPageLife(parts) {
     }
     ended = true;
     parts.speaker.close();
+    parts.buttons.ended();
+    parts.fullscreen.hideHint();
     const touch = touchScreen();
     document.getElementById('ended').textContent = recordingOver
         ? (touch ? 'The recording has ended. Tap to start the game.'

@@ -27,10 +27,29 @@ function garvokSharing(parts) {
     return bytes;
   }
 
-  // The bytes through a compression stream, read no further than `most` bytes of its output
-  // (a link's recording unpacked: a small link may unpack to far more than any recording).
+  // The bytes fed to a compression stream a small piece at a time, as it asks for them, its
+  // output read no further than `most` bytes (a link's recording unpacked: a small link may
+  // unpack to far more than any recording). A stream turns each piece it is given into all of
+  // its output at once: fed the whole link, it would unpack all of it before the first read,
+  // however large. A piece of kPiece bytes unpacks to at most about a thousand times as much.
+  const kPiece = 1024;
+
+  function piecesOf(bytes) {
+    let at = 0;
+    return new ReadableStream({
+      pull: function (controller) {
+        if (at >= bytes.length) {
+          controller.close();
+          return;
+        }
+        controller.enqueue(bytes.slice(at, at + kPiece));
+        at += kPiece;
+      },
+    }, {highWaterMark: 0});
+  }
+
   function through(bytes, transform, most) {
-    const reader = new Blob([bytes]).stream().pipeThrough(transform).getReader();
+    const reader = piecesOf(bytes).pipeThrough(transform).getReader();
     const pieces = [];
     let length = 0;
     function next() {

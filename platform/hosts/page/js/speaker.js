@@ -1,7 +1,9 @@
 // The speaker: the tone timeline played by one band-limited square oscillator, at the timeline's
-// times plus one constant latency, at the window's level. It starts with the first key or click,
-// as browsers require; the game's pace never waits for it. It is silent and suspended while the
-// page is hidden, and closed for good once the game is over.
+// times plus one constant latency, at the window's level. Its audio context is made with the
+// page, suspended, and the first key or click resumes it, as browsers require: making a context
+// takes tens of milliseconds, which the first key of a match would otherwise wait for. The game's
+// pace never waits for it. It is silent and suspended while the page is hidden, and closed for
+// good once the game is over.
 function garvokSpeaker(parts) {
   'use strict';
   const kLatency = 0.04;             // seconds from the timeline to the oscillator
@@ -16,14 +18,13 @@ function garvokSpeaker(parts) {
   let audio = null;                  // {context, oscillator, gain, master}
   let anchor = 0;                    // the audio clock's time at timeline time 0
   let muted = false;
+  let started = false;                // a key or click has let the sound start
   let soundsQueued = 0;
   let lastSoundStart = 0;
   const sounds = [];                 // queued sounds not yet over, in timeline seconds
 
-  function start() {
-    if (parts.life.over()) {
-      return;  // no sound for a page whose game is over
-    }
+  // The context and its oscillator, made suspended; false where the browser has none.
+  function prepare() {
     if (audio === null) {
       const AudioContextType = window.AudioContext || window.webkitAudioContext;
       if (!AudioContextType) {
@@ -47,10 +48,24 @@ function garvokSpeaker(parts) {
             reanchor();
           }
         };
+        if (!started) {
+          // Browsers make it suspended without a gesture; some let it run: it waits for one.
+          context.suspend().catch(function () {});
+        }
       } catch (error) {
         audio = null;
-        return;
       }
+    }
+    return audio !== null;
+  }
+
+  function start() {
+    if (parts.life.over()) {
+      return;  // no sound for a page whose game is over
+    }
+    started = true;
+    if (!prepare()) {
+      return;
     }
     if (audio.context.state !== 'running' && !parts.clock.held()) {
       audio.context.resume().catch(function () {});
@@ -58,7 +73,8 @@ function garvokSpeaker(parts) {
   }
 
   function running() {
-    return audio !== null && audio.context.state === 'running' && !parts.clock.held();
+    return started && audio !== null && audio.context.state === 'running' &&
+        !parts.clock.held();
   }
 
   // Ties the timeline to the audio clock afresh and schedules what is still to play.
@@ -147,7 +163,7 @@ function garvokSpeaker(parts) {
 
   // The page shows again: the timeline tied to the audio clock once it runs.
   function resume() {
-    if (audio !== null) {
+    if (audio !== null && started) {
       if (audio.context.state === 'running') {
         reanchor();
       } else {
@@ -182,8 +198,11 @@ function garvokSpeaker(parts) {
     };
   }
 
+  prepare();
+
   return {
     start: start,
+    started: function () { return started; },
     soundQueued: soundQueued,
     soundStopped: soundStopped,
     pause: pause,

@@ -113,17 +113,18 @@ function garvokWatching(parts) {
     }
     pauseButton.textContent = isPaused ? 'Play' : 'Pause';
     // Until a gesture lets the page make its sound (a link opened from elsewhere).
-    sound.hidden = parts.speaker.status().audio !== 'none';
+    sound.hidden = parts.speaker.started();
   }
 
-  // Time and sound stand still while the recording is paused.
-  function pause(value) {
+  // Time and sound stand still while the recording is paused, the clock at the reading `at`
+  // (the program's time when the pause came).
+  function pause(value, at) {
     if (value === paused) {
       return;
     }
     paused = value;
     if (paused) {
-      parts.clock.hold('paused');
+      parts.clock.hold('paused', at);
       parts.speaker.pause();
     } else {
       parts.clock.release('paused');
@@ -131,11 +132,16 @@ function garvokWatching(parts) {
     }
   }
 
+  // Moved by the pointer, the timeline gives the keys back to the game; moved by its keys, it
+  // keeps the focus for the next.
   function seek() {
+    const byPointer = dragging;
     dragging = false;
     seekTo = Number(timeline.value);
     parts.input.requestSeek();
-    timeline.blur();
+    if (byPointer) {
+      timeline.blur();
+    }
   }
 
   const kButtons = {
