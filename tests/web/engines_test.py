@@ -85,7 +85,8 @@ class EngineTest(unittest.TestCase):
 
     def test_keys_play_a_match_and_the_first_starts_the_sound(self):
         self.open()
-        self.assertEqual(self.browser.status()["audio"], "none")
+        # The audio context is made with the page, held until a gesture may start it.
+        self.assertEqual(self.browser.status()["audio"], "suspended")
         self.browser.press("space")
         self.status_when(lambda s: s["audio"] == "running", "the sound to run")
         self.assert_close_to(self.native("at 100 key space", "at 1000 screen SCREEN",
