@@ -2,7 +2,7 @@
 
 namespace garvok {
 
-void RealHost::attach(const Display& display) {
+void RealHost::attach(Display& display) {
     display_ = &display;
     schedule_.mark_dirty();
     present_if_due();

@@ -20,8 +20,8 @@ namespace garvok {
 // the sounds, sleeps and shows the screen on its own device.
 class RealHost : public Host, public ScreenObserver {
 public:
-    // The display the host shows.
-    void attach(const Display& display);
+    // The display the host shows; the host takes what was drawn on it (Display::take_drawn).
+    void attach(Display& display);
 
     Nanoseconds now() final { return time_.now(); }
     void wait(std::optional<Nanoseconds> deadline) final;
@@ -83,7 +83,7 @@ protected:
     HostClock clock_{HostClock::Held{}};  // released when the game starts
     ProgramTime time_;
     PresentSchedule schedule_;
-    const Display* display_ = nullptr;
+    Display* display_ = nullptr;
 
 private:
     void apply_pace();

@@ -402,7 +402,7 @@ void TerminalHost::show_watch_status(std::string_view status) {
 }
 
 void TerminalHost::present() {
-    frame_rest_ = picture_.frame(*display_);
+    frame_rest_ = picture_.frame(*display_, display_->take_drawn());
     if (!frame_rest_.empty()) {
         send_frame_batch();
         title_sent_last_ = false;

@@ -242,7 +242,8 @@ void SdlHost::present_if_due() {
 
 void SdlHost::present() {
     render_screen(*display_, pixels_);
-    presenter_.show(pixels_, screen_image_size(*display_), border_rgb(*display_));
+    presenter_.show(pixels_, screen_image_size(*display_), border_rgb(*display_),
+                    display_->take_drawn());
     schedule_.presented(clock_.now());
 }
 
