@@ -143,12 +143,15 @@ private:
 
 void paint_region(Display& display, const RegionMask& region, RowRange rows, std::uint8_t paint) {
     const auto pixels = display.pixel_plane();
+    ScreenArea painted;
     for (int y = rows.top; y <= rows.bottom; ++y) {
         region.for_each_run(y, [&](int row, int left, int right) {
             const auto start = pixels.begin() + row * Display::kWidth;
             std::fill(start + left, start + right + 1, paint);
+            painted.cover({left, row, right, row});
         });
     }
+    display.drawn(painted);
 }
 
 }  // namespace

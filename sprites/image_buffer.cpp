@@ -157,6 +157,7 @@ void put_image(Display& display, int x, int y, ConstImageBuffer image, PutAction
         put_row(screen_row, width, image,
                 kHeaderBytes + static_cast<std::size_t>(r) * row_bytes(width), result);
     }
+    display.drawn({x, y, x + width - 1, y + height - 1});
     display.pen().place_at(x, y);
     display.screen_changed();
 }

@@ -2,7 +2,8 @@
 // lane change every 1.337 s, ESC, the verdict's key), and the time TerminalPicture::frame takes
 // there, on the playfield alone (whole and unchanged) and on one frame of play.
 // A frame is made at each of the program's waits where the screen changed since the last, as
-// the terminal host presents at most once a wait. The benchmark's time is that of frame() alone.
+// the terminal host presents at most once a wait, from what the display says was drawn since,
+// as the host makes it. The benchmark's time is that of frame() alone.
 
 #include <benchmark/benchmark.h>
 
@@ -51,7 +52,7 @@ MatchFrames play_match(const ReplayScript& script, ColourDepth depth, TerminalSi
         }
         flag.changed = false;
         const auto start = std::chrono::steady_clock::now();
-        const std::string_view bytes = picture.frame(display);
+        const std::string_view bytes = picture.frame(display, display.take_drawn());
         benchmark::DoNotOptimize(bytes.data());
         match.seconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

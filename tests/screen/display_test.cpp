@@ -293,5 +293,100 @@ TEST(Graphics, ColoursAboveThreeDrawInThree) {
     EXPECT_EQ(display.pen().draw_colour, 3);
 }
 
+// What each service records as drawn, in the picture's pixels, starting from a screen the host
+// has just looked at.
+TEST(DrawnArea, EachServiceRecordsTheRectangleItDrew) {
+    struct Case {
+        const char* what;
+        bool graphics;
+        std::function<void(Display&)> call;
+        ScreenArea drawn;
+    };
+    const Case cases[] = {
+        {"a line, either way round",
+         true,
+         [](Display& d) { d.draw_line(30, 5, 10, 20); },
+         {10, 5, 30, 20}},
+        {"a line clipped to the screen",
+         true,
+         [](Display& d) { d.draw_line(-10, 50, 400, 50); },
+         {0, 50, 319, 50}},
+        {"a line wholly off the screen",
+         true,
+         [](Display& d) { d.draw_line(-10, -5, -1, -9); },
+         {}},
+        {"a box", true, [](Display& d) { d.draw_box(7, 8, 1, 2); }, {1, 2, 7, 8}},
+        {"a filled box, clipped",
+         true,
+         [](Display& d) { d.fill_box(300, 190, 330, 210); },
+         {300, 190, 319, 199}},
+        {"a filled box off the screen", true, [](Display& d) { d.fill_box(-9, -9, -5, -5); }, {}},
+        {"two boxes",
+         true,
+         [](Display& d) {
+             d.fill_box(5, 6, 7, 8);
+             d.fill_box(100, 2, 101, 3);
+         },
+         {5, 2, 101, 8}},
+        {"a pixel", true, [](Display& d) { d.write_pixel(7, 9, 1); }, {7, 9, 7, 9}},
+        {"graphics text, cell by cell",
+         true,
+         [](Display& d) {
+             d.locate(2, 3);
+             d.print_text("AB", false);
+         },
+         {16, 8, 31, 15}},
+        {"the palette", true, [](Display& d) { d.set_graphics_colours(1, 0); }, {0, 0, 319, 199}},
+        {"a graphics clear", true, [](Display& d) { d.clear_screen(); }, {0, 0, 319, 199}},
+        {"graphics text scrolling",
+         true,
+         [](Display& d) {
+             d.locate(25, 1);
+             d.print_text("A", true);
+         },
+         {0, 0, 319, 199}},
+        {"the pen moved, nothing drawn", true, [](Display& d) { d.locate(3, 3); }, {}},
+        {"80-column text",
+         false,
+         [](Display& d) {
+             d.locate(25, 79);
+             d.print_text("AB", false);
+         },
+         {624, 192, 639, 199}},
+        {"text wrapping onto the next row",
+         false,
+         [](Display& d) {
+             d.locate(1, 80);
+             d.print_text("AB", false);
+         },
+         {0, 0, 639, 15}},
+        {"the text colours alone", false, [](Display& d) { d.set_text_colours(14, 1); }, {}},
+        {"the border", false, [](Display& d) { d.set_text_colours({}, {}, 4); }, {0, 0, 639, 199}},
+        {"40-column text", false, [](Display& d) { d.set_text_mode(40); }, {0, 0, 319, 199}},
+        {"a text clear", false, [](Display& d) { d.clear_screen(); }, {0, 0, 639, 199}},
+    };
+    for (const Case& c : cases) {
+        Display display;
+        if (c.graphics) {
+            display.set_graphics_mode();
+        }
+        display.take_drawn();
+        c.call(display);
+        EXPECT_EQ(display.take_drawn(), c.drawn) << c.what;
+        EXPECT_TRUE(display.take_drawn().empty()) << c.what << ": taken twice";
+    }
+}
+
+// What was drawn before a change of mode is clipped to the picture the host now shows.
+TEST(DrawnArea, AModeChangeCoversThePictureOfTheNewMode) {
+    Display display;
+    EXPECT_EQ(display.take_drawn(), (ScreenArea{0, 0, 639, 199}));
+    display.print_text("x", false);
+    display.set_graphics_mode();
+    EXPECT_EQ(display.take_drawn(), (ScreenArea{0, 0, 319, 199}));
+    display.set_text_mode(80);
+    EXPECT_EQ(display.take_drawn(), (ScreenArea{0, 0, 639, 199}));
+}
+
 }  // namespace
 }  // namespace garvok

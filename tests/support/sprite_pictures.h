@@ -109,6 +109,7 @@ inline void fill_with_pattern(Display& display, std::uint32_t seed) {
         state = state * 1664525u + 1013904223u;
         pixel = static_cast<std::uint8_t>(state >> 30);
     }
+    display.drawn({0, 0, Display::kWidth - 1, Display::kHeight - 1});
 }
 
 }  // namespace garvok::test

@@ -4,7 +4,9 @@
 // stamps, when it was typed; ESC, ESC ends the program at once; the picture catches up once the
 // link takes it; the replay of the session's recording logs what the session logged; and the
 // terminal is given back with its settings as they were and the way back out of the game's
-// screen whole, after nothing cut short but a sequence a CAN ends.
+// screen whole, after nothing cut short but a sequence a CAN ends. And on a link that keeps up,
+// every batch the terminal is sent leaves it showing a whole frame of a crash, never a step's
+// erase without its redraw.
 
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -17,14 +19,20 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "game/program.h"
+#include "platform/hosts/headless/headless_host.h"
+#include "platform/hosts/terminal/terminal_pace.h"
 #include "platform/hosts/terminal/terminal_picture.h"
+#include "platform/machine/console.h"
 #include "platform/machine/screen/display.h"
+#include "platform/session/script/replay_script.h"
 #include "tests/support/replay_runs.h"
 #include "tests/terminal/slow_pty.h"
 #include "tests/terminal/vt_screen.h"
@@ -709,6 +717,144 @@ TEST(TerminalLink, ATerminalThatNeverAnswersStillGetsThePicture) {
     // The first request alone, then the frames of the title, the match and the verdict.
     EXPECT_GE(shown.status_requests, 4) << "frames held back for answers that never come";
     EXPECT_EQ(garvok.errors(), "");
+}
+
+// What a terminal shows, as one number: each cell's character and background, and its
+// foreground where a character shows it (a blank's does not).
+std::uint64_t picture_hash(const VtScreen& screen) {
+    std::uint64_t hash = 14695981039346656037u;
+    const auto mix = [&](std::uint64_t value) { hash = (hash ^ value) * 1099511628211u; };
+    const auto colour = [](const VtColour& c) {
+        return std::uint64_t{static_cast<std::uint8_t>(c.kind)} << 32 | c.value;
+    };
+    for (int row = 0; row < screen.rows(); ++row) {
+        for (int column = 0; column < screen.columns(); ++column) {
+            const VtCell& cell = screen.cell(row, column);
+            mix(cell.character);
+            mix(colour(cell.background));
+            mix(cell.character == U' ' ? 0 : colour(cell.foreground));
+        }
+    }
+    return hash;
+}
+
+// The pictures of the game's whole frames: what a 256-colour terminal of `size` shows of the
+// screen at each of the program's waits, replaying `recording`; and of those, the ones of a
+// crash (the bang shown on the left panel, from the first step to the screen cleared after the
+// last).
+struct WholeFrames {
+    std::set<std::uint64_t> all;
+    std::set<std::uint64_t> crash;
+};
+
+bool bang_shown(const Display& display) {
+    // " BOOM! " from row 13, column 4; a flying piece may cover a letter or two.
+    constexpr std::string_view kBang = "BOOM!";
+    int shown = 0;
+    for (std::size_t i = 0; i < kBang.size(); ++i) {
+        const auto character = display.character_shown(13, 5 + static_cast<int>(i));
+        shown += character == static_cast<std::uint8_t>(kBang[i]) ? 1 : 0;
+    }
+    return shown >= 2;
+}
+
+WholeFrames whole_frames(const std::string& recording, TerminalSize size) {
+    WholeFrames frames;
+    const ReplayScript script = parse_replay_script(recording, "the recording");
+    HeadlessHost host(script);
+    Display display;
+    host.attach(display);
+    TerminalPicture picture(ColourDepth::Colours256);
+    picture.resize(size);
+    VtScreen screen(size.columns, size.rows);
+    host.on_wait = [&] {
+        screen.apply(picture.frame(display));
+        const std::uint64_t hash = picture_hash(screen);
+        frames.all.insert(hash);
+        if (bang_shown(display)) {
+            frames.crash.insert(hash);
+        }
+    };
+    Console console(host);
+    EXPECT_EQ(run_game(display, console), 0);
+    return frames;
+}
+
+// The bytes of a batch that draw the picture: a watched recording's status goes in the title.
+std::string without_titles(std::string_view batch) {
+    std::string picture;
+    while (!batch.empty()) {
+        if (batch.starts_with("\x1b]")) {
+            const std::size_t bell = batch.find('\a');
+            batch.remove_prefix(bell == std::string_view::npos ? batch.size() : bell + 1);
+        } else if (batch.starts_with(kSaveTitle) || batch.starts_with(kRestoreTitle)) {
+            batch.remove_prefix(kSaveTitle.size());
+        } else {
+            picture += batch.front();
+            batch.remove_prefix(1);
+        }
+    }
+    return picture;
+}
+
+// Each step of a crash erases the pieces and wipes the lanes, then draws the pieces a step
+// further: one frame, shown at the wait that follows it. Watched at the exact size on a link
+// that keeps up, the terminal is sent every frame in a batch of its own (each ends with a status
+// request), and no batch leaves it showing anything else on the way to a crash's picture: never
+// the car erased and its pieces not yet drawn.
+TEST(TerminalLink, NoBatchShowsACrashStepsEraseWithoutItsRedraw) {
+    const std::filesystem::path dir = scratch_directory("slow-link-crash");
+    const TerminalSize size = TerminalPicture::kExact;
+    SlowPty pty(size.columns, size.rows, 1 << 24);
+    ASSERT_EQ(pty.failure(), "");
+    pty.read_fast();
+    const std::string path = std::string(GARVOK_SOURCE_DIR) +
+                             "/tests/programs/garvok/recordings/window-crashes-verdict.script";
+    pty.start({GARVOK_EXECUTABLE, "--terminal", "--mute", "--watch", path}, terminal_environment(),
+              (dir / "stderr.txt").string());
+    EXPECT_EQ(pty.wait_for_exit(60s), std::optional<int>(0));
+    EXPECT_TRUE(pty.wait_until_quiet(300ms, 30s));
+    const WholeFrames frames = whole_frames(read_file(path), size);
+    ASSERT_FALSE(frames.crash.empty());
+
+    const std::string read = pty.received();
+    std::string_view stream = read;
+    ASSERT_TRUE(stream.starts_with(kEnter));
+    stream = stream.substr(kEnter.size(), stream.find(leave_for(size.rows)) - kEnter.size());
+    VtScreen screen(size.columns, size.rows);
+    std::vector<std::uint64_t> shown;  // after each batch
+    for (std::size_t end = stream.find(TerminalPace::kStatusRequest); end != std::string_view::npos;
+         end = stream.find(TerminalPace::kStatusRequest)) {
+        end += TerminalPace::kStatusRequest.size();
+        screen.apply(without_titles(stream.substr(0, end)));
+        shown.push_back(picture_hash(screen));
+        stream.remove_prefix(end);
+    }
+    EXPECT_TRUE(screen.faults.empty()) << screen.faults.front();
+    std::set<std::uint64_t> crash_shown;
+    std::vector<std::size_t> torn;  // batches that showed no whole frame
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (frames.crash.contains(shown[i])) {
+            crash_shown.insert(shown[i]);
+        } else if (!frames.all.contains(shown[i])) {
+            torn.push_back(i);
+        }
+    }
+    // Two crashes, seven steps each, every frame shown.
+    EXPECT_GE(crash_shown.size(), 14u);
+    for (const std::size_t i : torn) {
+        // A batch that is not a whole frame, followed (through any others like it) by a crash's
+        // picture: part of a crash's frame shown on its own.
+        std::size_t next = i + 1;
+        while (next < shown.size() && !frames.all.contains(shown[next])) {
+            ++next;
+        }
+        EXPECT_FALSE(next < shown.size() && frames.crash.contains(shown[next]))
+            << "batch " << i << " of " << shown.size() << " shows part of a crash's frame";
+    }
+    EXPECT_EQ(read_file(dir / "stderr.txt"), "");
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

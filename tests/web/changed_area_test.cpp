@@ -50,5 +50,31 @@ TEST(ChangedArea, LooksOnlyAtThePictureNotPastItsEnd) {
     EXPECT_EQ(changed_area(before, after, 4, 2), (ChangedArea{1, 1, 1, 1}));
 }
 
+// With the rectangle the display says was drawn, the smallest rectangle of the changes in it is
+// found as before; nothing outside it is looked at.
+TEST(ChangedArea, WithTheDrawnRectangleLooksOnlyWithinIt) {
+    struct Case {
+        const char* what;
+        ScreenArea drawn;
+        ChangedArea area;
+    };
+    // Changed: (106, 50), (140, 50) and (17, 150).
+    const Case cases[] = {
+        {"all of the screen", {0, 0, kWidth - 1, kHeight - 1}, {17, 50, 124, 101}},
+        {"the row alone", {100, 50, 150, 50}, {106, 50, 35, 1}},
+        {"one of its pixels", {120, 40, 200, 60}, {140, 50, 1, 1}},
+        {"nothing", {}, {}},
+        {"beyond the picture's edges", {-5, -5, kWidth + 9, kHeight + 9}, {17, 50, 124, 101}},
+    };
+    const std::vector<std::uint32_t> before(kWidth * kHeight, 0x555555);
+    std::vector<std::uint32_t> after = before;
+    for (const auto& [x, y] : {std::pair{106, 50}, {140, 50}, {17, 150}}) {
+        after[static_cast<std::size_t>(y * kWidth + x)] ^= 0xFF;
+    }
+    for (const Case& c : cases) {
+        EXPECT_EQ(changed_area(before, after, kWidth, kHeight, c.drawn), c.area) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace garvok

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/machine/screen/display.h"
+
 namespace garvok {
 
 // The rectangle of a screen that a new picture changed, in the screen's pixels; empty (width and
@@ -21,5 +23,11 @@ struct ChangedArea {
 // of width x height pixels, one word each, row by row.
 ChangedArea changed_area(std::span<const std::uint32_t> before,
                          std::span<const std::uint32_t> after, int width, int height);
+
+// The same where the pictures can differ only within `drawn` (what the display says was drawn
+// between them, Display::take_drawn): only that part is compared.
+ChangedArea changed_area(std::span<const std::uint32_t> before,
+                         std::span<const std::uint32_t> after, int width, int height,
+                         const ScreenArea& drawn);
 
 }  // namespace garvok

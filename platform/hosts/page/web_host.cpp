@@ -105,7 +105,7 @@ Nanoseconds WebHost::page_clock() {
     return from_ms(js_now_ms());
 }
 
-void WebHost::begin_session(const Display& display) {
+void WebHost::begin_session(Display& display) {
     display_ = &display;
     changed_ = true;
     // The last session's recording is written out before the page forgets it.
@@ -406,12 +406,13 @@ void WebHost::present_if_changed() {
         return;
     }
     changed_ = false;
+    const ScreenArea drawn = display_->take_drawn();
     render_screen(*display_, rgb_);
     const ScreenSize size = screen_image_size(*display_);
     const std::uint32_t border = border_rgb(*display_);
     ChangedArea changed{0, 0, size.width, size.height};
     if (size.width == shown_width_ && size.height == shown_height_ && border == shown_border_) {
-        changed = changed_area(shown_rgb_, rgb_, size.width, size.height);
+        changed = changed_area(shown_rgb_, rgb_, size.width, size.height, drawn);
         if (changed.empty()) {
             return;
         }

@@ -42,7 +42,7 @@ public:
 
     // A session begins at program time 0 on this display: the player's own, or the recording
     // the page asked to watch, from the moment asked for.
-    void begin_session(const Display& display);
+    void begin_session(Display& display);
 
     Nanoseconds now() override { return time_.now(); }
     void poll_input(InputSink& sink) override;
@@ -93,7 +93,7 @@ private:
 
     BrowserKeyboard keyboard_;
     WatchKeys watch_keys_{*this};
-    const Display* display_ = nullptr;
+    Display* display_ = nullptr;
     std::vector<std::uint32_t> rgb_;  // the rendered screen, made once
     // What the page shows now, rendered and as the canvas's ImageData wants it: a screen drawn
     // again the same is not sent again, and only the part that changed is converted.

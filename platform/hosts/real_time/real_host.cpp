@@ -2,7 +2,7 @@
 
 namespace garvok {
 
-void RealHost::attach(const Display& display) {
+void RealHost::attach(Display& display) {
     display_ = &display;
     schedule_.mark_dirty();
     present_if_due();
@@ -118,9 +118,14 @@ void RealHost::sound_stopped(Cycles at) {
     time_.sound_stopped(at);
 }
 
+// What the game drew is shown by the wait that follows (sleep() presents first), once the frame
+// is whole; see PresentSchedule.
 void RealHost::screen_changed() {
-    schedule_.mark_dirty();
-    present_if_due();
+    const Nanoseconds now = clock_.now();
+    schedule_.drawn(now);
+    if (schedule_.drawing_overdue(now)) {
+        present_if_due();
+    }
 }
 
 }  // namespace garvok

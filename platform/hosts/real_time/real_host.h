@@ -20,8 +20,8 @@ namespace garvok {
 // the sounds, sleeps and shows the screen on its own device.
 class RealHost : public Host, public ScreenObserver {
 public:
-    // The display the host shows.
-    void attach(const Display& display);
+    // The display the host shows; the host takes what was drawn on it (Display::take_drawn).
+    void attach(Display& display);
 
     Nanoseconds now() final { return time_.now(); }
     void wait(std::optional<Nanoseconds> deadline) final;
@@ -31,8 +31,8 @@ public:
     Nanoseconds time_of_day() final { return time_.time_of_day(); }
     bool started_monochrome() final { return monochrome_; }
 
-    // A change is shown once due; a host may show it later (the window, once a frame is whole).
-    void screen_changed() override;
+    // Drawing is shown at the next wait, once the frame is whole, on every real host.
+    void screen_changed() final;
 
 protected:
     // The observer, if any, is told the session in the program's time; it outlives the host.
@@ -71,7 +71,8 @@ protected:
     // nothing is watched any more (the game's own title again).
     virtual void show_watch_status(std::string_view status) = 0;
 
-    // Sleeps on the device until the deadline or an event (no deadline: until an event).
+    // Sleeps on the device until the deadline or an event (no deadline: until an event); shows
+    // a pending change first (present_if_due).
     virtual void sleep(std::optional<Nanoseconds> deadline) = 0;
     // Shows the screen if a change is due.
     virtual void present_if_due() = 0;
@@ -82,7 +83,7 @@ protected:
     HostClock clock_{HostClock::Held{}};  // released when the game starts
     ProgramTime time_;
     PresentSchedule schedule_;
-    const Display* display_ = nullptr;
+    Display* display_ = nullptr;
 
 private:
     void apply_pace();

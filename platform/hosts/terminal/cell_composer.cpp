@@ -74,12 +74,12 @@ CellComposer::Layout CellComposer::layout_of(const Display& display) const {
 // Everything is composed anew after a resize, a whole redraw or a change of what the picture
 // is laid out by (the mode, the colours around it and of the pixel values); otherwise only what
 // changed on the emulated screen since the last frame.
-void CellComposer::compose(const Display& display, bool whole) {
+void CellComposer::compose(const Display& display, bool whole, const ScreenArea& drawn) {
     const Layout layout = layout_of(display);
     if (whole || !(layout == layout_)) {
         layout_ = layout;
         compose_everything(display);
-    } else if (layout_.kind != Layout::Kind::TooSmall && changes_.look(display)) {
+    } else if (layout_.kind != Layout::Kind::TooSmall && changes_.look(display, drawn)) {
         compose_changes(display);
     }
 }

@@ -33,8 +33,9 @@ public:
     bool too_small() const;
 
     // Composes the cells of this frame: everything when `whole`, or when what the picture is
-    // laid out by changed; else what changed on the screen since the last frame.
-    void compose(const Display& display, bool whole);
+    // laid out by changed; else what changed on the screen since the last frame, all of it in
+    // `drawn` (ScreenChanges::look).
+    void compose(const Display& display, bool whole, const ScreenArea& drawn);
 
     // The cells wanted, and in each row which of them were composed since they were written.
     CellGrid& cells() { return wanted_; }

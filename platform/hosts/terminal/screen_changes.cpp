@@ -53,6 +53,7 @@ bool same(const TextCell& a, const TextCell& b) {
 }  // namespace
 
 void ScreenChanges::see(const Display& display) {
+    seen_ = &display;
     const auto pixels = display.pixel_plane();
     std::copy(pixels.begin(), pixels.end(), pixels_.begin());
     for (int row = 1; row <= Display::kRows; ++row) {
@@ -63,17 +64,32 @@ void ScreenChanges::see(const Display& display) {
     }
 }
 
-bool ScreenChanges::look(const Display& display) {
-    return display.in_graphics_mode() ? look_at_pixels(display) : look_at_text(display);
+bool ScreenChanges::look(const Display& display, const ScreenArea& drawn) {
+    const ScreenArea& within = &display == seen_ ? drawn : kEverything;
+    seen_ = &display;
+    return display.in_graphics_mode() ? look_at_pixels(display, within)
+                                      : look_at_text(display, within);
 }
 
-bool ScreenChanges::look_at_pixels(const Display& display) {
+bool ScreenChanges::look_at_pixels(const Display& display, const ScreenArea& drawn) {
     const auto pixels = display.pixel_plane();
     pixel_rows_.fill(Span{});
-    if (std::memcmp(pixels.data(), pixels_.data(), pixels_.size()) == 0) {
+    if (drawn.empty()) {
         return false;
     }
-    for (std::size_t y = 0; y < pixel_rows_.size(); ++y) {
+    const int top_row = std::max(drawn.top, 0);
+    const int bottom_row = std::min(drawn.bottom, Display::kHeight - 1);
+    if (top_row > bottom_row) {
+        return false;
+    }
+    const auto top = static_cast<std::size_t>(top_row);
+    const auto bottom = static_cast<std::size_t>(bottom_row);
+    const std::size_t from = top * kRowBytes;
+    const std::size_t count = (bottom + 1) * kRowBytes - from;
+    if (std::memcmp(pixels.data() + from, pixels_.data() + from, count) == 0) {
+        return false;
+    }
+    for (std::size_t y = top; y <= bottom; ++y) {
         const std::uint8_t* const now = &pixels[y * kRowBytes];
         std::uint8_t* const seen = &pixels_[y * kRowBytes];
         if (std::memcmp(now, seen, Display::kWidth) == 0) {
@@ -87,12 +103,20 @@ bool ScreenChanges::look_at_pixels(const Display& display) {
     return true;
 }
 
-bool ScreenChanges::look_at_text(const Display& display) {
+bool ScreenChanges::look_at_text(const Display& display, const ScreenArea& drawn) {
+    text_rows_.fill(Span{});
+    if (drawn.empty()) {
+        return false;
+    }
+    // The drawn pixels' cells, 8 x 8 pixels each.
+    const int first_row = std::max(drawn.top / Display::kCellSize + 1, 1);
+    const int last_row = std::min(drawn.bottom / Display::kCellSize + 1, Display::kRows);
+    const int first_column = std::max(drawn.left / Display::kCellSize + 1, 1);
+    const int last_column = std::min(drawn.right / Display::kCellSize + 1, display.columns());
     bool changed = false;
-    for (int row = 1; row <= Display::kRows; ++row) {
+    for (int row = first_row; row <= last_row; ++row) {
         Span& span = text_rows_[static_cast<std::size_t>(row - 1)];
-        span = Span{};
-        for (int column = 1; column <= display.columns(); ++column) {
+        for (int column = first_column; column <= last_column; ++column) {
             const TextCell& now = display.cell(row, column);
             TextCell& seen =
                 cells_[static_cast<std::size_t>((row - 1) * Display::kMaxColumns + column - 1)];

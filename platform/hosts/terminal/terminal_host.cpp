@@ -293,18 +293,6 @@ Nanoseconds TerminalHost::earliest_arrival() const {
     return now;
 }
 
-// Drawing between two waits is one frame's; see SdlHost::screen_changed.
-void TerminalHost::screen_changed() {
-    const Nanoseconds now = clock_.now();
-    if (!unshown_since_) {
-        unshown_since_ = now;
-    }
-    schedule_.mark_dirty();
-    if (now - *unshown_since_ >= schedule_.interval()) {
-        present_if_due();
-    }
-}
-
 // While the terminal is too small the game's time, and with it the schedule's clock, stands
 // still, so the line asking for a larger terminal is shown at once. No frame is made while the
 // last one is still on its way, or before the terminal has shown it: the next one, made once it
@@ -414,13 +402,12 @@ void TerminalHost::show_watch_status(std::string_view status) {
 }
 
 void TerminalHost::present() {
-    frame_rest_ = picture_.frame(*display_);
+    frame_rest_ = picture_.frame(*display_, display_->take_drawn());
     if (!frame_rest_.empty()) {
         send_frame_batch();
         title_sent_last_ = false;
     }
     schedule_.presented(clock_.now());
-    unshown_since_.reset();
 }
 
 // The next batch of the frame: as much as the link carries in a batch's time, to the end of the

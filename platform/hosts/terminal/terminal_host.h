@@ -57,9 +57,6 @@ public:
     std::string take_notice();
 
     void poll_input(InputSink& sink) override;
-    // A change is shown at the next wait, whole; only drawing that goes on without a wait for
-    // longer than a frame's interval is shown in the midst of it.
-    void screen_changed() override;
 
 private:
     // Keys typed while the game's time stands still: Esc and Ctrl+C ask the program to end, the
@@ -103,9 +100,8 @@ private:
     TerminalPicture picture_;
     TerminalKeys keys_;
     TerminalPace pace_;
-    std::string_view frame_rest_;               // what is left to send of the frame made last
-    int answers_read_ = 0;                      // the status answers read, all told
-    std::optional<Nanoseconds> unshown_since_;  // when the oldest change not shown was made
+    std::string_view frame_rest_;  // what is left to send of the frame made last
+    int answers_read_ = 0;         // the status answers read, all told
     std::array<std::uint8_t, 4096> input_{};
     Nanoseconds nothing_pending_at_ = 0;  // when the terminal was last seen to have sent nothing
     bool quit_ = false;

@@ -46,7 +46,11 @@ void TerminalPicture::set_status_line(std::string_view line) {
 }
 
 std::string_view TerminalPicture::frame(const Display& display) {
-    composer_.compose(display, whole_pending_ || recompose_pending_);
+    return frame(display, ScreenChanges::kEverything);
+}
+
+std::string_view TerminalPicture::frame(const Display& display, const ScreenArea& drawn) {
+    composer_.compose(display, whole_pending_ || recompose_pending_, drawn);
     compose_status_line();
     const std::string_view bytes = writer_.write(composer_.cells(), whole_pending_);
     whole_pending_ = false;

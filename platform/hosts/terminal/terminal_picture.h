@@ -53,6 +53,9 @@ public:
 
     // The bytes for this frame: only the cells that changed since the last frame (all of them
     // after resize or redraw_whole), nothing when nothing changed. Valid until the next call.
+    // `drawn`: the part of the screen drawn since the last frame, as the display took it; the
+    // rest is as the last frame showed it. Without it, the whole screen is looked at.
+    std::string_view frame(const Display& display, const ScreenArea& drawn);
     std::string_view frame(const Display& display);
 
     // The most bytes one frame can take in a terminal of this size.

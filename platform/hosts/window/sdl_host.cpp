@@ -233,20 +233,6 @@ void SdlHost::hold_while_minimised() {
     audio_.set_held(hidden);
 }
 
-// A frame's drawing calls come in a burst between two waits, and the wait that follows shows
-// them (sleep() presents first), once for the whole frame. Only drawing that goes on without a
-// wait for longer than a refresh is shown in the midst of it.
-void SdlHost::screen_changed() {
-    const Nanoseconds now = clock_.now();
-    if (!unshown_since_) {
-        unshown_since_ = now;
-    }
-    schedule_.mark_dirty();
-    if (now - *unshown_since_ >= schedule_.interval()) {
-        present_if_due();
-    }
-}
-
 void SdlHost::present_if_due() {
     // Nothing is drawn while the window is minimised; the change shows when it comes back.
     if (display_ != nullptr && presenter_.visible() && schedule_.due(clock_.now())) {
@@ -256,9 +242,9 @@ void SdlHost::present_if_due() {
 
 void SdlHost::present() {
     render_screen(*display_, pixels_);
-    presenter_.show(pixels_, screen_image_size(*display_), border_rgb(*display_));
+    presenter_.show(pixels_, screen_image_size(*display_), border_rgb(*display_),
+                    display_->take_drawn());
     schedule_.presented(clock_.now());
-    unshown_since_.reset();
 }
 
 void SdlHost::sleep(std::optional<Nanoseconds> deadline) {

@@ -56,8 +56,6 @@ public:
     }
 
     void poll_input(InputSink& sink) override;
-    // A frame's drawing is shown once it is whole, when the game next waits.
-    void screen_changed() override;
 
     // The whole factor of 320 x 240 the window started at.
     int window_scale() const { return presenter_.scale(); }
@@ -109,8 +107,7 @@ private:
     Gamepads gamepads_;
     FullscreenPointer pointer_;
     bool pointer_shown_ = true;
-    std::optional<Nanoseconds> unshown_since_;  // when the oldest drawing not shown was made
-    std::vector<std::uint32_t> pixels_;         // the rendered screen, made once
+    std::vector<std::uint32_t> pixels_;  // the rendered screen, made once
     bool quit_ = false;
     IgnoredKeys ignored_keys_;
 };

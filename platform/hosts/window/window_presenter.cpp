@@ -184,17 +184,24 @@ void WindowPresenter::add_change(const PixelRect& source_part) {
     changes_[static_cast<std::size_t>(change_count_++)] = source_part;
 }
 
-void WindowPresenter::find_changes(std::span<const std::uint32_t> rgb) {
+// Only the tiles that hold some of what was drawn are compared: every other one is as shown.
+void WindowPresenter::find_changes(std::span<const std::uint32_t> rgb, const ScreenArea& drawn) {
     change_count_ = 0;
+    if (drawn.empty()) {
+        return;
+    }
     const int width = shown_size_.width;
     const int height = shown_size_.height;
     const int tiles_across = (width + kTileWidth - 1) / kTileWidth;
-    for (int top = 0; top < height; top += kTileHeight) {
+    const int first_tile = std::max(drawn.left, 0) / kTileWidth;
+    const int last_tile = std::min(drawn.right / kTileWidth, tiles_across - 1);
+    const int first_top = std::max(drawn.top, 0) / kTileHeight * kTileHeight;
+    for (int top = first_top; top < height && top <= drawn.bottom; top += kTileHeight) {
         const int rows = std::min(kTileHeight, height - top);
         int run_start = -1;
-        for (int tile = 0; tile <= tiles_across; ++tile) {
+        for (int tile = first_tile; tile <= last_tile + 1; ++tile) {
             bool changed = false;
-            if (tile < tiles_across) {
+            if (tile <= last_tile) {
                 const int left = tile * kTileWidth;
                 const auto count = static_cast<std::size_t>(std::min(kTileWidth, width - left));
                 for (int y = top; y < top + rows && !changed; ++y) {
@@ -214,21 +221,24 @@ void WindowPresenter::find_changes(std::span<const std::uint32_t> rgb) {
 }
 
 void WindowPresenter::show(std::span<const std::uint32_t> rgb, ScreenSize size,
-                           std::uint32_t border_rgb) {
+                           std::uint32_t border_rgb, const ScreenArea& drawn) {
     const Canvas now = canvas();
+    // A picture not shown now is shown whole next time: what was drawn meanwhile is gone.
     if (now.surface == nullptr || now.width <= 0 || now.height <= 0 || size.width <= 0 ||
         size.height <= 0) {
+        everything_ = true;
         return;
     }
     if (everything_ || now != shown_canvas_ || size.width != shown_size_.width ||
         size.height != shown_size_.height || border_rgb != shown_border_) {
         fit(now, size, border_rgb);
         if (!is_rgb_word(now.surface) && staging_ == nullptr) {
+            everything_ = true;
             return;
         }
         draw_everything(rgb, border_rgb);
     } else {
-        find_changes(rgb);
+        find_changes(rgb, drawn);
         sent_count_ = 0;
         for (int i = 0; i < change_count_; ++i) {
             draw_part(rgb, scaler_.covering(changes_[static_cast<std::size_t>(i)]));

@@ -38,8 +38,11 @@ public:
     bool visible() const;
 
     // Shows the picture (size.width x size.height pixels of 0xRRGGBB) with the border around it:
-    // what changed since the last showing, or everything after a change of the window.
-    void show(std::span<const std::uint32_t> rgb, ScreenSize size, std::uint32_t border_rgb);
+    // what changed since the last showing, or everything after a change of the window. `drawn`:
+    // the part of the picture drawn since the last showing (Display::take_drawn); the rest is
+    // as shown then.
+    void show(std::span<const std::uint32_t> rgb, ScreenSize size, std::uint32_t border_rgb,
+              const ScreenArea& drawn);
 
     // The whole factor of 320 x 240 the window started at.
     int scale() const { return placement_.scale(); }
@@ -70,7 +73,7 @@ private:
     Canvas canvas();
     void fit(const Canvas& now, ScreenSize size, std::uint32_t border_rgb);
     void draw_everything(std::span<const std::uint32_t> rgb, std::uint32_t border_rgb);
-    void find_changes(std::span<const std::uint32_t> rgb);
+    void find_changes(std::span<const std::uint32_t> rgb, const ScreenArea& drawn);
     void add_change(const PixelRect& source_part);
     void draw_part(std::span<const std::uint32_t> rgb, const PixelRect& part);
     std::uint32_t* picture_origin(int& pitch) const;

@@ -41,6 +41,18 @@ Display::Display(ScreenObserver* observer) : observer_(observer) {
     drawn_characters_.fill(kNoCharacter);
 }
 
+void Display::drawn_everything() {
+    drawn_ = {0, 0, kMaxColumns * kCellSize - 1, kHeight - 1};
+}
+
+ScreenArea Display::take_drawn() {
+    ScreenArea area = drawn_;
+    drawn_ = {};
+    const int right = (in_graphics_mode() ? kWidth : columns_ * kCellSize) - 1;
+    area.right = std::min(area.right, right);
+    return area;
+}
+
 void Display::screen_changed() {
     if (observer_ != nullptr) {
         observer_->screen_changed();
@@ -93,6 +105,7 @@ int Display::colour_of_pixel_value(std::uint8_t value) const {
 
 void Display::clear_text(std::uint8_t foreground, std::uint8_t background) {
     cells_.fill(TextCell{' ', foreground, background});
+    drawn_everything();
 }
 
 void Display::reset_pen() {
@@ -124,6 +137,7 @@ void Display::set_graphics_mode() {
     mode_ = ScreenMode::Graphics;
     columns_ = kGraphicsColumns;
     pixels_.fill(0);
+    drawn_everything();
     drawn_characters_.fill(kNoCharacter);
     graphics_background_ = 0;
     palette_ = 1;
@@ -146,6 +160,7 @@ void Display::set_text_colours(std::optional<int> foreground, std::optional<int>
     const int old_border = border_;
     border_ = border.value_or(border_);
     if (border_ != old_border) {
+        drawn_everything();
         screen_changed();
     }
 }
@@ -155,6 +170,7 @@ void Display::set_graphics_colours(int background, int palette) {
     require(in_range(background, 0, 15) && in_range(palette, 0, 1));
     graphics_background_ = background;
     palette_ = palette;
+    drawn_everything();
     screen_changed();
 }
 
@@ -163,6 +179,7 @@ void Display::clear_screen() {
         pixels_.fill(0);
         drawn_characters_.fill(kNoCharacter);
         reset_pen();
+        drawn_everything();
     } else {
         clear_text(static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_));
     }
@@ -178,6 +195,7 @@ void Display::locate(int row, int column) {
 }
 
 void Display::scroll_up() {
+    drawn_everything();
     if (in_graphics_mode()) {
         std::copy(pixels_.begin() + kWidth * kCellSize, pixels_.end(), pixels_.begin());
         std::fill(pixels_.end() - kWidth * kCellSize, pixels_.end(), std::uint8_t{0});
@@ -210,9 +228,10 @@ void Display::draw_glyph_cell(int row, int column, std::uint8_t character) {
     for (int r = 0; r < kCellSize; ++r) {
         for (int c = 0; c < kCellSize; ++c) {
             const bool lit = (rows[static_cast<std::size_t>(r)] >> (7 - c)) & 1;
-            write_pixel(left + c, top + r, lit ? kDefaultColour : std::uint8_t{0});
+            pixels_[index(left + c, top + r)] = lit ? kDefaultColour : std::uint8_t{0};
         }
     }
+    drawn({left, top, left + kCellSize - 1, top + kCellSize - 1});
     drawn_characters_[static_cast<std::size_t>((row - 1) * kGraphicsColumns + (column - 1))] =
         character;
 }
@@ -228,6 +247,9 @@ void Display::put_character(std::uint8_t character) {
         cells_[static_cast<std::size_t>((cursor_row_ - 1) * kMaxColumns + (cursor_column_ - 1))] =
             TextCell{character, static_cast<std::uint8_t>(foreground_),
                      static_cast<std::uint8_t>(background_)};
+        const int left = kCellSize * (cursor_column_ - 1);
+        const int top = kCellSize * (cursor_row_ - 1);
+        drawn({left, top, left + kCellSize - 1, top + kCellSize - 1});
     }
     ++cursor_column_;
 }
@@ -298,6 +320,9 @@ void Display::fill_box(int x1, int y1, int x2, int y2, int colour) {
     for (int y = top; on_screen_at_all && y <= bottom; ++y) {
         const auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(index(0, y));
         std::fill(row + left, row + right + 1, value);
+    }
+    if (on_screen_at_all) {
+        drawn({left, top, right, bottom});
     }
     pen_.place_at(x2, y2);
     pen_.draw_colour = value;

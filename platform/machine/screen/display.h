@@ -46,6 +46,32 @@ enum PcColour : std::uint8_t {
 
 enum class ScreenMode : std::uint8_t { Text, Graphics };
 
+// A rectangle of the picture, in its pixels (8 x 8 a text cell, so 640 x 200 in 80-column text),
+// from `left` to `right` and `top` to `bottom` inclusive; empty when nothing is in it.
+struct ScreenArea {
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+
+    bool empty() const { return right < left || bottom < top; }
+    // Grows to the smallest rectangle that holds `other` too.
+    void cover(const ScreenArea& other) {
+        if (other.empty()) {
+            return;
+        }
+        if (empty()) {
+            *this = other;
+            return;
+        }
+        left = left < other.left ? left : other.left;
+        top = top < other.top ? top : other.top;
+        right = right > other.right ? right : other.right;
+        bottom = bottom > other.bottom ? bottom : other.bottom;
+    }
+    bool operator==(const ScreenArea&) const = default;
+};
+
 struct TextCell {
     std::uint8_t character = ' ';
     std::uint8_t foreground = pc_colour::kLightGrey;
@@ -88,13 +114,25 @@ public:
     const PenState& pen() const { return pen_; }
     void require_graphics_mode() const;  // error 5 in a text mode
     std::uint8_t pixel(int x, int y) const { return pixels_[index(x, y)]; }
-    void write_pixel(int x, int y, std::uint8_t value) { pixels_[index(x, y)] = value; }
+    void write_pixel(int x, int y, std::uint8_t value) {
+        pixels_[index(x, y)] = value;
+        drawn({x, y, x, y});
+    }
+    // A service that writes through the plane tells drawn() the rectangle it wrote.
     std::span<std::uint8_t, kWidth * kHeight> pixel_plane() { return pixels_; }
     std::span<const std::uint8_t, kWidth * kHeight> pixel_plane() const { return pixels_; }
     // Sets the pixels of one straight segment, clipped to the screen, in a colour 0 to 3.
     void draw_segment(int x1, int y1, int x2, int y2, std::uint8_t colour);
-    // To be called once by a service that wrote pixels directly.
+    // The pixels in `area` (of the pixel plane) were written directly.
+    void drawn(const ScreenArea& area) { drawn_.cover(area); }
+    // To be called once by a service that wrote pixels directly, after drawn().
     void screen_changed();
+
+    // For the host that shows the screen: the rectangle of the picture that may have changed
+    // since it last took it (every pixel outside it is as it was then), clipped to the picture
+    // as it is now; then nothing until more is drawn. A change of mode or of the colours the
+    // pixels show covers the whole picture. The host that takes it is the only one to.
+    ScreenArea take_drawn();
 
     // For presentation, dumps and tests.
     ScreenMode mode() const { return mode_; }
@@ -131,6 +169,7 @@ private:
     void new_line();
     void scroll_up();
     void draw_glyph_cell(int row, int column, std::uint8_t character);
+    void drawn_everything();
 
     ScreenObserver* observer_;
     ScreenMode mode_ = ScreenMode::Text;
@@ -145,6 +184,7 @@ private:
     int graphics_background_ = 0;
     int palette_ = 1;
     PenState pen_{};
+    ScreenArea drawn_;  // since the host last took it
     // Graphics mode: the character last drawn in each cell, row by row; kNoCharacter for none.
     std::array<std::int16_t, kRows * kGraphicsColumns> drawn_characters_{};
 };

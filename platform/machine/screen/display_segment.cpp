@@ -1,6 +1,7 @@
 // The one rule by which every straight line of the graphics screen is drawn: the pen path's
 // segments, draw_line and the edges of draw_box. The sprite outlines depend on it pixel for pixel.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -103,8 +104,11 @@ void Display::draw_segment(int x1, int y1, int x2, int y2, std::uint8_t colour) 
         const std::int64_t m = major == 0 ? 0 : (4 * k * minor + 3 * major) / (4 * major);
         const std::int64_t x = a.x + (x_major ? k : m);
         const std::int64_t y = a.y + step_y * (x_major ? m : k);
-        write_pixel(static_cast<int>(x), static_cast<int>(y), colour);
+        pixels_[index(static_cast<int>(x), static_cast<int>(y))] = colour;
     }
+    const auto top = static_cast<int>(std::min(a.y, b.y));
+    const auto bottom = static_cast<int>(std::max(a.y, b.y));
+    drawn({static_cast<int>(a.x), top, static_cast<int>(b.x), bottom});
 }
 
 }  // namespace garvok
