@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/hosts/page/browser_events.h"
 #include "platform/hosts/page/changed_area.h"
 #include "platform/hosts/page/page_recording.h"
 #include "platform/machine/base/timing.h"
@@ -57,29 +58,6 @@ EM_JS(void, js_pause, (int paused, double at_ms), { garvokBrowser.pause(paused !
 namespace garvok {
 
 namespace {
-
-// What js_take_input returns; the same numbers as js/input.js's Input.
-enum InputKind : int {
-    kNoInput = 0,
-    kKeyDown = 1,
-    kKeyUp = 2,
-    kReleaseAll = 3,  // the page lost the keyboard: focus gone or page hidden
-    kTap = 4,         // a tap or click on the picture: the space bar
-    kEscButton = 5,   // the button below the picture: ESC
-    kWatch = 6,       // a recording to watch is waiting (js_watch_length, js_watch_copy)
-    kSeek = 7,        // the recording's timeline was moved (js_seek_target_ms)
-};
-
-// Bits of js_take_input's flags.
-enum InputFlag : int {
-    kShift = 1,
-    kCtrl = 2,
-    kAlt = 4,
-    kMeta = 8,
-    kAltGraph = 16,
-    kNumLock = 32,
-    kRepeat = 64,
-};
 
 constexpr Nanoseconds kNever = std::numeric_limits<Nanoseconds>::max();
 

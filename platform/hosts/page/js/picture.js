@@ -5,7 +5,7 @@
 // reaches by a smooth reduction of less than one step, at no cost to the page. Every emulated
 // pixel has the same size, with at most one blended device pixel at its edges. The view is a
 // low-latency canvas, which the browser shows without copying it every frame.
-function garvokPicture(parts) {
+function garvokPicture(clock) {
   'use strict';
   const picture = document.getElementById('picture');
   const view = document.getElementById('view');
@@ -47,7 +47,7 @@ function garvokPicture(parts) {
     // At once while the page shows (the program sends at most one screen a wait, and the
     // browser shows the canvas as it is at its next frame), a paused recording too; once shown
     // again, else.
-    if (!parts.clock.hidden()) {
+    if (!clock.hidden()) {
       draw();
     } else {
       requestDraw();
