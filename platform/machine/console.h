@@ -23,7 +23,7 @@ public:
     void pause_sixteenth();
     // Waits the given number of seconds (in clock ticks) or until a key goes down.
     void sleep_or_key(std::int32_t seconds);
-    // The oldest pending keystroke, or the empty text; never waits for a key.
+    // The oldest pending key text, or the empty text; never waits for a key.
     KeyText read_key();
 
     float seconds_since_midnight();
@@ -32,7 +32,7 @@ public:
     bool display_is_monochrome() { return host_.started_monochrome(); }
 
 private:
-    void key_down(const KeyDown& key) override;
+    void key_down(const Keystroke& key) override;
     Cycles now_cycles();
     void pump_input();
     void wait_until(Cycles deadline);

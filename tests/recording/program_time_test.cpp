@@ -16,7 +16,7 @@ constexpr Nanoseconds us(double microseconds) {
     return static_cast<Nanoseconds>(microseconds * 1000.0);
 }
 
-constexpr KeyDown kSpace = KeyDown::character(' ');
+constexpr Keystroke kSpace = Keystroke::character(' ');
 
 // What an observer is told, in order.
 struct Told {
@@ -31,7 +31,7 @@ public:
     void session_started(Nanoseconds time_of_day, bool /*monochrome*/) override {
         told.push_back({Told::Started, time_of_day});
     }
-    void key_taken(Nanoseconds at, const KeyDown& key) override {
+    void key_taken(Nanoseconds at, const Keystroke& key) override {
         told.push_back({Told::Key, at, key.code});
     }
     void sound_queued(Nanoseconds now, const Sound&) override {
@@ -45,7 +45,7 @@ public:
 
 class Program final : public InputSink {
 public:
-    void key_down(const KeyDown& key) override { keys.push_back(key.code); }
+    void key_down(const Keystroke& key) override { keys.push_back(key.code); }
     std::vector<std::uint8_t> keys;
 };
 
@@ -204,7 +204,7 @@ TEST(ProgramTime, ThePollsKeysAreToldInOrderWithOneStamp) {
     ProgramTime::TakenKeys keys = time.take_keys(program);
     std::vector<Told> expected;
     for (std::uint8_t code = 'a'; code <= 'z'; ++code) {
-        keys.key_down(KeyDown::character(code));
+        keys.key_down(Keystroke::character(code));
         expected.push_back({Told::Key, us(3000), code});
     }
     keys.poll_ended();

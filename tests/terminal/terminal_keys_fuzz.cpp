@@ -14,14 +14,14 @@ namespace {
 
 class Recorder final : public garvok::InputSink {
 public:
-    void key_down(const garvok::KeyDown& key) override {
-        if (key.kind != garvok::KeyDown::Kind::Character &&
-            key.kind != garvok::KeyDown::Kind::Extended) {
+    void key_down(const garvok::Keystroke& key) override {
+        if (key.kind != garvok::Keystroke::Kind::Character &&
+            key.kind != garvok::Keystroke::Kind::Extended) {
             std::abort();
         }
         keys.push_back(key);
     }
-    std::vector<garvok::KeyDown> keys;
+    std::vector<garvok::Keystroke> keys;
 };
 
 void finish(garvok::TerminalKeys& keys, Recorder& recorder) {
@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     finish(byte_by_byte, byte_by_byte_keys);
 
-    const std::vector<garvok::KeyDown>& a = at_once_keys.keys;
-    const std::vector<garvok::KeyDown>& b = byte_by_byte_keys.keys;
+    const std::vector<garvok::Keystroke>& a = at_once_keys.keys;
+    const std::vector<garvok::Keystroke>& b = byte_by_byte_keys.keys;
     if (a.size() != b.size()) {
         std::abort();
     }

@@ -17,8 +17,8 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr auto character = KeyDown::character;
-constexpr auto extended = KeyDown::extended;
+constexpr auto character = Keystroke::character;
+constexpr auto extended = Keystroke::extended;
 
 constexpr Nanoseconds ms(Nanoseconds milliseconds) {
     return milliseconds * kNanosecondsPerMillisecond;
@@ -29,29 +29,29 @@ constexpr PcShifts kCtrl{.ctrl = true};
 constexpr PcShifts kAlt{.alt = true};
 
 // A key without a character with the shift keys held, by the PC's table.
-KeyDown key(PcKey pc_key, const PcShifts& shifts = {}) {
+Keystroke key(PcKey pc_key, const PcShifts& shifts = {}) {
     return extended(scan_code_of(pc_key, shifts));
 }
 
-KeyDown alt_letter(char letter) {
+Keystroke alt_letter(char letter) {
     return extended(alt_letter_scan_code(letter));
 }
 
-KeyDown alt_top_row(char top_row_key) {
+Keystroke alt_top_row(char top_row_key) {
     return extended(*alt_top_row_scan_code(top_row_key));
 }
 
-const KeyDown kEsc = character(pc_key::kEsc);
+const Keystroke kEsc = character(pc_key::kEsc);
 
-std::string describe(const std::vector<KeyDown>& keys) {
+std::string describe(const std::vector<Keystroke>& keys) {
     std::string text;
-    for (const KeyDown& down : keys) {
+    for (const Keystroke& down : keys) {
         if (!text.empty()) {
             text += ", ";
         }
-        text += down.kind == KeyDown::Kind::Character  ? "char "
-                : down.kind == KeyDown::Kind::Extended ? "ext "
-                                                       : "other ";
+        text += down.kind == Keystroke::Kind::Character  ? "char "
+                : down.kind == Keystroke::Kind::Extended ? "ext "
+                                                         : "other ";
         text += std::to_string(down.code);
     }
     return text.empty() ? "nothing" : text;
@@ -59,8 +59,8 @@ std::string describe(const std::vector<KeyDown>& keys) {
 
 class Recorder final : public InputSink {
 public:
-    void key_down(const KeyDown& down) override { keys.push_back(down); }
-    std::vector<KeyDown> keys;
+    void key_down(const Keystroke& down) override { keys.push_back(down); }
+    std::vector<Keystroke> keys;
 };
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
@@ -68,7 +68,7 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 }
 
 // The keys of bytes that come in one read; a lone ESC at the end counts once its wait is over.
-std::vector<KeyDown> keys_of_one_read(std::string_view bytes, bool eight_bit_alt = false) {
+std::vector<Keystroke> keys_of_one_read(std::string_view bytes, bool eight_bit_alt = false) {
     TerminalKeys keys(eight_bit_alt);
     Recorder recorder;
     keys.read(bytes_of(bytes), 0, recorder);
@@ -77,7 +77,7 @@ std::vector<KeyDown> keys_of_one_read(std::string_view bytes, bool eight_bit_alt
 }
 
 // The same bytes one read per byte, at the same time: splitting changes nothing.
-std::vector<KeyDown> keys_of_byte_reads(std::string_view bytes, bool eight_bit_alt = false) {
+std::vector<Keystroke> keys_of_byte_reads(std::string_view bytes, bool eight_bit_alt = false) {
     TerminalKeys keys(eight_bit_alt);
     Recorder recorder;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -90,7 +90,7 @@ std::vector<KeyDown> keys_of_byte_reads(std::string_view bytes, bool eight_bit_a
 struct Case {
     const char* name;
     std::string_view bytes;
-    std::vector<KeyDown> expected;
+    std::vector<Keystroke> expected;
 };
 
 // `eight_bit_alt`: the terminal sends Alt with a key in its eighth bit.
@@ -103,7 +103,7 @@ void expect_keys(const std::vector<Case>& cases, bool eight_bit_alt = false) {
     }
 }
 
-const KeyDown kSubstitute = character(TerminalKeys::kSubstitute);
+const Keystroke kSubstitute = character(TerminalKeys::kSubstitute);
 
 TEST(TerminalKeys, CharactersAsTyped) {
     expect_keys({
@@ -458,7 +458,7 @@ struct Step {
 struct TimedCase {
     const char* name;
     std::vector<Step> steps;
-    std::vector<KeyDown> expected;
+    std::vector<Keystroke> expected;
 };
 
 TEST(TerminalKeys, SplitOverReadsWithPausesBetween) {
@@ -521,7 +521,7 @@ TEST(TerminalKeys, TheStatusAnswerIsNoKey) {
     struct AnswerCase {
         const char* name;
         std::string_view bytes;
-        std::vector<KeyDown> expected;
+        std::vector<Keystroke> expected;
         int answers;
     };
     const AnswerCase cases[] = {

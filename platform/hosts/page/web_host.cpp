@@ -163,8 +163,8 @@ void WebHost::take_page_input(InputSink& program) {
                 break;
             case kKeyUp: keyboard_.key_up(key.data(), code.data()); break;
             case kReleaseAll: keyboard_.release_all(); break;
-            case kTap: sink.key_down(KeyDown::character(pc_key::kSpace)); break;
-            case kEscButton: sink.key_down(KeyDown::character(pc_key::kEsc)); break;
+            case kTap: sink.key_down(Keystroke::character(pc_key::kSpace)); break;
+            case kEscButton: sink.key_down(Keystroke::character(pc_key::kEsc)); break;
             case kWatch: load_recording(); break;
             case kSeek: seek(from_ms(js_seek_target_ms())); break;
             default: break;

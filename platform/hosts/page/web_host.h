@@ -65,7 +65,7 @@ private:
     class WatchKeys final : public InputSink {
     public:
         explicit WatchKeys(WebHost& host) : host_(host) {}
-        void key_down(const KeyDown& key) override { host_.watch_control(watch_request(key)); }
+        void key_down(const Keystroke& key) override { host_.watch_control(watch_request(key)); }
 
     private:
         WebHost& host_;

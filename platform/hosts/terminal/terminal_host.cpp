@@ -220,9 +220,9 @@ void TerminalHost::take_input(InputSink& sink) {
     keys.poll_ended();
 }
 
-void TerminalHost::KeysWhileHeld::key_down(const KeyDown& key) {
-    const bool esc = key.kind == KeyDown::Kind::Character && key.code == pc_key::kEsc;
-    const bool ctrl_c = key.kind == KeyDown::Kind::Character && key.code == kCtrlC;
+void TerminalHost::KeysWhileHeld::key_down(const Keystroke& key) {
+    const bool esc = key.kind == Keystroke::Kind::Character && key.code == pc_key::kEsc;
+    const bool ctrl_c = key.kind == Keystroke::Kind::Character && key.code == kCtrlC;
     quit = quit || esc || ctrl_c;
 }
 

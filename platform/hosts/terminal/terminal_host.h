@@ -66,7 +66,7 @@ private:
     // others go nowhere.
     class KeysWhileHeld final : public InputSink {
     public:
-        void key_down(const KeyDown& key) override;
+        void key_down(const Keystroke& key) override;
         bool quit = false;
     };
 

@@ -33,7 +33,7 @@ constexpr int kLargestParameter = 9999;
 // A mouse report of the old form, ESC [ M, carries the button and the column and row.
 constexpr int kMouseReportBytes = 3;
 
-constexpr auto extended = KeyDown::extended;
+constexpr auto extended = Keystroke::extended;
 
 bool is_control_byte(std::uint8_t byte) {
     return byte < ' ' || byte == kDeleteByte;
@@ -56,11 +56,11 @@ struct SentKey {
 
 // A terminal sends Alt with a key as ESC and then the key's bytes: that gives the PC's Alt code
 // where the PC keyboard has one (Alt wins over Ctrl), and the key as sent without Alt otherwise.
-std::optional<KeyDown> keystroke_of(const SentKey& sent, bool alt) {
+std::optional<Keystroke> keystroke_of(const SentKey& sent, bool alt) {
     if (alt) {
         PcShifts with_alt = sent.shifts;
         with_alt.alt = true;
-        if (const std::optional<KeyDown> key = pc_keystroke(sent.press, with_alt)) {
+        if (const std::optional<Keystroke> key = pc_keystroke(sent.press, with_alt)) {
             return key;
         }
     }
@@ -106,7 +106,7 @@ std::optional<SentKey> control_byte_key(std::uint8_t byte) {
 }
 
 // The keystroke of a control byte, with Alt held if `alt`.
-std::optional<KeyDown> control_byte_keystroke(std::uint8_t byte, bool alt) {
+std::optional<Keystroke> control_byte_keystroke(std::uint8_t byte, bool alt) {
     if (const std::optional<SentKey> sent = control_byte_key(byte)) {
         return keystroke_of(*sent, alt);
     }
@@ -200,8 +200,8 @@ constexpr std::uint8_t kKeypadCentre = 76;
 // (xterm's ESC [ E and ESC O E, the Linux console's ESC [ G, rxvt's ESC O u), which, as the
 // keypad's other keys, gives its one keystroke whatever shift keys are held. `number` is the
 // sequence's first value, `values` how many it has, `alt` whether ESC came twice.
-std::optional<KeyDown> other_terminals_key(bool control_sequence, std::uint8_t final_byte,
-                                           int number, int values, bool alt) {
+std::optional<Keystroke> other_terminals_key(bool control_sequence, std::uint8_t final_byte,
+                                             int number, int values, bool alt) {
     if (values == 0) {
         if (const std::optional<PcKey> arrow = rxvt_arrow(final_byte)) {
             const PcShifts shifts{.shift = control_sequence, .ctrl = !control_sequence, .alt = alt};
@@ -321,13 +321,13 @@ void TerminalKeys::read_text(std::uint8_t byte, Nanoseconds now, InputSink& sink
         return;
     }
     if (is_control_byte(byte)) {
-        if (const std::optional<KeyDown> key = control_byte_keystroke(byte, false)) {
+        if (const std::optional<Keystroke> key = control_byte_keystroke(byte, false)) {
             sink.key_down(*key);
         }
         return;
     }
     if (const std::optional<std::uint8_t> code = unicode_to_cp437(byte)) {
-        sink.key_down(KeyDown::character(*code));
+        sink.key_down(Keystroke::character(*code));
     }
 }
 
@@ -344,13 +344,13 @@ void TerminalKeys::read_character_byte(std::uint8_t byte, Nanoseconds now, Input
         // This byte broke the character: the bytes before it are one keystroke, and it is read
         // afresh, so the key it begins is not lost.
         utf8_length_ = 0;
-        sink.key_down(KeyDown::character(kSubstitute));
+        sink.key_down(Keystroke::character(kSubstitute));
         read_text(byte, now, sink);
         return;
     }
     if (utf8_length_ == 1 && !begins_character(byte)) {
         utf8_length_ = 0;  // a byte that cannot begin a character
-        sink.key_down(KeyDown::character(kSubstitute));
+        sink.key_down(Keystroke::character(kSubstitute));
     }
     // Otherwise the character is cut short by the end of this read: the rest comes later.
 }
@@ -365,7 +365,7 @@ void TerminalKeys::read_character(char32_t character, Nanoseconds now, InputSink
         read_alt_byte(static_cast<std::uint8_t>(character - kFirstNonAscii), now, sink);
         return;
     }
-    sink.key_down(KeyDown::character(code.value_or(kSubstitute)));
+    sink.key_down(Keystroke::character(code.value_or(kSubstitute)));
 }
 
 void TerminalKeys::read_after_escape(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
@@ -402,9 +402,9 @@ void TerminalKeys::read_alt_byte(std::uint8_t byte, Nanoseconds now, InputSink& 
         read_text(byte, now, sink);  // a character beyond ASCII: Alt gives it no code of its own
         return;
     }
-    const std::optional<KeyDown> key = is_control_byte(byte)
-                                           ? control_byte_keystroke(byte, true)
-                                           : keystroke_of(printable_key(byte), true);
+    const std::optional<Keystroke> key = is_control_byte(byte)
+                                             ? control_byte_keystroke(byte, true)
+                                             : keystroke_of(printable_key(byte), true);
     if (key) {
         sink.key_down(*key);
     }
@@ -531,7 +531,7 @@ void TerminalKeys::finish_sequence(bool control_sequence, std::uint8_t final_byt
             control_key_down(PcControlKey::Tab, {.shift = true, .alt = sequence_with_alt_}));
         return;
     }
-    if (const std::optional<KeyDown> other = other_terminals_key(
+    if (const std::optional<Keystroke> other = other_terminals_key(
             control_sequence, final_byte, p.values[0], p.count, sequence_with_alt_)) {
         sink.key_down(*other);
         return;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine/keyboard/key_down.h"
+#include "platform/machine/keyboard/keystroke.h"
 
 namespace garvok {
 
@@ -14,7 +14,7 @@ namespace garvok {
 class KeyNames {
 public:
     KeyNames();
-    std::string_view name_of(const KeyDown& key) const;
+    std::string_view name_of(const Keystroke& key) const;
 
 private:
     std::array<std::string, 256> characters_;

@@ -53,7 +53,7 @@ ProgramTime::TakenKeys ProgramTime::take_keys(InputSink& program) {
 ProgramTime::TakenKeys::TakenKeys(ProgramTime& time, InputSink& program)
     : time_(time), program_(program), at_(whole_microseconds(time.now_)) {}
 
-void ProgramTime::TakenKeys::key_down(const KeyDown& key) {
+void ProgramTime::TakenKeys::key_down(const Keystroke& key) {
     program_.key_down(key);
     taken_ = true;
     if (time_.observer_ == nullptr) {

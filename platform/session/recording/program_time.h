@@ -76,7 +76,7 @@ public:
     // to the observer, all stamped with one time.
     class TakenKeys final : public InputSink {
     public:
-        void key_down(const KeyDown& key) override;
+        void key_down(const Keystroke& key) override;
         // The poll is over and did not end the session: the observer is told the keys, and if
         // any was taken the program goes on from their stamp, as a replay of them does.
         void poll_ended();
@@ -94,7 +94,7 @@ public:
         ProgramTime& time_;
         InputSink& program_;
         Nanoseconds at_;
-        std::array<KeyDown, kHeldBack> keys_{};
+        std::array<Keystroke, kHeldBack> keys_{};
         std::size_t count_ = 0;
         bool taken_ = false;
     };

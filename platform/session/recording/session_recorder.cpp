@@ -88,7 +88,7 @@ void SessionRecorder::session_started(Nanoseconds time_of_day, bool monochrome) 
     flush();
 }
 
-void SessionRecorder::key_taken(Nanoseconds at, const KeyDown& key) {
+void SessionRecorder::key_taken(Nanoseconds at, const Keystroke& key) {
     const std::string_view name = names_.name_of(key);
     // Written so that it reads back exactly.
     const LogTime time = script_time(at);

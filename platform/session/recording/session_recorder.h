@@ -30,7 +30,7 @@ public:
     SessionRecorder(SessionFile* script, SessionFile* log);
 
     void session_started(Nanoseconds time_of_day, bool monochrome) override;
-    void key_taken(Nanoseconds at, const KeyDown& key) override;
+    void key_taken(Nanoseconds at, const Keystroke& key) override;
     void sound_queued(Nanoseconds now, const Sound& sound) override;
     void sound_stopped(Nanoseconds now, Cycles at) override;
     void session_stopped(Nanoseconds at) override;

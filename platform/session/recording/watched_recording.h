@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/machine/base/timing.h"
-#include "platform/machine/keyboard/key_down.h"
+#include "platform/machine/keyboard/keystroke.h"
 #include "platform/session/script/replay_script.h"
 
 namespace garvok {

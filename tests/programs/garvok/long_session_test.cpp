@@ -58,7 +58,7 @@ public:
         ProgramTime::TakenKeys keys = time_.take_keys(program);
         if (time_.may_take_keys()) {
             for (; next_ < player_.size() && player_[next_].at <= time_.now(); ++next_) {
-                for (const KeyDown& key : player_[next_].keys) {
+                for (const Keystroke& key : player_[next_].keys) {
                     keys.key_down(key);
                 }
             }
