@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "platform/machine/host.h"
-#include "platform/machine/keyboard/key_buffer.h"
 #include "platform/machine/keyboard/key_text.h"
+#include "platform/machine/keyboard/type_ahead_buffer.h"
 #include "platform/machine/random_generator.h"
 #include "platform/machine/sound/tone_timeline.h"
 
@@ -41,7 +41,7 @@ private:
 
     Host& host_;
     ToneTimeline timeline_;
-    KeyBuffer keys_;
+    TypeAheadBuffer keys_;
     RandomGenerator random_;
     Cycles time_of_day_at_origin_ = 0;  // cycles since midnight when the host's clock read 0
     bool key_went_down_ = false;

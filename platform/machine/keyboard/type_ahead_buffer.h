@@ -10,7 +10,7 @@ namespace garvok {
 
 // The keyboard's type-ahead buffer: the key texts of 15 keystrokes, oldest first. A key beyond
 // that is dropped. An empty text (Ctrl+Break) takes a place like any other.
-class KeyBuffer {
+class TypeAheadBuffer {
 public:
     static constexpr std::size_t kCapacity = 15;
 
