@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/hosts/terminal/terminal_keys.h"
+#include "platform/hosts/terminal/terminal_input_parser.h"
 
 namespace {
 
@@ -24,8 +24,8 @@ public:
     std::vector<garvok::Keystroke> keys;
 };
 
-void finish(garvok::TerminalKeys& keys, Recorder& recorder) {
-    keys.flush(garvok::TerminalKeys::kLoneEscWait, recorder);
+void finish(garvok::TerminalInputParser& keys, Recorder& recorder) {
+    keys.flush(garvok::TerminalInputParser::kLoneEscWait, recorder);
     if (keys.deadline()) {
         std::abort();
     }
@@ -35,12 +35,12 @@ void finish(garvok::TerminalKeys& keys, Recorder& recorder) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    garvok::TerminalKeys at_once;
+    garvok::TerminalInputParser at_once;
     Recorder at_once_keys;
     at_once.read(bytes, 0, at_once_keys);
     finish(at_once, at_once_keys);
 
-    garvok::TerminalKeys byte_by_byte;
+    garvok::TerminalInputParser byte_by_byte;
     Recorder byte_by_byte_keys;
     for (std::size_t i = 0; i < size; ++i) {
         byte_by_byte.read(bytes.subspan(i, 1), 0, byte_by_byte_keys);

@@ -126,7 +126,7 @@ void WebHost::poll_input(InputSink& sink) {
     if (!time_.keys_due()) {
         return;
     }
-    ProgramTime::TakenKeys keys = time_.take_keys(sink);
+    ProgramTime::TakenKeystrokes keys = time_.take_keystrokes(sink);
     if (driving()) {
         keys.stamp_exactly();
         watched_->deliver_keys(time_.now(), keys);
@@ -146,7 +146,7 @@ void WebHost::take_page_input(InputSink& program) {
     for (;;) {
         // The player's keys reach the game only once the program's time allows; the controls
         // of watching at any time, a paused recording's time standing still.
-        if (!driving() && !time_.may_take_keys()) {
+        if (!driving() && !time_.may_take_keystrokes()) {
             break;
         }
         const int kind = js_take_input(key.data(), static_cast<int>(key.size()), code.data(),
@@ -170,7 +170,7 @@ void WebHost::take_page_input(InputSink& program) {
             default: break;
         }
     }
-    if (driving() || time_.may_take_keys()) {
+    if (driving() || time_.may_take_keystrokes()) {
         keyboard_.deliver_repeats(page_clock(),
                                   driving() ? static_cast<InputSink&>(watch_keys_) : program);
     }

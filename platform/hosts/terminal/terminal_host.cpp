@@ -203,11 +203,11 @@ void TerminalHost::poll_input(InputSink& sink) {
 // Keys are taken once after each wait, as ProgramTime says; until they may be, they stay unread
 // in the terminal, and the next wait ends at once.
 void TerminalHost::take_input(InputSink& sink) {
-    ProgramTime::TakenKeys keys = time_.take_keys(sink);
-    InputSink& player = take_watched_keys(keys, time_.may_take_keys());
+    ProgramTime::TakenKeystrokes keys = time_.take_keystrokes(sink);
+    InputSink& player = take_watched_keys(keys, time_.may_take_keystrokes());
     if (clock_.held()) {
         drop_typed_keys();
-    } else if (time_.may_take_keys() || watching()) {
+    } else if (time_.may_take_keystrokes() || watching()) {
         // While a recording drives the game the player's keys are its controls, read at every
         // poll (paused, the program's time does not move).
         read_terminal(player);
@@ -234,7 +234,7 @@ void TerminalHost::drop_typed_keys() {
     KeysWhileHeld keys;
     read_terminal(keys);
     while (!keys.quit && !quit_ && keys_.deadline()) {
-        if (!input_within(TerminalKeys::kLoneEscWait)) {
+        if (!input_within(TerminalInputParser::kLoneEscWait)) {
             keys_.flush(*keys_.deadline(), keys);
             break;
         }

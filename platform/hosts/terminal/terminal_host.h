@@ -9,7 +9,7 @@
 #include "platform/hosts/real_time/real_host.h"
 #include "platform/hosts/speaker/audio_output.h"
 #include "platform/hosts/terminal/terminal_capabilities.h"
-#include "platform/hosts/terminal/terminal_keys.h"
+#include "platform/hosts/terminal/terminal_input_parser.h"
 #include "platform/hosts/terminal/terminal_pace.h"
 #include "platform/hosts/terminal/terminal_picture.h"
 #include "platform/hosts/terminal/terminal_session.h"
@@ -101,7 +101,7 @@ private:
     TerminalSignals signals_;
     TerminalSession session_;
     TerminalPicture picture_;
-    TerminalKeys keys_;
+    TerminalInputParser keys_;
     TerminalPace pace_;
     std::string_view frame_rest_;               // what is left to send of the frame made last
     int answers_read_ = 0;                      // the status answers read, all told

@@ -1,4 +1,4 @@
-#include "platform/hosts/terminal/terminal_keys.h"
+#include "platform/hosts/terminal/terminal_input_parser.h"
 
 #include <algorithm>
 #include <string_view>
@@ -259,8 +259,8 @@ std::optional<PcShifts> shifts_of_modifier(int modifier) {
 
 }  // namespace
 
-void TerminalKeys::read(std::span<const std::uint8_t> bytes, Nanoseconds arrived, Nanoseconds now,
-                        InputSink& sink) {
+void TerminalInputParser::read(std::span<const std::uint8_t> bytes, Nanoseconds arrived,
+                               Nanoseconds now, InputSink& sink) {
     // Bytes that come after the wait count after the lone ESC, even when the host reads them
     // before it flushes.
     flush(arrived, sink);
@@ -269,7 +269,7 @@ void TerminalKeys::read(std::span<const std::uint8_t> bytes, Nanoseconds arrived
     }
 }
 
-std::optional<Nanoseconds> TerminalKeys::deadline() const {
+std::optional<Nanoseconds> TerminalInputParser::deadline() const {
     switch (state_) {
         case State::Escape:
         case State::SecondEscape:
@@ -282,14 +282,14 @@ std::optional<Nanoseconds> TerminalKeys::deadline() const {
     return std::nullopt;
 }
 
-void TerminalKeys::flush(Nanoseconds now, InputSink& sink) {
+void TerminalInputParser::flush(Nanoseconds now, InputSink& sink) {
     const std::optional<Nanoseconds> due = deadline();
     if (due && now >= *due) {
         stop_waiting(now, sink);
     }
 }
 
-void TerminalKeys::discard() {
+void TerminalInputParser::discard() {
     state_ = State::Text;
     utf8_length_ = 0;
     parameters_ = Parameters{};
@@ -298,7 +298,7 @@ void TerminalKeys::discard() {
     mouse_bytes_left_ = 0;
 }
 
-void TerminalKeys::read_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+void TerminalInputParser::read_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
     switch (state_) {
         case State::Text: read_text(byte, now, sink); return;
         case State::Escape: read_after_escape(byte, now, sink); return;
@@ -310,7 +310,7 @@ void TerminalKeys::read_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink
     }
 }
 
-void TerminalKeys::read_text(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+void TerminalInputParser::read_text(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
     if (utf8_length_ > 0 || byte >= kFirstNonAscii) {
         read_character_byte(byte, now, sink);
         return;
@@ -331,7 +331,7 @@ void TerminalKeys::read_text(std::uint8_t byte, Nanoseconds now, InputSink& sink
     }
 }
 
-void TerminalKeys::read_character_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+void TerminalInputParser::read_character_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
     utf8_[utf8_length_++] = byte;
     const Utf8Character decoded =
         decode_utf8(std::string_view(reinterpret_cast<const char*>(utf8_.data()), utf8_length_));
@@ -358,7 +358,7 @@ void TerminalKeys::read_character_byte(std::uint8_t byte, Nanoseconds now, Input
 // A character beyond ASCII: xterm's Alt with a key (U+0080 to U+00FF, the key's byte with its
 // eighth bit set) where the terminal sends that or the PC cannot type it, else as typed, or the
 // substitute where the PC has no code for it.
-void TerminalKeys::read_character(char32_t character, Nanoseconds now, InputSink& sink) {
+void TerminalInputParser::read_character(char32_t character, Nanoseconds now, InputSink& sink) {
     constexpr char32_t kLastEightBit = 0xFF;
     const std::optional<std::uint8_t> code = unicode_to_cp437(character);
     if (character >= kFirstNonAscii && character <= kLastEightBit && (eight_bit_alt_ || !code)) {
@@ -368,7 +368,7 @@ void TerminalKeys::read_character(char32_t character, Nanoseconds now, InputSink
     sink.key_down(Keystroke::character(code.value_or(kSubstitute)));
 }
 
-void TerminalKeys::read_after_escape(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+void TerminalInputParser::read_after_escape(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
     state_ = State::Text;
     if (byte == '[') {
         begin_sequence(State::ControlSequence, false);
@@ -384,7 +384,8 @@ void TerminalKeys::read_after_escape(std::uint8_t byte, Nanoseconds now, InputSi
     }
 }
 
-void TerminalKeys::read_after_second_escape(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+void TerminalInputParser::read_after_second_escape(std::uint8_t byte, Nanoseconds now,
+                                                   InputSink& sink) {
     state_ = State::Text;
     if (byte == '[') {
         begin_sequence(State::ControlSequence, true);
@@ -397,7 +398,7 @@ void TerminalKeys::read_after_second_escape(std::uint8_t byte, Nanoseconds now, 
     }
 }
 
-void TerminalKeys::read_alt_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+void TerminalInputParser::read_alt_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
     if (byte >= kFirstNonAscii) {
         read_text(byte, now, sink);  // a character beyond ASCII: Alt gives it no code of its own
         return;
@@ -410,14 +411,14 @@ void TerminalKeys::read_alt_byte(std::uint8_t byte, Nanoseconds now, InputSink& 
     }
 }
 
-void TerminalKeys::begin_sequence(State state, bool after_second_escape) {
+void TerminalInputParser::begin_sequence(State state, bool after_second_escape) {
     state_ = state;
     parameters_ = {};
     held_length_ = 0;
     sequence_with_alt_ = after_second_escape;
 }
 
-void TerminalKeys::stop_waiting(Nanoseconds now, InputSink& sink) {
+void TerminalInputParser::stop_waiting(Nanoseconds now, InputSink& sink) {
     const State waited = state_;
     state_ = State::Text;
     switch (waited) {
@@ -445,7 +446,7 @@ void TerminalKeys::stop_waiting(Nanoseconds now, InputSink& sink) {
     sequence_with_alt_ = false;
 }
 
-void TerminalKeys::read_sequence_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+void TerminalInputParser::read_sequence_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
     if (state_ == State::MouseReport) {
         // The report's bytes are numbers, whatever characters they look like.
         if (--mouse_bytes_left_ == 0) {
@@ -506,8 +507,8 @@ void TerminalKeys::read_sequence_byte(std::uint8_t byte, Nanoseconds now, InputS
     }
 }
 
-void TerminalKeys::finish_sequence(bool control_sequence, std::uint8_t final_byte,
-                                   InputSink& sink) {
+void TerminalInputParser::finish_sequence(bool control_sequence, std::uint8_t final_byte,
+                                          InputSink& sink) {
     const Parameters& p = parameters_;
     if (!p.plain) {
         return;
