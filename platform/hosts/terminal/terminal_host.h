@@ -36,17 +36,17 @@ struct TerminalHostOptions {
 // The program's time moves as in the window: only while the program waits, a wait ending at its
 // deadline, keys taken once after a wait and stamped with a whole microsecond. It stands still
 // while the terminal is too small to show the game and while the program is stopped (SIGTSTP).
-// The terminal's output never holds it: a frame goes out as the terminal takes it, the program
-// plays on meanwhile, and the next frame is made once the terminal has shown the last (it has
+// The terminal's output never holds it: an update goes out as the terminal takes it, the program
+// plays on meanwhile, and the next update is made once the terminal has shown the last (it has
 // answered the status request that follows each: TerminalPace), from the screen as it is then;
-// so a slow link drops frames instead of delaying keys or showing the past. A frame is made at
-// a wait, once the drawing calls between two waits are all made, and no frame is made on the
+// so a slow link drops updates instead of delaying keys or showing the past. An update is made at
+// a wait, once the drawing calls between two waits are all made, and no update is made on the
 // way out: the terminal is given back as it shows the game last.
 class TerminalHost final : public RealHost {
 public:
-    // Presentation's pace: at most one frame of bytes per refresh of a 60 Hz display, and none
+    // Presentation's pace: at most one update of bytes per refresh of a 60 Hz display, and none
     // while the last is still on its way or not yet shown.
-    static constexpr Nanoseconds kFrameInterval = kNanosecondsPerSecond / 60;
+    static constexpr Nanoseconds kUpdateInterval = kNanosecondsPerSecond / 60;
 
     // Takes the terminal on standard input and output. Throws TerminalError, with the line to
     // show, when it cannot play there.
@@ -58,7 +58,7 @@ public:
 
     void poll_input(InputSink& sink) override;
     // A change is shown at the next wait, whole; only drawing that goes on without a wait for
-    // longer than a frame's interval is shown in the midst of it.
+    // longer than an update's interval is shown in the midst of it.
     void screen_changed() override;
 
 private:
@@ -91,7 +91,7 @@ private:
     bool title_on_its_way() const;
     void give_back_with_its_title();
     void present();
-    void send_frame_batch();
+    void send_update_batch();
     void send_batch(std::string_view bytes);
     void take_last_answers();
     static Nanoseconds link_now();
@@ -103,7 +103,7 @@ private:
     TerminalPicture picture_;
     TerminalInputParser keys_;
     TerminalPace pace_;
-    std::string_view frame_rest_;               // what is left to send of the frame made last
+    std::string_view update_rest_;              // what is left to send of the update made last
     int answers_read_ = 0;                      // the status answers read, all told
     std::optional<Nanoseconds> unshown_since_;  // when the oldest change not shown was made
     std::array<std::uint8_t, 4096> input_{};
@@ -116,7 +116,7 @@ private:
     // terminal had is saved on its stack (the sequence sent), to be put back; whether the
     // sequence that put it back may still be queued for the terminal, to be thrown away with
     // what is queued should the terminal take nothing more; and the bytes of the last change of
-    // title sent, and whether they are the frame on its way.
+    // title sent, and whether they are the update on its way.
     std::string status_title_;
     bool title_changed_ = false;
     bool title_saved_ = false;
