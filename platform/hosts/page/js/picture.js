@@ -4,7 +4,8 @@
 // changed (all of it for a new size); a transform takes it to the box, which the compositor
 // reaches by a smooth reduction of less than one step, at no cost to the page. Every emulated
 // pixel has the same size, with at most one blended device pixel at its edges. The view is a
-// low-latency canvas, which the browser shows without copying it every frame.
+// low-latency canvas, which the browser shows without copying it at every repaint. Each screen
+// the program presents is one draw: its changed part put on #screen, then the view drawn from it.
 function garvokPicture(clock) {
   'use strict';
   const picture = document.getElementById('picture');
@@ -18,7 +19,7 @@ function garvokPicture(clock) {
   let imagePending = false;
   let viewPending = false;
   let drawRequested = false;
-  let framesDrawn = 0;
+  let screensDrawn = 0;  // draws of a screen the program presented
   let viewsDrawn = 0;
   let lastDrawAt = 0;  // performance.now() of the last screen drawn
   let areaWidth = 0;   // the picture's area in device pixels
@@ -45,7 +46,7 @@ function garvokPicture(clock) {
            Math.max(changed[3], bottom)];
     imagePending = true;
     // At once while the page shows (the program sends at most one screen a wait, and the
-    // browser shows the canvas as it is at its next frame), a paused recording too; once shown
+    // browser shows the canvas as it is at its next repaint), a paused recording too; once shown
     // again, else.
     if (!clock.hidden()) {
       draw();
@@ -75,7 +76,7 @@ function garvokPicture(clock) {
       }
       screenContext.putImageData(image, 0, 0, changed[0], changed[1], changed[2] - changed[0],
                                  changed[3] - changed[1]);
-      ++framesDrawn;
+      ++screensDrawn;
       lastDrawAt = performance.now();
       viewPending = true;
     }
@@ -144,7 +145,7 @@ function garvokPicture(clock) {
   }
 
   // The picture's area measured, in device pixels, and the device pixels a CSS pixel: at a new
-  // size the whole view is drawn again at the next frame.
+  // size the whole view is drawn again at the next repaint.
   function resize(width, height, ratio) {
     if (width === areaWidth && height === areaHeight) {
       return;
@@ -163,7 +164,8 @@ function garvokPicture(clock) {
   }
 
   function status() {
-    return {framesDrawn: framesDrawn, viewsDrawn: viewsDrawn, lastDrawAt: lastDrawAt};
+    // framesDrawn: the name the page's tests and probes read.
+    return {framesDrawn: screensDrawn, viewsDrawn: viewsDrawn, lastDrawAt: lastDrawAt};
   }
 
   return {
