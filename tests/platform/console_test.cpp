@@ -19,7 +19,7 @@ constexpr Nanoseconds kMs = 1'000'000;
 using test::CollectingLog;
 using test::LoggedLine;
 
-// A console over a headless machine described by a replay script.
+// A console over a headless machine described by a script.
 class ConsoleTest : public ::testing::Test {
 protected:
     void start(const std::string& script_text) {

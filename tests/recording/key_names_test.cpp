@@ -1,4 +1,4 @@
-// The recorder's script form of every keystroke reads back, through the replay script's own
+// The recorder's script form of every keystroke reads back, through the script's own
 // parser, as exactly that keystroke.
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "platform/session/recording/session_file.h"
 #include "platform/session/recording/session_recorder.h"
 #include "platform/session/recording/watch_controls.h"
-#include "platform/session/recording/watched_recording.h"  // and the replay script it reads
+#include "platform/session/recording/watched_recording.h"  // and the script it reads
 
 namespace garvok {
 

@@ -9,7 +9,7 @@
 namespace garvok {
 
 // The PC keyboard's codes, as its BIOS puts them in the type-ahead buffer: one table for every
-// host (the window, the terminal, the browser page, the replay script's key names) and the tests.
+// host (the window, the terminal, the browser page, the script language's key names) and the tests.
 namespace pc_key {
 
 // Character codes of the keys that have one of their own.

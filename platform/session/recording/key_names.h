@@ -8,7 +8,7 @@
 
 namespace garvok {
 
-// The script form of a keystroke: its name where the replay script has one that types exactly
+// The script form of a keystroke: its name where the script language has one that types exactly
 // it ("space", "f1", "q", "ctrl"), else the raw form ("code 1" for a character code, "scan 84"
 // for 0 and a scan code). Every keystroke the window can take has one.
 class KeyNames {

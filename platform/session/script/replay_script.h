@@ -36,7 +36,7 @@ private:
     std::uint8_t count_ = 0;
 };
 
-// One timed line of a replay script, as its script hands it out: its name is valid as long as
+// One timed line of a script, as the script hands it out: its name is valid as long as
 // the script (or a copy of it) is.
 struct ReplayEvent {
     enum class Kind : std::uint8_t { Key, Screen, Dump };
@@ -67,7 +67,8 @@ private:
     std::shared_ptr<const Stored> stored_;
 };
 
-// A parsed replay script: the machine it describes and its timed events.
+// A script as read, for the replay runner or a watching host: the machine it describes and its
+// timed events.
 struct ReplayScript {
     static constexpr Nanoseconds kDefaultStop = 3'600'000'000'000;  // one hour
 

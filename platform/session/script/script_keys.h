@@ -1,6 +1,6 @@
 #pragma once
 
-// How a replay script names keys, and how a key line's key is kept: in two bytes, from which
+// How a script names keys, and how a key line's key is kept: in two bytes, from which
 // both its name in the log and what it types are put back together.
 
 #include <cstdint>

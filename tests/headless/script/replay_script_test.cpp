@@ -1,4 +1,4 @@
-// The replay script's own forms: the clock to the microsecond, raw keystrokes, lines that can
+// The script language's own forms: the clock to the microsecond, raw keystrokes, lines that can
 // never take effect, how faulty lines are quoted, the order of the timed lines, and reading a
 // script a piece at a time up to the longest line.
 
