@@ -41,7 +41,7 @@ private:
 
     Host& host_;
     ToneTimeline timeline_;
-    TypeAheadBuffer keys_;
+    TypeAheadBuffer type_ahead_;
     RandomGenerator random_;
     Cycles time_of_day_at_origin_ = 0;  // cycles since midnight when the host's clock read 0
     bool key_went_down_ = false;
