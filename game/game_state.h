@@ -27,7 +27,7 @@ struct GameState {
     float near_share = 0.0f;
     float far_share = 0.0f;
     std::int16_t taunt_pick = 0;  // index chosen on the verdict panel
-    KeyText key;                  // the last keystroke read in the traffic loop
+    KeyText key;                  // the last key text read in the traffic loop
     std::array<std::string_view, 7> taunts{};
 };
 

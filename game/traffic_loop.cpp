@@ -70,7 +70,7 @@ std::optional<Step> send_animal(Game& game) {
 std::optional<Step> play_frame(Game& game) {
     GameState& state = game.state;
     game.console.play_tone(kFrameToneHz, kOneTick);
-    // One keystroke a frame; the rest wait for the frames after.
+    // One key read a frame; the rest wait for the frames after.
     state.key = game.console.read_key();
     // ESC is tested first, so it never changes lanes.
     if (state.key.is_escape()) {

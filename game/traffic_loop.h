@@ -13,7 +13,7 @@ namespace garvok {
 // eleven Garvoks), the car placed higher, the new Garvok's lane and start height.
 std::optional<Step> send_animal(Game& game);
 
-// One frame: the frame tone, one keystroke (ESC ends the match, any other key changes lanes),
+// One frame: the frame tone, one key read (ESC ends the match, any other key changes lanes),
 // the Garvok one step lower, the collision test, the centre line, the next height.
 std::optional<Step> play_frame(Game& game);
 

@@ -1,9 +1,9 @@
-// The bytes a terminal is sent a frame in a replayed two-minute match (the title's space bar, a
-// lane change every 1.337 s, ESC, the verdict's key), and the time TerminalPicture::frame takes
-// there, on the playfield alone (whole and unchanged) and on one frame of play.
-// A frame is made at each of the program's waits where the screen changed since the last, as
+// The bytes a terminal is sent an update in a replayed two-minute match (the title's space bar, a
+// lane change every 1.337 s, ESC, the verdict's key), and the time TerminalPicture::update takes
+// there, on the playfield alone (whole and unchanged) and on one update of play.
+// An update is made at each of the program's waits where the screen changed since the last, as
 // the terminal host presents at most once a wait, from what the display says was drawn since,
-// as the host makes it. The benchmark's time is that of frame() alone.
+// as the host makes it. The benchmark's time is that of update() alone.
 
 #include <benchmark/benchmark.h>
 
@@ -30,20 +30,20 @@ public:
     bool changed = true;
 };
 
-struct MatchFrames {
+struct MatchUpdates {
     int status = -1;
-    std::int64_t frames = 0;
+    std::int64_t updates = 0;
     std::int64_t bytes = 0;
     std::size_t most_bytes = 0;
-    double seconds = 0;  // in frame()
+    double seconds = 0;  // in update()
 };
 
-MatchFrames play_match(const ReplayScript& script, ColourDepth depth, TerminalSize size) {
+MatchUpdates play_match(const ReplayScript& script, ColourDepth depth, TerminalSize size) {
     ChangeFlag flag;
     Display display(&flag);
     TerminalPicture picture(depth);
     picture.resize(size);
-    MatchFrames match;
+    MatchUpdates match;
     HeadlessHost host(script);
     host.attach(display);
     host.on_wait = [&] {
@@ -52,11 +52,11 @@ MatchFrames play_match(const ReplayScript& script, ColourDepth depth, TerminalSi
         }
         flag.changed = false;
         const auto start = std::chrono::steady_clock::now();
-        const std::string_view bytes = picture.frame(display, display.take_drawn());
+        const std::string_view bytes = picture.update(display, display.take_drawn());
         benchmark::DoNotOptimize(bytes.data());
         match.seconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++match.frames;
+        ++match.updates;
         match.bytes += static_cast<std::int64_t>(bytes.size());
         match.most_bytes = std::max(match.most_bytes, bytes.size());
     };
@@ -65,10 +65,10 @@ MatchFrames play_match(const ReplayScript& script, ColourDepth depth, TerminalSi
     return match;
 }
 
-void BM_MatchFrameBytes(benchmark::State& bench, ColourDepth depth, TerminalSize size) {
+void BM_MatchUpdateBytes(benchmark::State& bench, ColourDepth depth, TerminalSize size) {
     const ReplayScript script =
         parse_replay_script(test::lane_changing_match(2), "two-minute match");
-    MatchFrames match;
+    MatchUpdates match;
     for (auto _ : bench) {
         match = play_match(script, depth, size);
         if (match.status != 0) {
@@ -77,17 +77,17 @@ void BM_MatchFrameBytes(benchmark::State& bench, ColourDepth depth, TerminalSize
         }
         bench.SetIterationTime(match.seconds);
     }
-    const auto frames = static_cast<double>(match.frames);
-    bench.counters["frames"] = frames;
-    bench.counters["bytes_mean"] = static_cast<double>(match.bytes) / frames;
+    const auto updates = static_cast<double>(match.updates);
+    bench.counters["updates"] = updates;
+    bench.counters["bytes_mean"] = static_cast<double>(match.bytes) / updates;
     bench.counters["bytes_max"] = static_cast<double>(match.most_bytes);
-    bench.counters["frame_us"] = match.seconds * 1e6 / frames;
+    bench.counters["update_us"] = match.seconds * 1e6 / updates;
 }
-BENCHMARK_CAPTURE(BM_MatchFrameBytes, exact_truecolour, ColourDepth::TrueColour,
+BENCHMARK_CAPTURE(BM_MatchUpdateBytes, exact_truecolour, ColourDepth::TrueColour,
                   TerminalPicture::kExact)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MatchFrameBytes, small_256_colours, ColourDepth::Colours256,
+BENCHMARK_CAPTURE(BM_MatchUpdateBytes, small_256_colours, ColourDepth::Colours256,
                   TerminalPicture::kSmallest)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -105,39 +105,39 @@ Display playfield_at(int ms) {
     return display;
 }
 
-// One frame of the playfield at 320 x 100 in 24-bit colour: drawn whole (after a resize or
+// One update of the playfield at 320 x 100 in 24-bit colour: drawn whole (after a resize or
 // SIGCONT), and unchanged (nothing to compose, nothing written).
-void BM_PlayfieldFrame(benchmark::State& bench, bool whole) {
+void BM_PlayfieldUpdate(benchmark::State& bench, bool whole) {
     const Display display = playfield_at(3000);
     TerminalPicture picture(ColourDepth::TrueColour);
     picture.resize(TerminalPicture::kExact);
-    std::size_t bytes = picture.frame(display).size();
+    std::size_t bytes = picture.update(display).size();
     for (auto _ : bench) {
         if (whole) {
             picture.redraw_whole();
         }
-        bytes = picture.frame(display).size();
+        bytes = picture.update(display).size();
         benchmark::DoNotOptimize(bytes);
     }
     bench.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK_CAPTURE(BM_PlayfieldFrame, whole, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PlayfieldFrame, unchanged, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlayfieldUpdate, whole, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlayfieldUpdate, unchanged, false)->Unit(benchmark::kMicrosecond);
 
-// One frame of play: the screen of one traffic frame and of the next (the Garvok a step further
-// down, the centre line inverted), shown in turn, so that every frame() draws what one frame of
+// One update of play: the screen of one traffic frame and of the next (the Garvok a step further
+// down, the centre line inverted), shown in turn, so that every update() draws what one frame of
 // play changed.
 void BM_PlayFrame(benchmark::State& bench, ColourDepth depth, TerminalSize size) {
     const Display frames[] = {playfield_at(1100), playfield_at(1157)};
     TerminalPicture picture(depth);
     picture.resize(size);
-    picture.frame(frames[0]);
+    picture.update(frames[0]);
     std::int64_t bytes = 0;
     std::size_t next = 1;
     for (auto _ : bench) {
-        const std::size_t frame_bytes = picture.frame(frames[next]).size();
-        benchmark::DoNotOptimize(frame_bytes);
-        bytes += static_cast<std::int64_t>(frame_bytes);
+        const std::size_t update_bytes = picture.update(frames[next]).size();
+        benchmark::DoNotOptimize(update_bytes);
+        bytes += static_cast<std::int64_t>(update_bytes);
         next ^= 1;
     }
     bench.counters["bytes"] =

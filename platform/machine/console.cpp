@@ -22,13 +22,13 @@ Cycles Console::now_cycles() {
     return ns_to_cycles_floor(host_.now());
 }
 
-void Console::key_down(const KeyDown& key) {
+void Console::key_down(const Keystroke& key) {
     key_went_down_ = true;
     switch (key.kind) {
-        case KeyDown::Kind::Character: keys_.push(KeyText::character(key.code)); break;
-        case KeyDown::Kind::Extended: keys_.push(KeyText::extended(key.code)); break;
-        case KeyDown::Kind::Break: keys_.push(KeyText()); break;
-        case KeyDown::Kind::Modifier: break;
+        case Keystroke::Kind::Character: type_ahead_.push(KeyText::character(key.code)); break;
+        case Keystroke::Kind::Extended: type_ahead_.push(KeyText::extended(key.code)); break;
+        case Keystroke::Kind::Break: type_ahead_.push(KeyText()); break;
+        case Keystroke::Kind::Modifier: break;
     }
 }
 
@@ -113,7 +113,7 @@ void Console::sleep_or_key(std::int32_t seconds) {
 
 KeyText Console::read_key() {
     pump_input();
-    if (keys_.empty()) {
+    if (type_ahead_.empty()) {
         // A loop that only polls for keys must not burn a core: the second empty poll in a row
         // sleeps until something happens.
         if (last_poll_was_empty_) {
@@ -122,10 +122,10 @@ KeyText Console::read_key() {
         }
         last_poll_was_empty_ = true;
     }
-    while (const std::optional<KeyText> keystroke = keys_.pop()) {
-        if (!keystroke->empty()) {  // Ctrl+Break's empty keystroke is skipped
+    while (const std::optional<KeyText> text = type_ahead_.pop()) {
+        if (!text->empty()) {  // Ctrl+Break's empty text is skipped
             last_poll_was_empty_ = false;
-            return *keystroke;
+            return *text;
         }
     }
     last_poll_was_empty_ = true;

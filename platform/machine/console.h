@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "platform/machine/host.h"
-#include "platform/machine/keyboard/key_buffer.h"
 #include "platform/machine/keyboard/key_text.h"
+#include "platform/machine/keyboard/type_ahead_buffer.h"
 #include "platform/machine/random_generator.h"
 #include "platform/machine/sound/tone_timeline.h"
 
@@ -23,7 +23,7 @@ public:
     void pause_sixteenth();
     // Waits the given number of seconds (in clock ticks) or until a key goes down.
     void sleep_or_key(std::int32_t seconds);
-    // The oldest pending keystroke, or the empty text; never waits for a key.
+    // The oldest pending key text, or the empty text; never waits for a key.
     KeyText read_key();
 
     float seconds_since_midnight();
@@ -32,7 +32,7 @@ public:
     bool display_is_monochrome() { return host_.started_monochrome(); }
 
 private:
-    void key_down(const KeyDown& key) override;
+    void key_down(const Keystroke& key) override;
     Cycles now_cycles();
     void pump_input();
     void wait_until(Cycles deadline);
@@ -41,7 +41,7 @@ private:
 
     Host& host_;
     ToneTimeline timeline_;
-    KeyBuffer keys_;
+    TypeAheadBuffer type_ahead_;
     RandomGenerator random_;
     Cycles time_of_day_at_origin_ = 0;  // cycles since midnight when the host's clock read 0
     bool key_went_down_ = false;

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "platform/machine/base/timing.h"
-#include "platform/machine/keyboard/key_down.h"
+#include "platform/machine/keyboard/keystroke.h"
 #include "platform/machine/sound/sound.h"
 
 namespace garvok {

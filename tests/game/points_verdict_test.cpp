@@ -54,7 +54,7 @@ TEST_F(Points, TheDriverScoresAndTheMessageStaysForOneSecond) {
 }
 
 struct PendingKeyCase {
-    KeyDown key;
+    Keystroke key;
     std::optional<Step> first_frame_exit;
     std::int16_t car_x;
 };

@@ -175,7 +175,7 @@ struct LaneChangeCase {
     const char* what;
     std::int16_t car_x;
     std::int16_t animal_y;
-    std::optional<KeyDown> key;
+    std::optional<Keystroke> key;
     std::optional<Step> exit;
     std::int16_t car_x_after;
 };

@@ -12,8 +12,8 @@ constexpr Nanoseconds ms(double milliseconds) {
     return static_cast<Nanoseconds>(milliseconds * 1'000'000.0);
 }
 
-constexpr KeyDown kA{KeyDown::Kind::Character, 'a'};
-constexpr KeyDown kB{KeyDown::Kind::Character, 'b'};
+constexpr Keystroke kA{Keystroke::Kind::Character, 'a'};
+constexpr Keystroke kB{Keystroke::Kind::Character, 'b'};
 constexpr std::uint32_t kKeyA = 4;
 constexpr std::uint32_t kKeyB = 5;
 
@@ -21,7 +21,7 @@ struct Step {
     enum Op { Press, PressAwaiting, Text, Release, ReleaseAll, Poll } op;
     double at_ms;
     std::uint32_t key = kKeyA;
-    KeyDown keystroke = kA;
+    Keystroke keystroke = kA;
     int expected_repeats = 0;  // Poll
 };
 
@@ -114,15 +114,15 @@ TEST(KeyRepeat, RepeatsTheKeystrokeOfTheKeyPressedLast) {
 TEST(KeyRepeat, KeyDownRepeatsKeystrokesAndNotShiftKeysOrBreak) {
     const struct {
         const char* name;
-        std::optional<KeyDown> keystroke;
+        std::optional<Keystroke> keystroke;
         int expected_repeats;  // by 1 s after the second key went down at 100 ms
         bool awaits_text;
     } cases[] = {
-        {"a character repeats", KeyDown::character('b'), 6, false},
-        {"a key without a character repeats", KeyDown::extended(72), 6, false},
-        {"Shift stops the repeat", KeyDown::modifier(42), 0, false},
-        {"Pause stops the repeat", KeyDown::modifier(), 0, false},
-        {"Ctrl+Break stops the repeat", KeyDown::break_key(), 0, false},
+        {"a character repeats", Keystroke::character('b'), 6, false},
+        {"a key without a character repeats", Keystroke::extended(72), 6, false},
+        {"Shift stops the repeat", Keystroke::modifier(42), 0, false},
+        {"Pause stops the repeat", Keystroke::modifier(), 0, false},
+        {"Ctrl+Break stops the repeat", Keystroke::break_key(), 0, false},
         {"a key whose character comes as text waits for it", std::nullopt, 0, true},
     };
     for (const auto& c : cases) {

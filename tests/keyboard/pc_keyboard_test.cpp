@@ -11,7 +11,7 @@ namespace garvok {
 
 namespace {
 
-std::string describe(const std::optional<KeyDown>& key) {
+std::string describe(const std::optional<Keystroke>& key) {
     static constexpr const char* kKinds[] = {"char", "ext", "mod", "break"};
     if (!key) {
         return "nothing";

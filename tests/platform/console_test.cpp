@@ -19,7 +19,7 @@ constexpr Nanoseconds kMs = 1'000'000;
 using test::CollectingLog;
 using test::LoggedLine;
 
-// A console over a headless machine described by a replay script.
+// A console over a headless machine described by a script.
 class ConsoleTest : public ::testing::Test {
 protected:
     void start(const std::string& script_text) {
@@ -227,7 +227,7 @@ TEST_F(ConsoleTest, TheTypeAheadBufferHoldsFifteenKeystrokes) {
 TEST_F(ConsoleTest, KeystrokeTexts) {
     start("at 0 key f1\nat 0 key ctrl-break\nat 0 key up\nat 0 key Q\nat 0 key esc\n");
     EXPECT_EQ(console().read_key().view(), std::string_view("\0;", 2));
-    // Ctrl+Break's empty keystroke is skipped.
+    // Ctrl+Break's empty text is skipped.
     EXPECT_EQ(console().read_key().view(), std::string_view("\0H", 2));
     EXPECT_EQ(console().read_key().view(), "Q");
     EXPECT_TRUE(console().read_key().is_escape());

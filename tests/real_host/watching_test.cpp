@@ -19,16 +19,16 @@ constexpr Nanoseconds kMs = kNanosecondsPerMillisecond;
 
 class KeysTaken final : public InputSink {
 public:
-    void key_down(const KeyDown& key) override { keys.push_back(key); }
-    std::vector<KeyDown> keys;
+    void key_down(const Keystroke& key) override { keys.push_back(key); }
+    std::vector<Keystroke> keys;
 };
 
-KeyDown character(int code) {
-    return KeyDown::character(static_cast<std::uint8_t>(code));
+Keystroke character(int code) {
+    return Keystroke::character(static_cast<std::uint8_t>(code));
 }
 
-KeyDown extended(int code) {
-    return KeyDown::extended(static_cast<std::uint8_t>(code));
+Keystroke extended(int code) {
+    return Keystroke::extended(static_cast<std::uint8_t>(code));
 }
 
 WatchedRecording recording(const std::string& text) {
@@ -89,7 +89,7 @@ TEST(Watching, ThePlayersKeysAreTheControlsUntilTheyTakeOver) {
     }
     EXPECT_FALSE(watching.driving());
     ASSERT_EQ(game.keys.size(), 1u) << "the key after Enter reached the game";
-    EXPECT_EQ(game.keys[0].kind, KeyDown::Kind::Character);
+    EXPECT_EQ(game.keys[0].kind, Keystroke::Kind::Character);
     EXPECT_EQ(game.keys[0].code, 'z');
     EXPECT_TRUE(watching.take_hand_over());
     EXPECT_FALSE(watching.take_hand_over()) << "told once";

@@ -16,7 +16,7 @@ constexpr Nanoseconds us(double microseconds) {
     return static_cast<Nanoseconds>(microseconds * 1000.0);
 }
 
-constexpr KeyDown kSpace = KeyDown::character(' ');
+constexpr Keystroke kSpace = Keystroke::character(' ');
 
 // What an observer is told, in order.
 struct Told {
@@ -31,7 +31,7 @@ public:
     void session_started(Nanoseconds time_of_day, bool /*monochrome*/) override {
         told.push_back({Told::Started, time_of_day});
     }
-    void key_taken(Nanoseconds at, const KeyDown& key) override {
+    void key_taken(Nanoseconds at, const Keystroke& key) override {
         told.push_back({Told::Key, at, key.code});
     }
     void sound_queued(Nanoseconds now, const Sound&) override {
@@ -45,7 +45,7 @@ public:
 
 class Program final : public InputSink {
 public:
-    void key_down(const KeyDown& key) override { keys.push_back(key.code); }
+    void key_down(const Keystroke& key) override { keys.push_back(key.code); }
     std::vector<std::uint8_t> keys;
 };
 
@@ -58,7 +58,7 @@ void wait(ProgramTime& time, std::optional<Nanoseconds> deadline, Nanoseconds re
 
 // A poll that finds nothing, as the first after a wait.
 void poll_nothing(ProgramTime& time, Program& program) {
-    ProgramTime::TakenKeys keys = time.take_keys(program);
+    ProgramTime::TakenKeystrokes keys = time.take_keystrokes(program);
     keys.poll_ended();
 }
 
@@ -136,10 +136,10 @@ TEST(ProgramTime, KeysAreTakenOnceAfterAWaitStampedAWholeMicrosecondAfterItBegan
         wait(time, c.deadline, c.reached);
         const Nanoseconds ended = time.now();
         ASSERT_TRUE(time.keys_due()) << c.name;
-        EXPECT_EQ(time.may_take_keys(), c.taken) << c.name;
+        EXPECT_EQ(time.may_take_keystrokes(), c.taken) << c.name;
         {
-            ProgramTime::TakenKeys keys = time.take_keys(program);
-            if (time.may_take_keys()) {
+            ProgramTime::TakenKeystrokes keys = time.take_keystrokes(program);
+            if (time.may_take_keystrokes()) {
                 keys.key_down(kSpace);
             }
             keys.poll_ended();
@@ -166,7 +166,7 @@ TEST(ProgramTime, AScriptsKeysAreStampedExactlyAtTheirTime) {
     wait(time, us(100'000.5), us(100'010));
     ASSERT_EQ(time.now(), us(100'000.5));
     {
-        ProgramTime::TakenKeys keys = time.take_keys(program);
+        ProgramTime::TakenKeystrokes keys = time.take_keystrokes(program);
         keys.stamp_exactly();
         keys.key_down(kSpace);
         keys.poll_ended();
@@ -183,11 +183,11 @@ TEST(ProgramTime, AKeyHeldBackIsTakenAfterTheNextWait) {
     wait(time, std::nullopt, us(1000));
     poll_nothing(time, program);
     wait(time, std::nullopt, us(1000.5));
-    ASSERT_FALSE(time.may_take_keys());
+    ASSERT_FALSE(time.may_take_keystrokes());
     poll_nothing(time, program);
     wait(time, us(4000), us(2003.7));
-    ASSERT_TRUE(time.may_take_keys());
-    ProgramTime::TakenKeys keys = time.take_keys(program);
+    ASSERT_TRUE(time.may_take_keystrokes());
+    ProgramTime::TakenKeystrokes keys = time.take_keystrokes(program);
     keys.key_down(kSpace);
     keys.poll_ended();
     EXPECT_EQ(watcher.told, (std::vector<Told>{{Told::Key, us(2003), ' '}}));
@@ -201,10 +201,10 @@ TEST(ProgramTime, ThePollsKeysAreToldInOrderWithOneStamp) {
     ProgramTime time(&watcher);
     Program program;
     wait(time, std::nullopt, us(3000.2));
-    ProgramTime::TakenKeys keys = time.take_keys(program);
+    ProgramTime::TakenKeystrokes keys = time.take_keystrokes(program);
     std::vector<Told> expected;
     for (std::uint8_t code = 'a'; code <= 'z'; ++code) {
-        keys.key_down(KeyDown::character(code));
+        keys.key_down(Keystroke::character(code));
         expected.push_back({Told::Key, us(3000), code});
     }
     keys.poll_ended();
@@ -236,7 +236,7 @@ TEST(ProgramTime, TheStopIsStampedWhereAReplayStopsTheSameWay) {
         wait(time, std::nullopt, us(1000));
         poll_nothing(time, program);
         wait(time, c.deadline, c.reached);
-        ProgramTime::TakenKeys keys = time.take_keys(program);
+        ProgramTime::TakenKeystrokes keys = time.take_keystrokes(program);
         keys.key_down(kSpace);
         EXPECT_THROW(time.stop(), QuitRequest) << c.name;
         // The poll's keys are never told: the session ended before the program acted on them.
@@ -249,7 +249,7 @@ TEST(ProgramTime, WithoutAnObserverItStillKeepsTheTimeAndStops) {
     Program program;
     time.start(us(5), false);
     wait(time, us(2000), us(2500));
-    ProgramTime::TakenKeys keys = time.take_keys(program);
+    ProgramTime::TakenKeystrokes keys = time.take_keystrokes(program);
     keys.key_down(kSpace);
     keys.poll_ended();
     time.sound_queued(Sound{});

@@ -45,12 +45,12 @@ TEST_F(Recorder, WritesTheClockKeysAndStopAndLogsAsTheReplayRunnerDoes) {
     SessionRecorder recorder(&script_file_, &log_file_);
     // 10:00:00.123456, on a monochrome display
     recorder.session_started(((10LL * 3600) * 1'000'000 + 123'456) * 1000, true);
-    recorder.key_taken(812 * kMs, KeyDown::character(' '));
+    recorder.key_taken(812 * kMs, Keystroke::character(' '));
     const Sound rest{ns_to_cycles_floor(812 * kMs), ns_to_cycles_floor(812 * kMs) + 75 * 2048, 0,
                      true};
     recorder.sound_queued(812 * kMs, rest);
-    recorder.key_taken(900 * kMs + 5'000, KeyDown::character('A'));  // written raw: code 65
-    recorder.key_taken(900 * kMs + 5'000, KeyDown::extended(84));
+    recorder.key_taken(900 * kMs + 5'000, Keystroke::character('A'));  // written raw: code 65
+    recorder.key_taken(900 * kMs + 5'000, Keystroke::extended(84));
     recorder.sound_queued(950 * kMs, tone_from(2000 * kMs, 440, 10));  // starts after the stop
     recorder.session_stopped(1500 * kMs);
     recorder.program_ended(1500 * kMs, 0);  // nothing after a stop
@@ -84,7 +84,7 @@ TEST_F(Recorder, WritesTheClockKeysAndStopAndLogsAsTheReplayRunnerDoes) {
 TEST_F(Recorder, ATimeBetweenTwoMicrosecondsIsWrittenToTheNanosecond) {
     SessionRecorder recorder(&script_file_, &log_file_);
     recorder.session_started(0, false);
-    recorder.key_taken(100 * kMs + 500, KeyDown::character(' '));
+    recorder.key_taken(100 * kMs + 500, Keystroke::character(' '));
     recorder.session_stopped(300 * kMs + 1);
     const std::string script = contents(script_);
     EXPECT_EQ(script.substr(script.find('\n') + 1),
@@ -117,7 +117,7 @@ TEST_F(Recorder, AProgramThatEndsByItselfEndsItsScriptWithAStopAtTheEnd) {
         recorder.session_started(0, false);
         // Over an hour in, past the default stop of a script without one.
         const Nanoseconds at = 4'000'000 * kMs + 123'456;
-        recorder.key_taken(at, KeyDown::character(pc_key::kEsc));
+        recorder.key_taken(at, Keystroke::character(pc_key::kEsc));
         if (end.failed) {
             recorder.program_failed(at, 5, "Illegal function call");
         } else {
@@ -137,7 +137,7 @@ TEST_F(Recorder, AProgramThatEndsByItselfEndsItsScriptWithAStopAtTheEnd) {
 TEST_F(Recorder, EachFileIsWrittenOutAtEveryKey) {
     SessionRecorder recorder(&script_file_, &log_file_);
     recorder.session_started(0, false);
-    recorder.key_taken(5 * kMs, KeyDown::character('q'));
+    recorder.key_taken(5 * kMs, Keystroke::character('q'));
     // Read through a second stream of the same file, as another program would.
     for (std::FILE* file : {script_, log_}) {
         std::FILE* other = fdopen(dup(fileno(file)), "r");

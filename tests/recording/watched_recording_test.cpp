@@ -20,7 +20,7 @@ constexpr Nanoseconds kMs = 1'000'000;
 
 struct Delivered {
     Nanoseconds at;
-    KeyDown key;
+    Keystroke key;
     bool operator==(const Delivered& other) const {
         return at == other.at && key.kind == other.key.kind && key.code == other.key.code;
     }
@@ -28,7 +28,7 @@ struct Delivered {
 
 class KeyList final : public InputSink {
 public:
-    void key_down(const KeyDown& key) override { keys.push_back({now, key}); }
+    void key_down(const Keystroke& key) override { keys.push_back({now, key}); }
     Nanoseconds now = 0;
     std::vector<Delivered> keys;
 };
@@ -81,10 +81,10 @@ TEST(WatchedRecording, KeysComeAtTheirOwnTimesAndCutTheWaitsBeforeThemShort) {
     // the stop, which the host meets through stops_before.
     EXPECT_EQ(ends, (std::vector<Nanoseconds>{812'500'000, 912'500'000, 1000 * kMs}));
     const std::vector<Delivered> expected = {
-        {812'500'000, KeyDown::character(pc_key::kSpace)},
-        {1000 * kMs, KeyDown::modifier(42)},  // the capital letter's Shift, then the letter
-        {1000 * kMs, KeyDown::character('A')},
-        {1000 * kMs, KeyDown::extended(pc_key::kDown)},
+        {812'500'000, Keystroke::character(pc_key::kSpace)},
+        {1000 * kMs, Keystroke::modifier(42)},  // the capital letter's Shift, then the letter
+        {1000 * kMs, Keystroke::character('A')},
+        {1000 * kMs, Keystroke::extended(pc_key::kDown)},
     };
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(recording.driving()) << "a recording with a stop line drives until its stop";
@@ -130,19 +130,19 @@ TEST(WatchedRecording, AScriptWithoutKeysLeavesThePlayerToDriveAtOnce) {
 
 TEST(WatchControls, ThePlayersKeysAskForTheseAndNothingElse) {
     const struct {
-        KeyDown key;
+        Keystroke key;
         WatchRequest request;
     } cases[] = {
-        {KeyDown::character(pc_key::kEsc), WatchRequest::Stop},
-        {KeyDown::character(pc_key::kSpace), WatchRequest::Pause},
-        {KeyDown::character(pc_key::kEnter), WatchRequest::TakeOver},
-        {KeyDown::extended(pc_key::kRight), WatchRequest::Faster},
-        {KeyDown::extended(pc_key::kLeft), WatchRequest::Slower},
-        {KeyDown::character('q'), WatchRequest::None},
-        {KeyDown::character(pc_key::kRight), WatchRequest::None},  // code 77 is 'M', no arrow
-        {KeyDown::extended(pc_key::kUp), WatchRequest::None},
-        {KeyDown::modifier(42), WatchRequest::None},
-        {KeyDown::break_key(), WatchRequest::None},
+        {Keystroke::character(pc_key::kEsc), WatchRequest::Stop},
+        {Keystroke::character(pc_key::kSpace), WatchRequest::Pause},
+        {Keystroke::character(pc_key::kEnter), WatchRequest::TakeOver},
+        {Keystroke::extended(pc_key::kRight), WatchRequest::Faster},
+        {Keystroke::extended(pc_key::kLeft), WatchRequest::Slower},
+        {Keystroke::character('q'), WatchRequest::None},
+        {Keystroke::character(pc_key::kRight), WatchRequest::None},  // code 77 is 'M', no arrow
+        {Keystroke::extended(pc_key::kUp), WatchRequest::None},
+        {Keystroke::modifier(42), WatchRequest::None},
+        {Keystroke::break_key(), WatchRequest::None},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(watch_request(c.key), c.request)

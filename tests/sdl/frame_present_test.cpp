@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 
 class Keystrokes final : public InputSink {
 public:
-    void key_down(const KeyDown&) override {}
+    void key_down(const Keystroke&) override {}
 };
 
 // Longer than any display's refresh interval, so that a change made after it would be shown at

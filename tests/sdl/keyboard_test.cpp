@@ -14,28 +14,28 @@ namespace garvok {
 
 namespace {
 
-constexpr auto character = KeyDown::character;
-constexpr auto extended = KeyDown::extended;
-constexpr auto modifier = KeyDown::modifier;
-constexpr auto break_key = KeyDown::break_key;
+constexpr auto character = Keystroke::character;
+constexpr auto extended = Keystroke::extended;
+constexpr auto modifier = Keystroke::modifier;
+constexpr auto break_key = Keystroke::break_key;
 
 // Ctrl with a letter types its control code: A is 1, Z is 26.
-KeyDown ctrl_letter(char letter) {
+Keystroke ctrl_letter(char letter) {
     return character(static_cast<std::uint8_t>(pc_key::kCtrlA + (letter - 'a')));
 }
 // F1 to F10 have consecutive scan codes.
-KeyDown function_key(int number) {
+Keystroke function_key(int number) {
     return extended(static_cast<std::uint8_t>(pc_key::kF1 + number - 1));
 }
 
-bool same(const KeyDown& a, const KeyDown& b) {
+bool same(const Keystroke& a, const Keystroke& b) {
     return a.kind == b.kind && a.code == b.code;
 }
 
-std::string describe(const std::vector<KeyDown>& keys) {
+std::string describe(const std::vector<Keystroke>& keys) {
     static constexpr const char* kKinds[] = {"char", "ext", "mod", "break"};
     std::string text;
-    for (const KeyDown& key : keys) {
+    for (const Keystroke& key : keys) {
         text +=
             std::string(kKinds[static_cast<int>(key.kind)]) + " " + std::to_string(key.code) + "; ";
     }
@@ -44,8 +44,8 @@ std::string describe(const std::vector<KeyDown>& keys) {
 
 class Recorder final : public InputSink {
 public:
-    void key_down(const KeyDown& key) override { keys.push_back(key); }
-    std::vector<KeyDown> keys;
+    void key_down(const Keystroke& key) override { keys.push_back(key); }
+    std::vector<Keystroke> keys;
 };
 
 // SDL's events, as the window delivers them.
@@ -78,7 +78,7 @@ SDL_Event text(const char* utf8) {
 struct Case {
     const char* name;
     std::vector<SDL_Event> events;
-    std::vector<KeyDown> expected;
+    std::vector<Keystroke> expected;
 };
 
 // SDL key events in, PC keystrokes out. Characters come from the text the layout types, so a
@@ -226,7 +226,7 @@ TEST(Keyboard, HeldCharacterKeyRepeatsItsTypedCharacter) {
     ASSERT_EQ(recorder.keys.size(), 1u);
     keyboard.deliver_due(700 * kMs, recorder);
     ASSERT_EQ(recorder.keys.size(), 4u) << describe(recorder.keys);
-    for (const KeyDown& key : recorder.keys) {
+    for (const Keystroke& key : recorder.keys) {
         EXPECT_TRUE(same(key, character(0x90)));
     }
     keyboard.handle(up(SDL_SCANCODE_E, SDLK_e), 710 * kMs, recorder);
@@ -285,7 +285,7 @@ TEST(HostChords, ALoneAltIsHeldBackUntilItIsPlainThatItBeginsNoChord) {
         const char* name;
         std::vector<Event> events;
         Nanoseconds until;
-        std::vector<KeyDown> expected;
+        std::vector<Keystroke> expected;
     } cases[] = {
         {"held alone, within the wait", {{0, alt}}, kWait - 1, {}},
         {"held alone, the wait over", {{0, alt}}, kWait, {modifier(pc_key::kAlt)}},

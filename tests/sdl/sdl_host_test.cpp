@@ -31,21 +31,21 @@ using namespace std::chrono_literals;
 
 class Keystrokes final : public InputSink {
 public:
-    void key_down(const KeyDown& key) override { keys.push_back(key); }
-    std::vector<KeyDown> keys;
+    void key_down(const Keystroke& key) override { keys.push_back(key); }
+    std::vector<Keystroke> keys;
 };
 
 // What the host tells a recorder: the keys with their stamps.
 class StampedKeys final : public SessionObserver {
 public:
     void session_started(Nanoseconds time_of_day, bool) override { started_at = time_of_day; }
-    void key_taken(Nanoseconds at, const KeyDown& key) override { keys.push_back({at, key}); }
+    void key_taken(Nanoseconds at, const Keystroke& key) override { keys.push_back({at, key}); }
     void sound_queued(Nanoseconds, const Sound&) override {}
     void sound_stopped(Nanoseconds, Cycles) override {}
     void session_stopped(Nanoseconds) override {}
 
     Nanoseconds started_at = -1;
-    std::vector<std::pair<Nanoseconds, KeyDown>> keys;
+    std::vector<std::pair<Nanoseconds, Keystroke>> keys;
 };
 
 constexpr Nanoseconds kMillisecond = 1'000'000;
@@ -70,7 +70,7 @@ protected:
     }
 
     // Lets the host wait and poll for a while, collecting what it delivers.
-    std::vector<KeyDown> settle(std::chrono::milliseconds length = 300ms) {
+    std::vector<Keystroke> settle(std::chrono::milliseconds length = 300ms) {
         Keystrokes sink;
         const auto until = std::chrono::steady_clock::now() + length;
         while (std::chrono::steady_clock::now() < until) {
@@ -104,7 +104,7 @@ protected:
 
     // Presses and releases the controller's button through the joystick input it is bound to,
     // and returns what the host delivered meanwhile.
-    std::vector<KeyDown> press(SDL_GameControllerButton button) {
+    std::vector<Keystroke> press(SDL_GameControllerButton button) {
         const SDL_GameControllerButtonBind bind =
             SDL_GameControllerGetBindForButton(controller_, button);
         const auto set = [&](bool down) {
@@ -118,9 +118,9 @@ protected:
             }
         };
         set(true);
-        std::vector<KeyDown> keys = settle(100ms);
+        std::vector<Keystroke> keys = settle(100ms);
         set(false);
-        const std::vector<KeyDown> after = settle(100ms);
+        const std::vector<Keystroke> after = settle(100ms);
         keys.insert(keys.end(), after.begin(), after.end());
         return keys;
     }
@@ -147,9 +147,9 @@ protected:
     SDL_GameController* controller_ = nullptr;
 };
 
-void expect_one(const std::vector<KeyDown>& keys, std::uint8_t code, const std::string& what) {
+void expect_one(const std::vector<Keystroke>& keys, std::uint8_t code, const std::string& what) {
     ASSERT_EQ(keys.size(), 1u) << what;
-    EXPECT_EQ(keys[0].kind, KeyDown::Kind::Character) << what;
+    EXPECT_EQ(keys[0].kind, Keystroke::Kind::Character) << what;
     EXPECT_EQ(keys[0].code, code) << what;
 }
 
@@ -233,7 +233,7 @@ TEST_F(WindowHost, AltEnterLeavesAWaitForAKeyRunningAndAloneAltEndsIt) {
     // The Alt reached the program's time stamped once, when it was handed over; the chord's
     // never did.
     ASSERT_EQ(observer_.keys.size(), 1u);
-    EXPECT_EQ(observer_.keys[0].second.kind, KeyDown::Kind::Modifier);
+    EXPECT_EQ(observer_.keys[0].second.kind, Keystroke::Kind::Modifier);
     EXPECT_EQ(observer_.keys[0].second.code, pc_key::kAlt);
 }
 
@@ -258,7 +258,7 @@ TEST_F(WindowHost, GamepadButtonsAndTheDpadTypeTheSpaceBarAndStartAndBackTypeEsc
     };
     for (const auto& c : cases) {
         const std::string what = SDL_GameControllerGetStringForButton(c.button);
-        const std::vector<KeyDown> keys = press(c.button);
+        const std::vector<Keystroke> keys = press(c.button);
         if (c.code < 0) {
             EXPECT_TRUE(keys.empty()) << what << " typed " << keys.size() << " keys";
         } else {

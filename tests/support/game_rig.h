@@ -90,9 +90,9 @@ bool shows_image(const Display& display, int x, int y, std::span<const std::uint
 // The value of pixel (x, y) of an image buffer.
 std::uint8_t image_pixel(std::span<const std::uint16_t> image, int x, int y);
 
-inline constexpr KeyDown kSpace = KeyDown::character(pc_key::kSpace);
-inline constexpr KeyDown kEscape = KeyDown::character(pc_key::kEsc);
-inline constexpr KeyDown kLetterA = KeyDown::character('a');
-inline constexpr KeyDown kRightArrow = KeyDown::extended(pc_key::kRight);
+inline constexpr Keystroke kSpace = Keystroke::character(pc_key::kSpace);
+inline constexpr Keystroke kEscape = Keystroke::character(pc_key::kEsc);
+inline constexpr Keystroke kLetterA = Keystroke::character('a');
+inline constexpr Keystroke kRightArrow = Keystroke::extended(pc_key::kRight);
 
 }  // namespace garvok::test

@@ -1,6 +1,6 @@
 #pragma once
 
-// Replay scripts of whole matches, shared by the long-match test and the match benchmark.
+// Scripts of whole matches, shared by the long-match test and the match benchmark.
 
 #include <string>
 

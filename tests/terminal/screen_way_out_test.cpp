@@ -1,6 +1,6 @@
 // garvok --terminal in GNU screen with `altscreen off`, a terminal whose game screen is its only
 // screen (as the Linux console's is): once the game is over, the shell goes on from the start of
-// a clean line below what the game drew, not from where the last frame left the cursor.
+// a clean line below what the game drew, not from where the last update left the cursor.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -453,7 +453,7 @@ TEST(TerminalLink, At56KbitTheTitleTakesItsKeyWhileDrawnAndThePictureCatchesUp) 
     TerminalPicture picture(ColourDepth::Colours256);
     picture.resize(TerminalPicture::kExact);
     VtScreen expected(320, 100);
-    expected.apply(picture.frame(verdict));
+    expected.apply(picture.update(verdict));
     EXPECT_EQ(cells_that_differ(shown, expected), 0) << "the verdict";
 
     garvok.type({7.0, "x", "x"});
@@ -492,13 +492,13 @@ TitlesRead titles_read(std::string_view bytes) {
 }
 
 // Watching over a 9600 baud link, the status line moves on every second of the recording (eight
-// times a second at 8x) while a frame of the picture takes a second or more to go out. Once a
-// frame is out the terminal is told the latest status alone, then the next frame follows: titles
-// never queue up behind a frame, stale by the time they are read. (The link's own queue holds
-// seconds of frames, which the end throws away: watched at 8x from the start, the recording is
-// over before a frame gets through; so it plays at 1x until the terminal has read a second
+// times a second at 8x) while an update of the picture takes a second or more to go out. Once an
+// update is out the terminal is told the latest status alone, then the next update follows: titles
+// never queue up behind an update, stale by the time they are read. (The link's own queue holds
+// seconds of updates, which the end throws away: watched at 8x from the start, the recording is
+// over before an update gets through; so it plays at 1x until the terminal has read a second
 // title, and at 8x from there.)
-TEST(TerminalLink, At9600BaudWatchingOnlyTheLatestTitleFollowsEachFrame) {
+TEST(TerminalLink, At9600BaudWatchingOnlyTheLatestTitleFollowsEachUpdate) {
     const std::filesystem::path dir = scratch_directory("slow-link-watch");
     SlowPty pty(80, 25, 960);
     ASSERT_EQ(pty.failure(), "");
@@ -506,7 +506,7 @@ TEST(TerminalLink, At9600BaudWatchingOnlyTheLatestTitleFollowsEachFrame) {
                                   "/tests/programs/garvok/recordings/watched-driver-point.script";
     pty.start({GARVOK_EXECUTABLE, "--terminal", "--mute", "--watch", recording},
               terminal_environment(), (dir / "stderr.txt").string());
-    // The first frames take seconds; once the terminal has read a second title, the right arrow
+    // The first updates take seconds; once the terminal has read a second title, the right arrow
     // three times, 1x to 8x, each well after a lone ESC's wait.
     const auto give_up = SlowPty::Clock::now() + 60s;
     while (titles_read(pty.received()).titles.size() < 2 && SlowPty::Clock::now() < give_up) {
@@ -548,7 +548,7 @@ VtScreen replayed_picture(const std::string& recording, double at, int columns, 
     TerminalPicture picture(ColourDepth::Colours256);
     picture.resize({columns, rows});
     VtScreen screen(columns, rows);
-    screen.apply(picture.frame(display));
+    screen.apply(picture.update(display));
     return screen;
 }
 
@@ -570,7 +570,7 @@ struct LinkCase {
     // Seconds from the lane change to ESC.
     double esc_after;
     // Seconds from a lane change's key to its picture, and from ESC to the verdict drawn whole:
-    // at most the frame on its way when the key comes and the frame that shows it (a frame of
+    // at most the update on its way when the key comes and the update that shows it (an update of
     // the match is about 1.2 KB at 80 x 25 over a slow link, a second and a quarter at 9600
     // baud; one of a crash some 2 KB).
     double lane_within;
@@ -582,7 +582,7 @@ struct LinkCase {
 // player would wait for it; whatever the game is doing then, a crash or a run, it is a moment
 // to be shown), ESC ends it, and a key once the verdict is shown ends the program. The far
 // end's screen, read by read, shows a moment after the lane change and the verdict within
-// seconds of their keys (frames the link cannot carry are left out, not queued), the verdict
+// seconds of their keys (updates the link cannot carry are left out, not queued), the verdict
 // stays until the way out (no blank screen is sent first), and the shell's screen is back
 // within a second of the last key.
 void expect_the_picture_to_keep_up(const LinkCase& c) {
@@ -646,7 +646,7 @@ void expect_the_picture_to_keep_up(const LinkCase& c) {
     const VtScreen verdict = replayed_picture(recording, parsed.keys[3].at - 1, 80, 25);
 
     FarEnd far(garvok.pty(), 80, 25);
-    // At the end of a frame the far end shows the game as it was when the frame was made: the
+    // At the end of an update the far end shows the game as it was when the update was made: the
     // lane change is shown once that is a moment after it (and never before its key: these
     // pictures are all of moments after it).
     int requests_seen = 0;
@@ -691,7 +691,7 @@ TEST(TerminalLink, At2400BaudThePictureKeepsUpWithTheGame) {
     expect_the_picture_to_keep_up({240, 6.0, 16.0, 16.0});
 }
 
-// A terminal that never answers the status requests still gets the picture: each frame goes
+// A terminal that never answers the status requests still gets the picture: each update goes
 // once the last could have crossed a 9600 baud link. The verdict is shown whole once the link
 // is quiet, and the way out does not wait for answers.
 TEST(TerminalLink, ATerminalThatNeverAnswersStillGetsThePicture) {
@@ -714,8 +714,8 @@ TEST(TerminalLink, ATerminalThatNeverAnswersStillGetsThePicture) {
     const VtScreen shown = FarEnd(garvok.pty(), 80, 25).last_picture();
     EXPECT_TRUE(shown.faults.empty()) << shown.faults.front();
     EXPECT_EQ(cells_that_differ(shown, verdict), 0);
-    // The first request alone, then the frames of the title, the match and the verdict.
-    EXPECT_GE(shown.status_requests, 4) << "frames held back for answers that never come";
+    // The first request alone, then the updates of the title, the match and the verdict.
+    EXPECT_GE(shown.status_requests, 4) << "updates held back for answers that never come";
     EXPECT_EQ(garvok.errors(), "");
 }
 
@@ -768,7 +768,7 @@ WholeFrames whole_frames(const std::string& recording, TerminalSize size) {
     picture.resize(size);
     VtScreen screen(size.columns, size.rows);
     host.on_wait = [&] {
-        screen.apply(picture.frame(display));
+        screen.apply(picture.update(display));
         const std::uint64_t hash = picture_hash(screen);
         frames.all.insert(hash);
         if (bang_shown(display)) {

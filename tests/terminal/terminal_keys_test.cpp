@@ -1,7 +1,7 @@
 // The terminal's keys: the bytes a terminal sends in raw mode in, PC keystrokes out, with the
 // lone ESC held back until the wait for what follows it has passed.
 
-#include "platform/hosts/terminal/terminal_keys.h"
+#include "platform/hosts/terminal/terminal_input_parser.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr auto character = KeyDown::character;
-constexpr auto extended = KeyDown::extended;
+constexpr auto character = Keystroke::character;
+constexpr auto extended = Keystroke::extended;
 
 constexpr Nanoseconds ms(Nanoseconds milliseconds) {
     return milliseconds * kNanosecondsPerMillisecond;
@@ -29,29 +29,29 @@ constexpr PcShifts kCtrl{.ctrl = true};
 constexpr PcShifts kAlt{.alt = true};
 
 // A key without a character with the shift keys held, by the PC's table.
-KeyDown key(PcKey pc_key, const PcShifts& shifts = {}) {
+Keystroke key(PcKey pc_key, const PcShifts& shifts = {}) {
     return extended(scan_code_of(pc_key, shifts));
 }
 
-KeyDown alt_letter(char letter) {
+Keystroke alt_letter(char letter) {
     return extended(alt_letter_scan_code(letter));
 }
 
-KeyDown alt_top_row(char top_row_key) {
+Keystroke alt_top_row(char top_row_key) {
     return extended(*alt_top_row_scan_code(top_row_key));
 }
 
-const KeyDown kEsc = character(pc_key::kEsc);
+const Keystroke kEsc = character(pc_key::kEsc);
 
-std::string describe(const std::vector<KeyDown>& keys) {
+std::string describe(const std::vector<Keystroke>& keys) {
     std::string text;
-    for (const KeyDown& down : keys) {
+    for (const Keystroke& down : keys) {
         if (!text.empty()) {
             text += ", ";
         }
-        text += down.kind == KeyDown::Kind::Character  ? "char "
-                : down.kind == KeyDown::Kind::Extended ? "ext "
-                                                       : "other ";
+        text += down.kind == Keystroke::Kind::Character  ? "char "
+                : down.kind == Keystroke::Kind::Extended ? "ext "
+                                                         : "other ";
         text += std::to_string(down.code);
     }
     return text.empty() ? "nothing" : text;
@@ -59,8 +59,8 @@ std::string describe(const std::vector<KeyDown>& keys) {
 
 class Recorder final : public InputSink {
 public:
-    void key_down(const KeyDown& down) override { keys.push_back(down); }
-    std::vector<KeyDown> keys;
+    void key_down(const Keystroke& down) override { keys.push_back(down); }
+    std::vector<Keystroke> keys;
 };
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
@@ -68,29 +68,29 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 }
 
 // The keys of bytes that come in one read; a lone ESC at the end counts once its wait is over.
-std::vector<KeyDown> keys_of_one_read(std::string_view bytes, bool eight_bit_alt = false) {
-    TerminalKeys keys(eight_bit_alt);
+std::vector<Keystroke> keys_of_one_read(std::string_view bytes, bool eight_bit_alt = false) {
+    TerminalInputParser keys(eight_bit_alt);
     Recorder recorder;
     keys.read(bytes_of(bytes), 0, recorder);
-    keys.flush(TerminalKeys::kLoneEscWait, recorder);
+    keys.flush(TerminalInputParser::kLoneEscWait, recorder);
     return recorder.keys;
 }
 
 // The same bytes one read per byte, at the same time: splitting changes nothing.
-std::vector<KeyDown> keys_of_byte_reads(std::string_view bytes, bool eight_bit_alt = false) {
-    TerminalKeys keys(eight_bit_alt);
+std::vector<Keystroke> keys_of_byte_reads(std::string_view bytes, bool eight_bit_alt = false) {
+    TerminalInputParser keys(eight_bit_alt);
     Recorder recorder;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         keys.read(bytes_of(bytes.substr(i, 1)), 0, recorder);
     }
-    keys.flush(TerminalKeys::kLoneEscWait, recorder);
+    keys.flush(TerminalInputParser::kLoneEscWait, recorder);
     return recorder.keys;
 }
 
 struct Case {
     const char* name;
     std::string_view bytes;
-    std::vector<KeyDown> expected;
+    std::vector<Keystroke> expected;
 };
 
 // `eight_bit_alt`: the terminal sends Alt with a key in its eighth bit.
@@ -103,9 +103,9 @@ void expect_keys(const std::vector<Case>& cases, bool eight_bit_alt = false) {
     }
 }
 
-const KeyDown kSubstitute = character(TerminalKeys::kSubstitute);
+const Keystroke kSubstitute = character(TerminalInputParser::kSubstitute);
 
-TEST(TerminalKeys, CharactersAsTyped) {
+TEST(TerminalInputParser, CharactersAsTyped) {
     expect_keys({
         {"letters and digits", "aZ7", {character('a'), character('Z'), character('7')}},
         {"space bar and punctuation", " ~", {character(pc_key::kSpace), character('~')}},
@@ -144,7 +144,7 @@ TEST(TerminalKeys, CharactersAsTyped) {
     });
 }
 
-TEST(TerminalKeys, ControlBytesAreThePcControlCodes) {
+TEST(TerminalInputParser, ControlBytesAreThePcControlCodes) {
     expect_keys({
         {"carriage return is Enter", "\r", {character(pc_key::kEnter)}},
         {"tab", "\t", {character(pc_key::kTab)}},
@@ -163,7 +163,7 @@ TEST(TerminalKeys, ControlBytesAreThePcControlCodes) {
     });
 }
 
-TEST(TerminalKeys, SequencesOfTheKeysWithoutACharacter) {
+TEST(TerminalInputParser, SequencesOfTheKeysWithoutACharacter) {
     expect_keys({
         {"arrows",
          "\033[A\033[B\033[C\033[D",
@@ -197,7 +197,7 @@ TEST(TerminalKeys, SequencesOfTheKeysWithoutACharacter) {
     });
 }
 
-TEST(TerminalKeys, ModifierParameterPicksThePcVariant) {
+TEST(TerminalInputParser, ModifierParameterPicksThePcVariant) {
     expect_keys({
         {"Shift+F1", "\033[1;2P", {key(PcKey::F1, kShift)}},
         {"Alt+F12", "\033[24;3~", {key(PcKey::F12, kAlt)}},
@@ -212,7 +212,7 @@ TEST(TerminalKeys, ModifierParameterPicksThePcVariant) {
     });
 }
 
-TEST(TerminalKeys, UnknownSequencesGiveNothing) {
+TEST(TerminalInputParser, UnknownSequencesGiveNothing) {
     expect_keys({
         {"mouse report, SGR form", "\033[<0;12;5Mx", {character('x')}},
         {"mouse report, old form", "\033[M !!x", {character('x')}},
@@ -231,7 +231,7 @@ TEST(TerminalKeys, UnknownSequencesGiveNothing) {
     });
 }
 
-TEST(TerminalKeys, ByteThatNoSequenceHoldsEndsItAsTyped) {
+TEST(TerminalInputParser, ByteThatNoSequenceHoldsEndsItAsTyped) {
     // Alt with [ or O, then what followed it, then the byte: nothing typed is lost.
     expect_keys({
         {"Ctrl+C",
@@ -251,7 +251,7 @@ TEST(TerminalKeys, ByteThatNoSequenceHoldsEndsItAsTyped) {
     });
 }
 
-TEST(TerminalKeys, EscapeWithAKeyIsAltWithIt) {
+TEST(TerminalInputParser, EscapeWithAKeyIsAltWithIt) {
     expect_keys({
         {"Alt+letter", "\033a\033z", {alt_letter('a'), alt_letter('z')}},
         {"Alt+Shift+letter", "\033Q", {alt_letter('q')}},
@@ -265,7 +265,7 @@ TEST(TerminalKeys, EscapeWithAKeyIsAltWithIt) {
 // Alt with keys as xterm, tmux (send-keys M-...), rxvt and the Linux console send them, and the
 // keystrokes a PC gives for them: 0 and the Alt code where the PC keyboard has one, else the key
 // as without Alt. Never Esc and then the key.
-TEST(TerminalKeys, AltAsRealTerminalsSendIt) {
+TEST(TerminalInputParser, AltAsRealTerminalsSendIt) {
     expect_keys({
         {"Alt+Enter: xterm, tmux M-Enter, the Linux console", "\033\r", {character(13)}},
         {"Alt+Space: tmux M-Space", "\033 ", {character(32)}},
@@ -310,7 +310,7 @@ TEST(TerminalKeys, AltAsRealTerminalsSendIt) {
 // character U+0080 to U+00FF. Where code page 437 has no such character, it is that key with
 // Alt; where it has one (an e acute, as a French keyboard types it), it is typed, unless the
 // terminal says that it sends Alt so (xterm's meta mode), when every one of them is Alt.
-TEST(TerminalKeys, EightBitAltIsThatKeyWithAlt) {
+TEST(TerminalInputParser, EightBitAltIsThatKeyWithAlt) {
     const std::vector<Case> outside_code_page = {
         {"Alt+x as o with a stroke", "\xC3\xB8", {alt_letter('x')}},
         {"Alt+c, p, u",
@@ -345,7 +345,7 @@ TEST(TerminalKeys, EightBitAltIsThatKeyWithAlt) {
 }
 
 // rxvt, the Linux console and xterm's keypad send some keys in forms of their own.
-TEST(TerminalKeys, OtherTerminalsFormsOfTheirKeys) {
+TEST(TerminalInputParser, OtherTerminalsFormsOfTheirKeys) {
     expect_keys({
         {"rxvt: Shift with the arrows",
          "\033[a\033[b\033[c\033[d",
@@ -386,8 +386,8 @@ TEST(TerminalKeys, OtherTerminalsFormsOfTheirKeys) {
     });
 }
 
-TEST(TerminalKeys, LoneEscapeWaitsForWhatFollows) {
-    TerminalKeys keys;
+TEST(TerminalInputParser, LoneEscapeWaitsForWhatFollows) {
+    TerminalInputParser keys;
     Recorder recorder;
     EXPECT_EQ(keys.deadline(), std::nullopt);
     keys.read(bytes_of("\033"), ms(1000), recorder);
@@ -403,8 +403,8 @@ TEST(TerminalKeys, LoneEscapeWaitsForWhatFollows) {
 
 // Bytes that were waiting while the host was busy count from the earliest they may have come:
 // a held arrow's repeats split as ESC | [A ESC | [B stay arrows, even read late.
-TEST(TerminalKeys, BytesWaitingSinceBeforeTheDeadlineFollowTheLoneEscape) {
-    TerminalKeys keys;
+TEST(TerminalInputParser, BytesWaitingSinceBeforeTheDeadlineFollowTheLoneEscape) {
+    TerminalInputParser keys;
     Recorder recorder;
     keys.read(bytes_of("\033"), ms(0), recorder);
     keys.read(bytes_of("[A\033"), ms(10), ms(200), recorder);
@@ -420,9 +420,9 @@ TEST(TerminalKeys, BytesWaitingSinceBeforeTheDeadlineFollowTheLoneEscape) {
 }
 
 // Bytes read while the game could not take keys leave nothing begun behind them.
-TEST(TerminalKeys, DiscardForgetsWhatWasBegun) {
+TEST(TerminalInputParser, DiscardForgetsWhatWasBegun) {
     for (const std::string_view begun : {"\033"sv, "\033["sv, "\033[1;"sv, "\xc3"sv, "\033[M!"sv}) {
-        TerminalKeys keys;
+        TerminalInputParser keys;
         Recorder recorder;
         keys.read(bytes_of(begun), 0, recorder);
         keys.discard();
@@ -435,8 +435,8 @@ TEST(TerminalKeys, DiscardForgetsWhatWasBegun) {
 }
 
 // Two ESCs within the wait are Alt with Esc, one keystroke, once the second has waited.
-TEST(TerminalKeys, SecondEscapeWaitsFromItsOwnTime) {
-    TerminalKeys keys;
+TEST(TerminalInputParser, SecondEscapeWaitsFromItsOwnTime) {
+    TerminalInputParser keys;
     Recorder recorder;
     keys.read(bytes_of("\033"), 0, recorder);
     keys.read(bytes_of("\033"), ms(30), recorder);
@@ -458,10 +458,10 @@ struct Step {
 struct TimedCase {
     const char* name;
     std::vector<Step> steps;
-    std::vector<KeyDown> expected;
+    std::vector<Keystroke> expected;
 };
 
-TEST(TerminalKeys, SplitOverReadsWithPausesBetween) {
+TEST(TerminalInputParser, SplitOverReadsWithPausesBetween) {
     const TimedCase cases[] = {
         {"sequence split after ESC [", {{0, "\033["}, {ms(30), "A"}}, {key(PcKey::Up)}},
         {"sequence split in its parameters",
@@ -501,7 +501,7 @@ TEST(TerminalKeys, SplitOverReadsWithPausesBetween) {
          {character(27), character('['), character('A')}},
     };
     for (const TimedCase& c : cases) {
-        TerminalKeys keys;
+        TerminalInputParser keys;
         Recorder recorder;
         for (const Step& step : c.steps) {
             if (step.bytes.empty()) {
@@ -517,11 +517,11 @@ TEST(TerminalKeys, SplitOverReadsWithPausesBetween) {
 
 // The terminal's answer to the host's status request, ESC [ 0 n, is counted and is no key, read
 // at once or a byte a read; right after a lone ESC it leaves that ESC the Esc key.
-TEST(TerminalKeys, TheStatusAnswerIsNoKey) {
+TEST(TerminalInputParser, TheStatusAnswerIsNoKey) {
     struct AnswerCase {
         const char* name;
         std::string_view bytes;
-        std::vector<KeyDown> expected;
+        std::vector<Keystroke> expected;
         int answers;
     };
     const AnswerCase cases[] = {
@@ -536,7 +536,7 @@ TEST(TerminalKeys, TheStatusAnswerIsNoKey) {
     };
     for (const AnswerCase& c : cases) {
         for (const bool byte_reads : {false, true}) {
-            TerminalKeys keys;
+            TerminalInputParser keys;
             Recorder recorder;
             if (byte_reads) {
                 for (std::size_t i = 0; i < c.bytes.size(); ++i) {
@@ -545,7 +545,7 @@ TEST(TerminalKeys, TheStatusAnswerIsNoKey) {
             } else {
                 keys.read(bytes_of(c.bytes), 0, recorder);
             }
-            keys.flush(TerminalKeys::kLoneEscWait, recorder);
+            keys.flush(TerminalInputParser::kLoneEscWait, recorder);
             EXPECT_EQ(describe(recorder.keys), describe(c.expected))
                 << c.name << (byte_reads ? ", a byte a read" : "");
             EXPECT_EQ(keys.take_status_answers(), c.answers) << c.name;

@@ -39,7 +39,7 @@ TEST(TerminalOutput, AUnitEndsAfterItsSequenceOrCharacter) {
     }
 }
 
-// A title (ESC ] 2 ; text, ended by BEL or by ESC \) is one unit: a frame given up within it
+// A title (ESC ] 2 ; text, ended by BEL or by ESC \) is one unit: an update given up within it
 // still ends it, so that what follows is not taken for the title's text.
 TEST(TerminalOutput, ATitleIsOneUnitToItsEnd) {
     // ESC [ 2 2 ; 2 t, ESC ] 2 ; W a t c h BEL, 'x', ESC ] 2 ; a b ESC \.
@@ -108,16 +108,16 @@ struct Pty {
     int near = -1;
 };
 
-// A frame of cells as the picture writes them: colours, a half block, a move now and then.
-std::string large_frame() {
-    std::string frame;
-    for (int row = 1; frame.size() < 200'000; row = row % 100 + 1) {
-        frame += "\x1b[" + std::to_string(row) + ";1H";
+// An update of cells as the picture writes them: colours, a half block, a move now and then.
+std::string large_update() {
+    std::string update;
+    for (int row = 1; update.size() < 200'000; row = row % 100 + 1) {
+        update += "\x1b[" + std::to_string(row) + ";1H";
         for (int cell = 0; cell < 40; ++cell) {
-            frame += "\x1b[38;5;" + std::to_string(16 + cell) + ";48;5;240m\xe2\x96\x80";
+            update += "\x1b[38;5;" + std::to_string(16 + cell) + ";48;5;240m\xe2\x96\x80";
         }
     }
-    return frame;
+    return update;
 }
 
 // Runs `work` on a thread of its own; whether it returned within `limit`. One that does not is
@@ -135,12 +135,12 @@ bool returns_within(std::chrono::milliseconds limit, std::function<void()> work)
     return *done;
 }
 
-TEST(TerminalOutput, AFrameTheTerminalHasNoRoomForWaitsForRoomWithoutHoldingTheSender) {
+TEST(TerminalOutput, AnUpdateTheTerminalHasNoRoomForWaitsForRoomWithoutHoldingTheSender) {
     Pty pty;
     TerminalOutput output(pty.near);
-    const std::string frame = large_frame();
-    output.reserve(frame.size());
-    ASSERT_TRUE(returns_within(2s, [&] { output.send(frame); })) << "send waited for the terminal";
+    const std::string update = large_update();
+    output.reserve(update.size());
+    ASSERT_TRUE(returns_within(2s, [&] { output.send(update); })) << "send waited for the terminal";
     EXPECT_TRUE(output.sending());
     EXPECT_TRUE(output.waiting_for_room());
     // Until told of room, it does not try again; then the rest goes out as the far end reads.
@@ -152,7 +152,7 @@ TEST(TerminalOutput, AFrameTheTerminalHasNoRoomForWaitsForRoomWithoutHoldingTheS
         output.send_more();
     }
     read += pty.read_all();
-    EXPECT_TRUE(read == frame) << read.size() << " bytes read of " << frame.size();
+    EXPECT_TRUE(read == update) << read.size() << " bytes read of " << update.size();
     EXPECT_FALSE(output.gone());
     // The terminal's shared open file stays blocking.
     EXPECT_EQ(fcntl(pty.near, F_GETFL) & O_NONBLOCK, 0);
@@ -177,12 +177,12 @@ std::string before_the_way_back(const std::string& read) {
 }
 
 TEST(TerminalSession, GivenBackTheTerminalReadsWholeSequencesAndTheWayBackWhole) {
-    const std::string frame = large_frame();
+    const std::string update = large_update();
     struct Case {
         const char* name;
         bool room_made;  // the far end reads what it can before the terminal is given back
     };
-    for (const Case c : {Case{"the rest of the frame given up", true},
+    for (const Case c : {Case{"the rest of the update given up", true},
                          Case{"a link too slow for the way back", false}}) {
         SCOPED_TRACE(c.name);
         Pty pty;
@@ -191,10 +191,10 @@ TEST(TerminalSession, GivenBackTheTerminalReadsWholeSequencesAndTheWayBackWhole)
         std::string read;
         {
             TerminalSession session(pty.near, pty.near);
-            session.frames().reserve(frame.size());
-            session.frames().send(frame);
-            fill(session.frames());
-            ASSERT_TRUE(session.frames().sending());
+            session.updates().reserve(update.size());
+            session.updates().send(update);
+            fill(session.updates());
+            ASSERT_TRUE(session.updates().sending());
             if (c.room_made) {
                 read = pty.read_all();
             } else {
@@ -207,14 +207,14 @@ TEST(TerminalSession, GivenBackTheTerminalReadsWholeSequencesAndTheWayBackWhole)
         read += pty.read_all();
         const std::string sent = before_the_way_back(read);
         if (c.room_made) {
-            // A part of the frame, up to the end of a sequence or character.
-            ASSERT_LT(sent.size(), frame.size());
-            EXPECT_TRUE(frame.starts_with(sent));
-            EXPECT_EQ(end_of_unit_at(frame, sent.size()), sent.size());
+            // A part of the update, up to the end of a sequence or character.
+            ASSERT_LT(sent.size(), update.size());
+            EXPECT_TRUE(update.starts_with(sent));
+            EXPECT_EQ(end_of_unit_at(update, sent.size()), sent.size());
         } else {
             // What was queued is thrown away, and a CAN ends the sequence it may have cut.
             EXPECT_TRUE(sent.ends_with('\x18'));
-            EXPECT_TRUE(frame.starts_with(sent.substr(0, sent.size() - 1)));
+            EXPECT_TRUE(update.starts_with(sent.substr(0, sent.size() - 1)));
         }
         termios after{};
         tcgetattr(pty.near, &after);
@@ -223,12 +223,12 @@ TEST(TerminalSession, GivenBackTheTerminalReadsWholeSequencesAndTheWayBackWhole)
     }
 }
 
-TEST(TerminalSession, AFrameThatIsOutIsFollowedByTheWayBackAlone) {
+TEST(TerminalSession, AnUpdateThatIsOutIsFollowedByTheWayBackAlone) {
     Pty pty;
     {
         TerminalSession session(pty.near, pty.near);
-        session.frames().send("\x1b[1;1H\x1b[0mgarvok");
-        EXPECT_FALSE(session.frames().sending());
+        session.updates().send("\x1b[1;1H\x1b[0mgarvok");
+        EXPECT_FALSE(session.updates().sending());
     }
     EXPECT_EQ(before_the_way_back(pty.read_all()), "\x1b[1;1H\x1b[0mgarvok");
 }

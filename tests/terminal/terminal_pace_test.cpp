@@ -77,7 +77,7 @@ TEST(TerminalPace, TheWaitForAnAnswerEnds) {
     }
 }
 
-// A terminal not heard from has nothing known of its link: a frame goes whole. Unanswered
+// A terminal not heard from has nothing known of its link: an update goes whole. Unanswered
 // batches add up for one that answers; what is thrown away is awaited no more.
 TEST(TerminalPace, BatchesUnansweredAddUpUntilForgotten) {
     TerminalPace pace;

@@ -145,14 +145,14 @@ std::vector<std::string> sgr_sequences(std::string_view bytes) {
     return sequences;
 }
 
-// A terminal of a given size and colour depth reading every frame of one TerminalPicture.
+// A terminal of a given size and colour depth reading every update of one TerminalPicture.
 struct Terminal {
     Terminal(ColourDepth colour_depth, TerminalSize size)
         : depth(colour_depth), picture(colour_depth), screen(size.columns, size.rows) {
         picture.resize(size);
     }
     std::string_view show(const Display& display) {
-        bytes = std::string(picture.frame(display));
+        bytes = std::string(picture.update(display));
         screen.apply(bytes);
         EXPECT_TRUE(screen.faults.empty()) << screen.faults.front();
         EXPECT_EQ(screen.wraps, 0) << "a character was written after a pending wrap";
@@ -657,7 +657,7 @@ TEST(TerminalPicture, TextOnAGraphicsScreenShowsAsItsCharactersWhereLettersCanno
 
 TEST(TerminalPicture, TextDrawnOverOrClearedShowsItsPixelsAgain) {
     // A line through one letter, a box over another, a score that grows and shrinks, a result
-    // printed over another, the screen cleared: frame after frame the terminal shows what a
+    // printed over another, the screen cleared: update after update the terminal shows what a
     // terminal drawn whole from the screen shows, the letters drawn over as their pixels and the
     // others still as their string, placed anew.
     Display display = printed_on_a_panel({{11, 15, "Garvok Wins!"}, {5, 6, " 9 "}});
@@ -831,13 +831,13 @@ public:
 };
 
 // A whole match, from the title through crashes and lane changes to the verdict and back to
-// text: each frame is written where the one before left the terminal, and the terminal then
+// text: each update is written where the one before left the terminal, and the terminal then
 // shows what a terminal drawn whole from that screen shows.
-TEST(TerminalPicture, FrameAfterFrameTheTerminalShowsTheScreen) {
+TEST(TerminalPicture, UpdateAfterUpdateTheTerminalShowsTheScreen) {
     struct Case {
         ColourDepth depth;
         TerminalSize size;
-        int compared_every;  // frames
+        int compared_every;  // updates
     };
     const Case cases[] = {
         {ColourDepth::TrueColour, {320, 100}, 5},
@@ -858,7 +858,7 @@ TEST(TerminalPicture, FrameAfterFrameTheTerminalShowsTheScreen) {
         Terminal terminal(c.depth, c.size);
         HeadlessHost host(parse_replay_script(script));
         host.attach(display);
-        int frames = 0;
+        int updates = 0;
         int wrong = 0;
         host.on_wait = [&] {
             if (!flag.changed) {
@@ -866,16 +866,16 @@ TEST(TerminalPicture, FrameAfterFrameTheTerminalShowsTheScreen) {
             }
             flag.changed = false;
             terminal.show(display);
-            if (++frames % c.compared_every == 0 && wrong == 0) {
+            if (++updates % c.compared_every == 0 && wrong == 0) {
                 Terminal fresh(c.depth, c.size);
                 fresh.show(display);
                 wrong = cells_that_differ(fresh.screen, terminal.screen);
-                EXPECT_EQ(wrong, 0) << "frame " << frames;
+                EXPECT_EQ(wrong, 0) << "update " << updates;
             }
         };
         Console console(host);
         EXPECT_EQ(run_game(display, console), 0);
-        EXPECT_GT(frames, 150);
+        EXPECT_GT(updates, 150);
     }
 }
 
@@ -897,7 +897,7 @@ TEST(TerminalPicture, ResizeAndRedrawWholeStartFromAClearedScreen) {
         terminal.picture.resize(size);
         VtScreen resized(size.columns, size.rows);
         resized.apply("\x1b[44mleft over from the old size");
-        const std::string bytes(terminal.picture.frame(display));
+        const std::string bytes(terminal.picture.update(display));
         EXPECT_TRUE(bytes.starts_with(kWholeRedraw));
         resized.apply(bytes);
         Terminal fresh(ColourDepth::TrueColour, size);
@@ -971,18 +971,18 @@ TEST(TerminalPicture, ATerminalLargerThanTheLargestIsDrawnInItsMiddle) {
     const TerminalSize size{1200, 600};
     Terminal terminal(ColourDepth::TrueColour, size);
     Display display = random_pixels(pc_colour::kBrown, 1, 6);
-    const char* const first = terminal.picture.frame(display).data();
+    const char* const first = terminal.picture.update(display).data();
     terminal.picture.redraw_whole();
     terminal.show(display);
     expect_half_block_picture(terminal, display, 440, 250, Display::kWidth, Display::kHeight);
 
-    // Frames that change nearly every cell, then the border and all: the buffer made for the
-    // largest frame holds them, so none of them allocates.
+    // Updates that change nearly every cell, then the border and all: the buffer made for the
+    // largest update holds them, so none of them allocates.
     for (unsigned seed = 7; seed < 10; ++seed) {
         display = random_pixels(static_cast<int>(seed), 0, seed);
-        const std::string_view bytes = terminal.picture.frame(display);
+        const std::string_view bytes = terminal.picture.update(display);
         EXPECT_EQ(bytes.data(), first);
-        EXPECT_LE(bytes.size(), TerminalPicture::largest_frame_bytes(size));
+        EXPECT_LE(bytes.size(), TerminalPicture::largest_update_bytes(size));
         terminal.screen.apply(bytes);
     }
     expect_half_block_picture(terminal, display, 440, 250, Display::kWidth, Display::kHeight);

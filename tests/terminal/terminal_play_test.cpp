@@ -1252,7 +1252,7 @@ TEST_F(TerminalPlay, RecordedSessionReplaysToTheSameLogAndTheSameVerdict) {
     std::this_thread::sleep_for(300ms);
     pane.send_keys({"Escape"});
     // The verdict stays on the screen until a key: the picture of the match's end.
-    // A capture may catch a frame half written, so the picture counts once two captures in a
+    // A capture may catch an update half written, so the picture counts once two captures in a
     // row agree.
     std::vector<std::uint32_t> verdict;
     ASSERT_EQ(wait_for_picture(pane, 320,

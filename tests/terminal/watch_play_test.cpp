@@ -262,7 +262,7 @@ TEST(TerminalWatch, SpacePausesThePictureAndGoesOn) {
     ASSERT_TRUE(wait_for_title(pane, "Watching 0:03", title)) << title;
     pane.send_keys({"Space"});
     ASSERT_TRUE(wait_for_title(pane, "paused", title)) << title;
-    // A frame on its way when the pause came goes out whole first: the picture has settled
+    // An update on its way when the pause came goes out whole first: the picture has settled
     // once two captures a moment apart agree (in play the road moves at every frame).
     std::string first = pane.capture();
     for (int i = 0; i < 50; ++i) {

@@ -14,14 +14,14 @@ namespace garvok {
 
 namespace {
 
-constexpr auto character = KeyDown::character;
-constexpr auto extended = KeyDown::extended;
+constexpr auto character = Keystroke::character;
+constexpr auto extended = Keystroke::extended;
 
 constexpr Nanoseconds ms(double milliseconds) {
     return static_cast<Nanoseconds>(milliseconds * 1'000'000.0);
 }
 
-std::string describe(const std::optional<KeyDown>& key) {
+std::string describe(const std::optional<Keystroke>& key) {
     static constexpr const char* kKinds[] = {"char", "ext", "mod", "break"};
     if (!key) {
         return "nothing";
@@ -31,8 +31,8 @@ std::string describe(const std::optional<KeyDown>& key) {
 
 class Recorder final : public InputSink {
 public:
-    void key_down(const KeyDown& key) override { keys.push_back(key); }
-    std::vector<KeyDown> keys;
+    void key_down(const Keystroke& key) override { keys.push_back(key); }
+    std::vector<Keystroke> keys;
 };
 
 constexpr BrowserModifiers kNone{};
@@ -47,7 +47,7 @@ struct Case {
     const char* key;
     const char* code;
     BrowserModifiers modifiers;
-    std::optional<KeyDown> expected;
+    std::optional<Keystroke> expected;
 };
 
 // Characters as the layout types them (event.key), keys without one by their PC scan codes.
@@ -104,19 +104,19 @@ const Case kCases[] = {
     {"alt -", "-", "Minus", kAlt, extended(pc_key::kAltMinus)},
     {"alt =", "=", "Equal", kAlt, extended(pc_key::kAltEquals)},
     {"alt with a key it has no code for", ",", "Comma", kAlt, std::nullopt},
-    {"shift", "Shift", "ShiftLeft", kShift, KeyDown::modifier()},
-    {"ctrl", "Control", "ControlRight", kCtrl, KeyDown::modifier()},
-    {"alt", "Alt", "AltLeft", kAlt, KeyDown::modifier()},
-    {"AltGr", "AltGraph", "AltRight", kAltGr, KeyDown::modifier()},
-    {"caps lock", "CapsLock", "CapsLock", kNone, KeyDown::modifier()},
-    {"pause", "Pause", "Pause", kNone, KeyDown::modifier()},
-    {"ctrl break as Windows names it", "Cancel", "Pause", kCtrl, KeyDown::break_key()},
-    {"ctrl scroll lock", "ScrollLock", "ScrollLock", kCtrl, KeyDown::break_key()},
+    {"shift", "Shift", "ShiftLeft", kShift, Keystroke::modifier()},
+    {"ctrl", "Control", "ControlRight", kCtrl, Keystroke::modifier()},
+    {"alt", "Alt", "AltLeft", kAlt, Keystroke::modifier()},
+    {"AltGr", "AltGraph", "AltRight", kAltGr, Keystroke::modifier()},
+    {"caps lock", "CapsLock", "CapsLock", kNone, Keystroke::modifier()},
+    {"pause", "Pause", "Pause", kNone, Keystroke::modifier()},
+    {"ctrl break as Windows names it", "Cancel", "Pause", kCtrl, Keystroke::break_key()},
+    {"ctrl scroll lock", "ScrollLock", "ScrollLock", kCtrl, Keystroke::break_key()},
 };
 
 TEST(BrowserKeys, KeyboardEventsGiveThePcKeystrokes) {
     for (const Case& c : kCases) {
-        const std::optional<KeyDown> got = map_browser_key(c.key, c.code, c.modifiers);
+        const std::optional<Keystroke> got = map_browser_key(c.key, c.code, c.modifiers);
         EXPECT_EQ(describe(got), describe(c.expected)) << c.name;
     }
 }
@@ -156,7 +156,7 @@ TEST(BrowserKeyboard, ModifiersStopTheRepeatAndDoNotRepeat) {
     keyboard.key_down("Shift", "ShiftLeft", kShift, false, ms(100), sink);
     keyboard.deliver_repeats(ms(2000), sink);
     ASSERT_EQ(sink.keys.size(), 2u);
-    EXPECT_EQ(sink.keys[1].kind, KeyDown::Kind::Modifier);
+    EXPECT_EQ(sink.keys[1].kind, Keystroke::Kind::Modifier);
 }
 
 TEST(BrowserKeyboard, ReleasingAnotherKeyLeavesTheRepeatRunning) {

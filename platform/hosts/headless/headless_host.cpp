@@ -73,7 +73,7 @@ void HeadlessHost::reach(Nanoseconds time) {
     sounds_.log_started_by(clock_);
 }
 
-void HeadlessHost::type_at(Nanoseconds at, const KeyDown& key) {
+void HeadlessHost::type_at(Nanoseconds at, const Keystroke& key) {
     const auto later = std::upper_bound(
         typed_.begin() + static_cast<std::ptrdiff_t>(typed_delivered_), typed_.end(), at,
         [](Nanoseconds time, const TypedKey& typed) { return time < typed.at; });
@@ -92,7 +92,7 @@ void HeadlessHost::poll_input(InputSink& sink) {
     reach(clock_);
     const auto& events = script_.events;
     for (; delivered_ < reached_; ++delivered_) {
-        for (const KeyDown& key : events[delivered_].keys) {
+        for (const Keystroke& key : events[delivered_].keys) {
             sink.key_down(key);
         }
     }

@@ -45,8 +45,8 @@ public:
     // Keys typed by a test driving single steps, besides the script's: `type` puts the key down
     // at the next poll, even just before the frame that is to read it; `type_at` when the clock
     // reaches `at`. They are not logged.
-    void type(const KeyDown& key) { type_at(clock_, key); }
-    void type_at(Nanoseconds at, const KeyDown& key);
+    void type(const Keystroke& key) { type_at(clock_, key); }
+    void type_at(Nanoseconds at, const Keystroke& key);
 
     // Called for every sound as it is queued, while the program is inside play_tone.
     std::function<void(const Sound&)> on_sound;
@@ -69,7 +69,7 @@ private:
     std::size_t waits_ = 0;
     struct TypedKey {
         Nanoseconds at;
-        KeyDown key;
+        Keystroke key;
     };
     std::vector<TypedKey> typed_;  // in time order; the first `typed_delivered_` went down
     std::size_t typed_delivered_ = 0;

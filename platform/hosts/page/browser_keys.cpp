@@ -163,8 +163,8 @@ std::uint32_t key_identity(std::string_view key, std::string_view code) {
 
 }  // namespace
 
-std::optional<KeyDown> map_browser_key(std::string_view key, std::string_view code,
-                                       const BrowserModifiers& modifiers) {
+std::optional<Keystroke> map_browser_key(std::string_view key, std::string_view code,
+                                         const BrowserModifiers& modifiers) {
     return pc_keystroke(key_press(key, code), shifts_of(modifiers));
 }
 
@@ -174,7 +174,7 @@ void BrowserKeyboard::key_down(std::string_view key, std::string_view code,
     if (repeat) {
         return;  // the browser's repeat: the program keeps its own
     }
-    const std::optional<KeyDown> keystroke = map_browser_key(key, code, modifiers);
+    const std::optional<Keystroke> keystroke = map_browser_key(key, code, modifiers);
     if (keystroke) {
         sink.key_down(*keystroke);
     }

@@ -27,8 +27,8 @@ struct BrowserModifiers {
 // control code, a typed character its code page 437 code; Shift, Ctrl, Alt and the lock keys a
 // Modifier; Ctrl+Break (Ctrl with Pause or Scroll Lock) the Break. None: the key gives nothing
 // (a dead key, a character the PC cannot show).
-std::optional<KeyDown> map_browser_key(std::string_view key, std::string_view code,
-                                       const BrowserModifiers& modifiers);
+std::optional<Keystroke> map_browser_key(std::string_view key, std::string_view code,
+                                         const BrowserModifiers& modifiers);
 
 // Turns the page's key events into PC keystrokes, with the PC keyboard's own repeat; the
 // browser's repeated key-downs are ignored.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/hosts/page/browser_events.h"
 #include "platform/hosts/page/changed_area.h"
 #include "platform/hosts/page/page_recording.h"
 #include "platform/machine/base/timing.h"
@@ -57,29 +58,6 @@ EM_JS(void, js_pause, (int paused, double at_ms), { garvokBrowser.pause(paused !
 namespace garvok {
 
 namespace {
-
-// What js_take_input returns; the same numbers as js/input.js's Input.
-enum InputKind : int {
-    kNoInput = 0,
-    kKeyDown = 1,
-    kKeyUp = 2,
-    kReleaseAll = 3,  // the page lost the keyboard: focus gone or page hidden
-    kTap = 4,         // a tap or click on the picture: the space bar
-    kEscButton = 5,   // the button below the picture: ESC
-    kWatch = 6,       // a recording to watch is waiting (js_watch_length, js_watch_copy)
-    kSeek = 7,        // the recording's timeline was moved (js_seek_target_ms)
-};
-
-// Bits of js_take_input's flags.
-enum InputFlag : int {
-    kShift = 1,
-    kCtrl = 2,
-    kAlt = 4,
-    kMeta = 8,
-    kAltGraph = 16,
-    kNumLock = 32,
-    kRepeat = 64,
-};
 
 constexpr Nanoseconds kNever = std::numeric_limits<Nanoseconds>::max();
 
@@ -148,7 +126,7 @@ void WebHost::poll_input(InputSink& sink) {
     if (!time_.keys_due()) {
         return;
     }
-    ProgramTime::TakenKeys keys = time_.take_keys(sink);
+    ProgramTime::TakenKeystrokes keys = time_.take_keystrokes(sink);
     if (driving()) {
         keys.stamp_exactly();
         watched_->deliver_keys(time_.now(), keys);
@@ -168,7 +146,7 @@ void WebHost::take_page_input(InputSink& program) {
     for (;;) {
         // The player's keys reach the game only once the program's time allows; the controls
         // of watching at any time, a paused recording's time standing still.
-        if (!driving() && !time_.may_take_keys()) {
+        if (!driving() && !time_.may_take_keystrokes()) {
             break;
         }
         const int kind = js_take_input(key.data(), static_cast<int>(key.size()), code.data(),
@@ -185,14 +163,14 @@ void WebHost::take_page_input(InputSink& program) {
                 break;
             case kKeyUp: keyboard_.key_up(key.data(), code.data()); break;
             case kReleaseAll: keyboard_.release_all(); break;
-            case kTap: sink.key_down(KeyDown::character(pc_key::kSpace)); break;
-            case kEscButton: sink.key_down(KeyDown::character(pc_key::kEsc)); break;
+            case kTap: sink.key_down(Keystroke::character(pc_key::kSpace)); break;
+            case kEscButton: sink.key_down(Keystroke::character(pc_key::kEsc)); break;
             case kWatch: load_recording(); break;
             case kSeek: seek(from_ms(js_seek_target_ms())); break;
             default: break;
         }
     }
-    if (driving() || time_.may_take_keys()) {
+    if (driving() || time_.may_take_keystrokes()) {
         keyboard_.deliver_repeats(page_clock(),
                                   driving() ? static_cast<InputSink&>(watch_keys_) : program);
     }

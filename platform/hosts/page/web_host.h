@@ -13,7 +13,7 @@
 #include "platform/session/recording/session_file.h"
 #include "platform/session/recording/session_recorder.h"
 #include "platform/session/recording/watch_controls.h"
-#include "platform/session/recording/watched_recording.h"  // and the replay script it reads
+#include "platform/session/recording/watched_recording.h"  // and the script it reads
 
 namespace garvok {
 
@@ -29,7 +29,8 @@ struct WatchEnded {};
 // is paused), waiting by handing control back to the browser until a deadline or an event
 // (ASYNCIFY suspends the program inside wait(), so the game's code does not change), the page's
 // keys, taps and buttons, the #screen canvas, and Web Audio as the speaker. The browser side of
-// each of these lives in js/, one file a part; this class calls it through small EM_JS functions.
+// each of these lives in js/, one file a part; this class calls it through small EM_JS functions,
+// with the event numbers of browser_events.h.
 //
 // Every session is recorded as `garvok --record` records one (ProgramTime and SessionRecorder),
 // for the page's Save and Share. A session may watch a recording: its keys drive the game at
@@ -65,7 +66,7 @@ private:
     class WatchKeys final : public InputSink {
     public:
         explicit WatchKeys(WebHost& host) : host_(host) {}
-        void key_down(const KeyDown& key) override { host_.watch_control(watch_request(key)); }
+        void key_down(const Keystroke& key) override { host_.watch_control(watch_request(key)); }
 
     private:
         WebHost& host_;

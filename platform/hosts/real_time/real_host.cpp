@@ -43,7 +43,8 @@ void RealHost::wait_watched(std::optional<Nanoseconds> deadline) {
     }
 }
 
-InputSink& RealHost::take_watched_keys(ProgramTime::TakenKeys& keys, bool may_take_keys) {
+InputSink& RealHost::take_watched_keys(ProgramTime::TakenKeystrokes& keys,
+                                       bool may_take_keystrokes) {
     if (!watching_) {
         return keys;
     }
@@ -51,7 +52,7 @@ InputSink& RealHost::take_watched_keys(ProgramTime::TakenKeys& keys, bool may_ta
         keys.stamp_exactly();
         watching_->recording().deliver_keys(time_.now(), keys);
     }
-    player_keys_.emplace(*watching_, keys, may_take_keys);
+    player_keys_.emplace(*watching_, keys, may_take_keystrokes);
     return *player_keys_;
 }
 

@@ -57,10 +57,11 @@ protected:
     // Whether a recording being watched drives the game: the player's keys are then its
     // controls, read at every poll whatever the program's time.
     bool watching() const { return watching_ && watching_->driving(); }
-    // In a poll that takes keys (after take_keys): the recording's keys due by now go to the
+    // In a poll that takes keys (after take_keystrokes): the recording's keys due by now go to the
     // program first, and the sink returned takes the player's (the game's `keys` when nothing
-    // is watched). `may_take_keys`: whether the player's keys may reach the game in this poll.
-    InputSink& take_watched_keys(ProgramTime::TakenKeys& keys, bool may_take_keys);
+    // is watched). `may_take_keystrokes`: whether the player's keys may reach the game in this
+    // poll.
+    InputSink& take_watched_keys(ProgramTime::TakenKeystrokes& keys, bool may_take_keystrokes);
     // After the player's keys of the poll: what they asked of the recording is done (its pace
     // set, the take-over made); returns whether they asked to stop watching, which ends the
     // session as closing the window does.

@@ -11,7 +11,7 @@ std::optional<Nanoseconds> Watching::wait_target(std::optional<Nanoseconds> dead
     return stops ? stop : target;
 }
 
-void Watching::PlayerKeys::key_down(const KeyDown& key) {
+void Watching::PlayerKeys::key_down(const Keystroke& key) {
     if (watching_.driving()) {
         watching_.request(watch_request(key));
     } else if (game_may_take_) {

@@ -35,7 +35,7 @@ public:
     public:
         PlayerKeys(Watching& watching, InputSink& game, bool game_may_take)
             : watching_(watching), game_(game), game_may_take_(game_may_take) {}
-        void key_down(const KeyDown& key) override;
+        void key_down(const Keystroke& key) override;
 
     private:
         Watching& watching_;

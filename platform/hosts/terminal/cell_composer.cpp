@@ -73,7 +73,7 @@ CellComposer::Layout CellComposer::layout_of(const Display& display) const {
 
 // Everything is composed anew after a resize, a whole redraw or a change of what the picture
 // is laid out by (the mode, the colours around it and of the pixel values); otherwise only what
-// changed on the emulated screen since the last frame.
+// changed on the emulated screen since the last update.
 void CellComposer::compose(const Display& display, bool whole, const ScreenArea& drawn) {
     const Layout layout = layout_of(display);
     if (whole || !(layout == layout_)) {
@@ -430,7 +430,7 @@ CellComposer::TextRuns CellComposer::text_runs_of(int row) const {
 }
 
 // Notes the runs each row of the text makes now. With `mark_changes`, where a row's runs are
-// not those of the last frame, the cells its runs took then are composed again, from their
+// not those of the last update, the cells its runs took then are composed again, from their
 // pixels first: a string that grew, shrank or split is placed anew.
 void CellComposer::see_text_runs(bool mark_changes) {
     for (int row = 0; row < Display::kRows; ++row) {

@@ -16,7 +16,7 @@ namespace garvok {
 
 // The cells that show the emulated screen in the terminal's grid, composed from the screen's
 // PC colours: the text cells' own, and the colour each pixel value stands for. Only what
-// changed on the screen since the last frame is composed again, unless the picture's layout
+// changed on the screen since the last update is composed again, unless the picture's layout
 // changed (see TerminalPicture for how the screen is drawn). Every buffer is made by the
 // constructor and resize(); composing allocates nothing.
 class CellComposer {
@@ -28,18 +28,18 @@ public:
     explicit CellComposer(ColourDepth depth);
 
     // The terminal's size and the grid of cells drawn in it (the terminal's, at most the
-    // largest drawn). The next frame is composed whole.
+    // largest drawn). The next update is composed whole.
     void resize(TerminalSize terminal, TerminalSize grid);
     bool too_small() const;
 
-    // Composes the cells of this frame: everything when `whole`, or when what the picture is
-    // laid out by changed; else what changed on the screen since the last frame, all of it in
+    // Composes the cells of this update: everything when `whole`, or when what the picture is
+    // laid out by changed; else what changed on the screen since the last update, all of it in
     // `drawn` (ScreenChanges::look).
     void compose(const Display& display, bool whole, const ScreenArea& drawn);
 
     // The cells wanted, and in each row which of them were composed since they were written.
     CellGrid& cells() { return wanted_; }
-    // Where the picture lies in the grid, as the last frame composed it; none while the terminal
+    // Where the picture lies in the grid, as the last update composed it; none while the terminal
     // is too small.
     int picture_left() const { return content_.left; }
     int picture_columns() const { return too_small() ? 0 : content_.columns; }
@@ -112,8 +112,8 @@ private:
 
     const ColourDepth depth_;
     TerminalSize terminal_{};
-    CellGrid wanted_;  // what this frame shows
-    Layout layout_;    // of the last frame
+    CellGrid wanted_;  // what this update shows
+    Layout layout_;    // of the last update
     Area content_;     // where the text or the half blocks lie in the grid
 
     std::vector<std::uint8_t> screen_pc_;  // the 320 x 200 picture as PC colours
@@ -132,7 +132,7 @@ private:
     // shows, row by row; kNoCharacter where the cell shows its pixels.
     static constexpr std::int16_t kNoCharacter = -1;
     std::array<std::int16_t, Display::kRows * Display::kGraphicsColumns> text_characters_{};
-    // And the runs each row of them makes, as the last frame showed them.
+    // And the runs each row of them makes, as the last update showed them.
     std::array<TextRuns, Display::kRows> text_runs_{};
 };
 

@@ -15,7 +15,7 @@ namespace garvok {
 // The ANSI/VT bytes that bring the terminal from the cells it shows to the cells wanted: only
 // the cells composed and changed, with the fewest cursor moves and colour changes it finds (a
 // short gap of unchanged cells is written again where that takes fewer bytes than a move).
-// Pure: the caller writes the bytes. A frame allocates nothing once the buffer is reserved.
+// Pure: the caller writes the bytes. An update allocates nothing once the buffer is reserved.
 class CellWriter {
 public:
     // Clears the terminal's screen and its colours before a whole redraw.
@@ -24,7 +24,7 @@ public:
     explicit CellWriter(ColourDepth depth) : palette_(TerminalPalette::of(depth)) {}
 
     // The terminal's width, and the grid of cells drawn in it from `left`, `top` (0-based); the
-    // terminal counts as blank. `most_bytes` is the longest frame to make room for.
+    // terminal counts as blank. `most_bytes` is the longest update to make room for.
     void resize(int terminal_columns, TerminalSize grid, int left, int top, std::size_t most_bytes);
 
     // The bytes that bring the terminal to the cells `wanted` composed (all of them, after a

@@ -31,7 +31,7 @@ struct TerminalCell {
 };
 
 // The cells of the grid drawn in the terminal, row by row, and in each row the columns that a
-// frame composed since they were last written.
+// update composed since they were last written.
 struct CellGrid {
     using Span = ScreenChanges::Span;
 

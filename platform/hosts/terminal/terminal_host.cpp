@@ -94,7 +94,7 @@ ColourDepth probe_before_anything(bool monochrome) {
 }  // namespace
 
 TerminalHost::TerminalHost(const TerminalHostOptions& options)
-    : RealHost(options.observer, kFrameInterval, options.watched),
+    : RealHost(options.observer, kUpdateInterval, options.watched),
       depth_(probe_before_anything(options.monochrome)),
       audio_(clock_, options.mute || remote_session(), NoSoundLine::HeldBack),
       session_(STDIN_FILENO, STDOUT_FILENO),
@@ -106,7 +106,7 @@ TerminalHost::TerminalHost(const TerminalHostOptions& options)
         notice_ = no_sound_line("a remote session, so the speaker here stays quiet");
     }
     // A first request on its own, whose answer comes back at once from a terminal that answers,
-    // before the first frame is on its way.
+    // before the first update is on its way.
     send_batch({});
     fit_to_terminal();
     // The program's time starts once the terminal and the speaker are ready.
@@ -161,18 +161,18 @@ void TerminalHost::stop_for_the_shell() {
     fit_to_terminal();
 }
 
-// The picture is laid out for the terminal's size and drawn whole, once what is left of a frame
+// The picture is laid out for the terminal's size and drawn whole, once what is left of an update
 // for the old size has been given up.
 void TerminalHost::fit_to_terminal() {
     const TerminalSize size = session_.size();
-    // A change of title on its way is a few bytes, and goes out whole. The rest of a frame
+    // A change of title on its way is a few bytes, and goes out whole. The rest of an update
     // given up takes its status request with it: one goes after what is left.
-    if (!title_on_its_way() && session_.frames().give_up_rest()) {
-        session_.frames().append(TerminalPace::kStatusRequest);
+    if (!title_on_its_way() && session_.updates().give_up_rest()) {
+        session_.updates().append(TerminalPace::kStatusRequest);
     }
-    frame_rest_ = {};
-    session_.frames().reserve(std::max(TerminalPicture::largest_frame_bytes(size), kTitleRoom) +
-                              TerminalPace::kStatusRequest.size());
+    update_rest_ = {};
+    session_.updates().reserve(std::max(TerminalPicture::largest_update_bytes(size), kTitleRoom) +
+                               TerminalPace::kStatusRequest.size());
     picture_.resize(size);
     too_small_ = picture_.too_small();
     update_hold();
@@ -203,11 +203,11 @@ void TerminalHost::poll_input(InputSink& sink) {
 // Keys are taken once after each wait, as ProgramTime says; until they may be, they stay unread
 // in the terminal, and the next wait ends at once.
 void TerminalHost::take_input(InputSink& sink) {
-    ProgramTime::TakenKeys keys = time_.take_keys(sink);
-    InputSink& player = take_watched_keys(keys, time_.may_take_keys());
+    ProgramTime::TakenKeystrokes keys = time_.take_keystrokes(sink);
+    InputSink& player = take_watched_keys(keys, time_.may_take_keystrokes());
     if (clock_.held()) {
         drop_typed_keys();
-    } else if (time_.may_take_keys() || watching()) {
+    } else if (time_.may_take_keystrokes() || watching()) {
         // While a recording drives the game the player's keys are its controls, read at every
         // poll (paused, the program's time does not move).
         read_terminal(player);
@@ -220,9 +220,9 @@ void TerminalHost::take_input(InputSink& sink) {
     keys.poll_ended();
 }
 
-void TerminalHost::KeysWhileHeld::key_down(const KeyDown& key) {
-    const bool esc = key.kind == KeyDown::Kind::Character && key.code == pc_key::kEsc;
-    const bool ctrl_c = key.kind == KeyDown::Kind::Character && key.code == kCtrlC;
+void TerminalHost::KeysWhileHeld::key_down(const Keystroke& key) {
+    const bool esc = key.kind == Keystroke::Kind::Character && key.code == pc_key::kEsc;
+    const bool ctrl_c = key.kind == Keystroke::Kind::Character && key.code == kCtrlC;
     quit = quit || esc || ctrl_c;
 }
 
@@ -234,7 +234,7 @@ void TerminalHost::drop_typed_keys() {
     KeysWhileHeld keys;
     read_terminal(keys);
     while (!keys.quit && !quit_ && keys_.deadline()) {
-        if (!input_within(TerminalKeys::kLoneEscWait)) {
+        if (!input_within(TerminalInputParser::kLoneEscWait)) {
             keys_.flush(*keys_.deadline(), keys);
             break;
         }
@@ -281,7 +281,7 @@ bool TerminalHost::read_terminal(InputSink& sink) {
 }
 
 // The earliest that bytes read now may have come: now, as far as the host knows. But where they
-// were already waiting when a lone ESC's time ran out (the host was busy writing a large frame,
+// were already waiting when a lone ESC's time ran out (the host was busy writing a large update,
 // say), they may have come within it, and are read as what follows that ESC: an arrow key split
 // over two packets does not become ESC, [ and A.
 Nanoseconds TerminalHost::earliest_arrival() const {
@@ -294,25 +294,25 @@ Nanoseconds TerminalHost::earliest_arrival() const {
 }
 
 // While the terminal is too small the game's time, and with it the schedule's clock, stands
-// still, so the line asking for a larger terminal is shown at once. No frame is made while the
+// still, so the line asking for a larger terminal is shown at once. No update is made while the
 // last one is still on its way, or before the terminal has shown it: the next one, made once it
 // has, brings the terminal from it to the screen as it is then.
 void TerminalHost::present_if_due() {
     if (display_ == nullptr || !session_.taken()) {
         return;
     }
-    TerminalOutput& frames = session_.frames();
-    frames.send_more();
-    if (frames.sending() || !pace_.ready(link_now())) {
+    TerminalOutput& updates = session_.updates();
+    updates.send_more();
+    if (updates.sending() || !pace_.ready(link_now())) {
         return;
     }
-    if (!frame_rest_.empty()) {
-        send_frame_batch();
+    if (!update_rest_.empty()) {
+        send_update_batch();
         return;
     }
     // A change of title goes out first, on its own; the picture follows once it is out.
     send_title();
-    if (frames.sending() || !pace_.ready(link_now())) {
+    if (updates.sending() || !pace_.ready(link_now())) {
         return;
     }
     if (too_small_ ? schedule_.dirty() : schedule_.due(clock_.now())) {
@@ -320,9 +320,9 @@ void TerminalHost::present_if_due() {
     }
 }
 
-// The latest status line, if the terminal has yet to show it, goes out as the frame on its own
+// The latest status line, if the terminal has yet to show it, goes out as the update on its own
 // (none may be on its way): the title the terminal had saved first, or put back once watching
-// has ended. Changes made while a frame was on its way are never sent; only the latest.
+// has ended. Changes made while an update was on its way are never sent; only the latest.
 void TerminalHost::send_title() {
     if (!title_changed_) {
         return;
@@ -349,7 +349,7 @@ void TerminalHost::send_title() {
 }
 
 bool TerminalHost::title_on_its_way() const {
-    return title_sent_last_ && session_.frames().sending();
+    return title_sent_last_ && session_.updates().sending();
 }
 
 // The terminal is given back (at the end, or to the shell for a while) with its own title: a
@@ -362,12 +362,12 @@ bool TerminalHost::title_on_its_way() const {
 // queued for it, so that the shell's screen comes back at once on a slow link.
 void TerminalHost::give_back_with_its_title() {
     if (session_.taken() && title_on_its_way()) {
-        session_.frames().finish_within(kTitleWaitMs);
+        session_.updates().finish_within(kTitleWaitMs);
     }
     const std::string_view restore = title_saved_ ? kRestoreTitle : std::string_view();
     const std::string_view restore_after_cancel =
         title_saved_ || title_restore_may_be_queued_ ? kRestoreTitle : std::string_view();
-    frame_rest_ = {};
+    update_rest_ = {};
     if (session_.taken()) {
         session_.leave_screen(restore, restore_after_cancel, pace_.unshown());
         take_last_answers();
@@ -396,37 +396,37 @@ void TerminalHost::show_watch_status(std::string_view status) {
     title_changed_ = true;
     picture_.set_status_line(status_title_);
     schedule_.mark_dirty();
-    if (session_.taken() && !session_.frames().sending() && pace_.ready(link_now())) {
+    if (session_.taken() && !session_.updates().sending() && pace_.ready(link_now())) {
         send_title();
     }
 }
 
 void TerminalHost::present() {
-    frame_rest_ = picture_.frame(*display_, display_->take_drawn());
-    if (!frame_rest_.empty()) {
-        send_frame_batch();
+    update_rest_ = picture_.update(*display_, display_->take_drawn());
+    if (!update_rest_.empty()) {
+        send_update_batch();
         title_sent_last_ = false;
     }
     schedule_.presented(clock_.now());
 }
 
-// The next batch of the frame: as much as the link carries in a batch's time, to the end of the
+// The next batch of the update: as much as the link carries in a batch's time, to the end of the
 // sequence or character there.
-void TerminalHost::send_frame_batch() {
+void TerminalHost::send_update_batch() {
     const std::size_t limit = pace_.batch_limit();
     const std::size_t length =
-        frame_rest_.size() <= limit ? frame_rest_.size() : end_of_unit_at(frame_rest_, limit);
-    send_batch(frame_rest_.substr(0, length));
-    frame_rest_.remove_prefix(length);
+        update_rest_.size() <= limit ? update_rest_.size() : end_of_unit_at(update_rest_, limit);
+    send_batch(update_rest_.substr(0, length));
+    update_rest_.remove_prefix(length);
 }
 
-// A batch of output (a frame or a part of one, a change of title; nothing but the request at the
+// A batch of output (an update or a part of one, a change of title; nothing but the request at the
 // start), and the status request after it. None may be on its way.
 void TerminalHost::send_batch(std::string_view bytes) {
-    TerminalOutput& frames = session_.frames();
-    frames.send(bytes);
-    frames.append(TerminalPace::kStatusRequest);
-    frames.send_more();
+    TerminalOutput& updates = session_.updates();
+    updates.send(bytes);
+    updates.append(TerminalPace::kStatusRequest);
+    updates.send_more();
     pace_.requested(bytes.size() + TerminalPace::kStatusRequest.size(), link_now());
 }
 
@@ -475,23 +475,23 @@ void TerminalHost::sleep(std::optional<Nanoseconds> deadline) {
     present_if_due();
     const std::optional<Nanoseconds> gives_up = pace_.gives_up_at();
     std::optional<Nanoseconds> give_up_wait;
-    const bool to_send = schedule_.dirty() || !frame_rest_.empty() || title_changed_;
+    const bool to_send = schedule_.dirty() || !update_rest_.empty() || title_changed_;
     if (gives_up && !pace_.ready(link_now()) && to_send) {
-        // A frame waiting for the terminal's answer goes anyway once the wait for it is over.
+        // An update waiting for the terminal's answer goes anyway once the wait for it is over.
         give_up_wait = std::max<Nanoseconds>(*gives_up - link_now(), 0);
     }
     if (clock_.held()) {
-        // Until the terminal is large enough, a signal, room for more of a frame, or the end of
+        // Until the terminal is large enough, a signal, room for more of an update, or the end of
         // the wait for the terminal's answer.
         sleep_until_event(give_up_wait);
         handle_signals();
         return;
     }
-    // Wake for a change still waiting for its frame (or, while a frame is on its way, for room
+    // Wake for a change still waiting for its update (or, while an update is on its way, for room
     // for more of it) and for a lone ESC's time running out.
     std::optional<Nanoseconds> until = deadline;
     const bool may_send = pace_.ready(link_now());
-    if (!session_.frames().sending() && may_send) {
+    if (!session_.updates().sending() && may_send) {
         until = earlier_of(until, schedule_.next_present());
     }
     if (!deadline) {
@@ -513,7 +513,7 @@ void TerminalHost::sleep(std::optional<Nanoseconds> deadline) {
 }
 
 // Sleeps for `steady_wait` on the steady clock (none: without end), until a byte from the
-// terminal, a signal, or room in the terminal for more of the frame on its way.
+// terminal, a signal, or room in the terminal for more of the update on its way.
 void TerminalHost::sleep_until_event(std::optional<Nanoseconds> steady_wait) {
     timespec timeout{};
     if (steady_wait) {
@@ -524,16 +524,16 @@ void TerminalHost::sleep_until_event(std::optional<Nanoseconds> steady_wait) {
         timeout.tv_sec = static_cast<time_t>(remaining / kNanosecondsPerSecond);
         timeout.tv_nsec = static_cast<long>(remaining % kNanosecondsPerSecond);
     }
-    const TerminalOutput& frames = session_.frames();
+    const TerminalOutput& updates = session_.updates();
     std::array<pollfd, 3> watched = {
         pollfd{session_.input(), POLLIN, 0}, pollfd{signals_.wake_fd(), POLLIN, 0},
-        pollfd{frames.waiting_for_room() ? frames.descriptor() : -1, POLLOUT, 0}};
+        pollfd{updates.waiting_for_room() ? updates.descriptor() : -1, POLLOUT, 0}};
     const int ready =
         ppoll(watched.data(), watched.size(), steady_wait ? &timeout : nullptr, nullptr);
     if (ready == 0) {
         nothing_pending_at_ = keys_now();  // the whole sleep passed without a byte
     } else if (ready > 0 && watched[2].revents != 0) {
-        session_.frames().room_reported();  // room for more, or an error the next write meets
+        session_.updates().room_reported();  // room for more, or an error the next write meets
     }
 }
 

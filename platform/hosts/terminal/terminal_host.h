@@ -9,7 +9,7 @@
 #include "platform/hosts/real_time/real_host.h"
 #include "platform/hosts/speaker/audio_output.h"
 #include "platform/hosts/terminal/terminal_capabilities.h"
-#include "platform/hosts/terminal/terminal_keys.h"
+#include "platform/hosts/terminal/terminal_input_parser.h"
 #include "platform/hosts/terminal/terminal_pace.h"
 #include "platform/hosts/terminal/terminal_picture.h"
 #include "platform/hosts/terminal/terminal_session.h"
@@ -36,17 +36,17 @@ struct TerminalHostOptions {
 // The program's time moves as in the window: only while the program waits, a wait ending at its
 // deadline, keys taken once after a wait and stamped with a whole microsecond. It stands still
 // while the terminal is too small to show the game and while the program is stopped (SIGTSTP).
-// The terminal's output never holds it: a frame goes out as the terminal takes it, the program
-// plays on meanwhile, and the next frame is made once the terminal has shown the last (it has
+// The terminal's output never holds it: an update goes out as the terminal takes it, the program
+// plays on meanwhile, and the next update is made once the terminal has shown the last (it has
 // answered the status request that follows each: TerminalPace), from the screen as it is then;
-// so a slow link drops frames instead of delaying keys or showing the past. A frame is made at
-// a wait, once the drawing calls between two waits are all made, and no frame is made on the
+// so a slow link drops updates instead of delaying keys or showing the past. An update is made at
+// a wait, once the drawing calls between two waits are all made, and no update is made on the
 // way out: the terminal is given back as it shows the game last.
 class TerminalHost final : public RealHost {
 public:
-    // Presentation's pace: at most one frame of bytes per refresh of a 60 Hz display, and none
+    // Presentation's pace: at most one update of bytes per refresh of a 60 Hz display, and none
     // while the last is still on its way or not yet shown.
-    static constexpr Nanoseconds kFrameInterval = kNanosecondsPerSecond / 60;
+    static constexpr Nanoseconds kUpdateInterval = kNanosecondsPerSecond / 60;
 
     // Takes the terminal on standard input and output. Throws TerminalError, with the line to
     // show, when it cannot play there.
@@ -63,7 +63,7 @@ private:
     // others go nowhere.
     class KeysWhileHeld final : public InputSink {
     public:
-        void key_down(const KeyDown& key) override;
+        void key_down(const Keystroke& key) override;
         bool quit = false;
     };
 
@@ -88,7 +88,7 @@ private:
     bool title_on_its_way() const;
     void give_back_with_its_title();
     void present();
-    void send_frame_batch();
+    void send_update_batch();
     void send_batch(std::string_view bytes);
     void take_last_answers();
     static Nanoseconds link_now();
@@ -98,10 +98,10 @@ private:
     TerminalSignals signals_;
     TerminalSession session_;
     TerminalPicture picture_;
-    TerminalKeys keys_;
+    TerminalInputParser keys_;
     TerminalPace pace_;
-    std::string_view frame_rest_;  // what is left to send of the frame made last
-    int answers_read_ = 0;         // the status answers read, all told
+    std::string_view update_rest_;  // what is left to send of the update made last
+    int answers_read_ = 0;          // the status answers read, all told
     std::array<std::uint8_t, 4096> input_{};
     Nanoseconds nothing_pending_at_ = 0;  // when the terminal was last seen to have sent nothing
     bool quit_ = false;
@@ -112,7 +112,7 @@ private:
     // terminal had is saved on its stack (the sequence sent), to be put back; whether the
     // sequence that put it back may still be queued for the terminal, to be thrown away with
     // what is queued should the terminal take nothing more; and the bytes of the last change of
-    // title sent, and whether they are the frame on its way.
+    // title sent, and whether they are the update on its way.
     std::string status_title_;
     bool title_changed_ = false;
     bool title_saved_ = false;

@@ -96,11 +96,11 @@ TerminalOutput::~TerminalOutput() {
 }
 
 void TerminalOutput::reserve(std::size_t bytes) {
-    frame_.reserve(bytes);
+    update_.reserve(bytes);
 }
 
-void TerminalOutput::send(std::string_view frame) {
-    frame_.assign(frame);
+void TerminalOutput::send(std::string_view update) {
+    update_.assign(update);
     written_ = 0;
     send_more();
 }
@@ -112,9 +112,9 @@ void TerminalOutput::send_more() {
 }
 
 bool TerminalOutput::give_up_rest() {
-    const std::size_t end = end_of_unit_at(frame_, written_);
-    const bool given_up = end < frame_.size();
-    frame_.resize(end);
+    const std::size_t end = end_of_unit_at(update_, written_);
+    const bool given_up = end < update_.size();
+    update_.resize(end);
     return given_up;
 }
 
@@ -136,18 +136,18 @@ bool TerminalOutput::finish_within(int milliseconds) {
 
 void TerminalOutput::discard_queued() {
     tcflush(descriptor_, TCOFLUSH);
-    written_ = frame_.size();
+    written_ = update_.size();
     full_ = false;
 }
 
 // One write of what is left, of which the terminal takes what it has room for.
 void TerminalOutput::write_now() {
     if (gone_) {
-        written_ = frame_.size();
+        written_ = update_.size();
         return;
     }
-    const char* const from = frame_.data() + written_;
-    const std::size_t count = frame_.size() - written_;
+    const char* const from = update_.data() + written_;
+    const std::size_t count = update_.size() - written_;
     ssize_t written = 0;
     int error = 0;
     if (own_descriptor_) {
@@ -170,7 +170,7 @@ void TerminalOutput::write_now() {
         full_ = true;
     } else if (error != EINTR) {
         gone_ = true;
-        written_ = frame_.size();
+        written_ = update_.size();
     }
 }
 

@@ -6,10 +6,10 @@
 
 namespace garvok {
 
-// The frame on its way to the terminal: written as fast as the terminal takes it, never waiting
+// The update on its way to the terminal: written as fast as the terminal takes it, never waiting
 // for it, so that a slow link (a serial line, a slow network) holds neither the game's time nor
-// its keys. One frame at a time: the next is made once this one is out, from the picture as it
-// is then, so that a slow link drops frames rather than falls behind with them.
+// its keys. One update at a time: the next is made once this one is out, from the picture as it
+// is then, so that a slow link drops updates rather than falls behind with them.
 //
 // It writes through a descriptor of its own for the terminal, opened non-blocking, so that the
 // terminal's open file, which the shell shares, keeps its flags. Where the terminal cannot be
@@ -21,31 +21,31 @@ public:
     TerminalOutput(const TerminalOutput&) = delete;
     TerminalOutput& operator=(const TerminalOutput&) = delete;
 
-    // Room for a frame of this many bytes, so that sending one allocates nothing.
+    // Room for an update of this many bytes, so that sending one allocates nothing.
     void reserve(std::size_t bytes);
 
-    // Starts sending a frame (none may be on its way) and writes what the terminal takes now.
-    void send(std::string_view frame);
-    // Writes what the terminal takes now of the frame on its way: nothing once the terminal has
+    // Starts sending an update (none may be on its way) and writes what the terminal takes now.
+    void send(std::string_view update);
+    // Writes what the terminal takes now of the update on its way: nothing once the terminal has
     // said it is full, until room_reported().
     void send_more();
-    bool sending() const { return written_ < frame_.size(); }
+    bool sending() const { return written_ < update_.size(); }
     // Whether the terminal was full at the last write: wait for room (POLLOUT) on descriptor().
     bool waiting_for_room() const { return sending() && full_; }
     int descriptor() const { return descriptor_; }
     // The terminal has room again (POLLOUT), or an error to report at the next write.
     void room_reported() { full_ = false; }
 
-    // The rest of the frame will not be sent: only what ends the control sequence or character
+    // The rest of the update will not be sent: only what ends the control sequence or character
     // written in part stays, so that whatever comes next is read as it was meant. Returns
     // whether anything was given up.
     bool give_up_rest();
-    // Bytes to send after what is left of the frame.
-    void append(std::string_view bytes) { frame_ += bytes; }
-    // Writes what is left of the frame (after give_up_rest(), a few bytes at most), waiting for
+    // Bytes to send after what is left of the update.
+    void append(std::string_view bytes) { update_ += bytes; }
+    // Writes what is left of the update (after give_up_rest(), a few bytes at most), waiting for
     // room for at most `milliseconds`. Returns whether it is all out.
     bool finish_within(int milliseconds);
-    // The terminal's queue of output is thrown away, with what is left of the frame: after it,
+    // The terminal's queue of output is thrown away, with what is left of the update: after it,
     // the terminal may be within a sequence or character cut short.
     void discard_queued();
 
@@ -57,7 +57,7 @@ private:
 
     int descriptor_;
     bool own_descriptor_;
-    std::string frame_;
+    std::string update_;
     std::size_t written_ = 0;
     bool full_ = false;
     bool gone_ = false;

@@ -8,16 +8,16 @@
 
 namespace garvok {
 
-// How far the terminal has got with what it was sent. The kernel takes a frame long before a
+// How far the terminal has got with what it was sent. The kernel takes an update long before a
 // slow link has carried it (a pseudo-terminal holds some 20 KB, and says nothing of it), so the
 // host follows each batch of output with a status request, which the terminal answers through
 // its input once it has read everything before it; the next batch goes only once every request
-// is answered. A slow link then shows the game as it is when each frame is made, leaving out
-// the frames it cannot carry, rather than playing queued frames late.
+// is answered. A slow link then shows the game as it is when each update is made, leaving out
+// the updates it cannot carry, rather than playing queued updates late.
 //
 // A batch is at most what the link carries in a quarter of a second, by the time the last batch
 // took to be answered less the round trip, so that what is on its way is never much: the way out,
-// behind it, comes soon. A frame larger than that goes in several batches, each followed by its
+// behind it, comes soon. An update larger than that goes in several batches, each followed by its
 // request.
 //
 // A terminal that has never answered may be one that never does: the next batch goes anyway

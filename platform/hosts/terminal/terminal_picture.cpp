@@ -26,7 +26,7 @@ void TerminalPicture::resize(TerminalSize size) {
     const TerminalSize grid = clamped(terminal_);
     composer_.resize(terminal_, grid);
     writer_.resize(terminal_.columns, grid, (terminal_.columns - grid.columns) / 2,
-                   (terminal_.rows - grid.rows) / 2, largest_frame_bytes(grid));
+                   (terminal_.rows - grid.rows) / 2, largest_update_bytes(grid));
     whole_pending_ = true;
 }
 
@@ -45,11 +45,11 @@ void TerminalPicture::set_status_line(std::string_view line) {
     status_length_ = length;
 }
 
-std::string_view TerminalPicture::frame(const Display& display) {
-    return frame(display, ScreenChanges::kEverything);
+std::string_view TerminalPicture::update(const Display& display) {
+    return update(display, ScreenChanges::kEverything);
 }
 
-std::string_view TerminalPicture::frame(const Display& display, const ScreenArea& drawn) {
+std::string_view TerminalPicture::update(const Display& display, const ScreenArea& drawn) {
     composer_.compose(display, whole_pending_ || recompose_pending_, drawn);
     compose_status_line();
     const std::string_view bytes = writer_.write(composer_.cells(), whole_pending_);
@@ -81,7 +81,7 @@ void TerminalPicture::compose_status_line() {
 // kExact cells, and the cells around them are all the same blank, which change all together:
 // in each row they take at most two cursor moves and two colour changes, and a byte each. A
 // gap written again instead of a move takes no more than the move.
-std::size_t TerminalPicture::largest_frame_bytes(TerminalSize size) {
+std::size_t TerminalPicture::largest_update_bytes(TerminalSize size) {
     const TerminalSize grid = clamped(size);
     constexpr std::size_t kMove = 2 + 10 + 1 + 10 + 1;         // ESC [ row ; column H
     constexpr std::size_t kColours = 2 + 2 + 16 + 1 + 16 + 1;  // ESC [ 0 ; fg ; bg m

@@ -13,9 +13,9 @@
 namespace garvok {
 
 // The emulated screen as a terminal shows it, in character cells, and the ANSI/VT bytes that
-// bring the terminal from the last frame it was sent to this one: the cells composed from the
+// bring the terminal from the last update it was sent to this one: the cells composed from the
 // screen (CellComposer), then written as bytes (CellWriter). Pure: the host writes the bytes.
-// Every buffer is made by the constructor and resize(); a frame allocates nothing.
+// Every buffer is made by the constructor and resize(); an update allocates nothing.
 //
 // How the screen is drawn, centred, with the cells around it in the border colour:
 // - graphics mode and 40-column text in a terminal of at least kExact: pixel-exact in upper
@@ -41,9 +41,9 @@ public:
 
     explicit TerminalPicture(ColourDepth depth);
 
-    // The terminal's size in cells; the next frame is drawn whole.
+    // The terminal's size in cells; the next update is drawn whole.
     void resize(TerminalSize size);
-    // The next frame is drawn whole: after anything that spoilt the terminal's screen.
+    // The next update is drawn whole: after anything that spoilt the terminal's screen.
     void redraw_whole();
     bool too_small() const;
     // A line shown in the row right below the picture, where the terminal leaves one free (a
@@ -51,15 +51,15 @@ public:
     // ASCII, cut to the picture's width.
     void set_status_line(std::string_view line);
 
-    // The bytes for this frame: only the cells that changed since the last frame (all of them
+    // The bytes for this update: only the cells that changed since the last update (all of them
     // after resize or redraw_whole), nothing when nothing changed. Valid until the next call.
-    // `drawn`: the part of the screen drawn since the last frame, as the display took it; the
-    // rest is as the last frame showed it. Without it, the whole screen is looked at.
-    std::string_view frame(const Display& display, const ScreenArea& drawn);
-    std::string_view frame(const Display& display);
+    // `drawn`: the part of the screen drawn since the last update, as the display took it; the
+    // rest is as the last update showed it. Without it, the whole screen is looked at.
+    std::string_view update(const Display& display, const ScreenArea& drawn);
+    std::string_view update(const Display& display);
 
-    // The most bytes one frame can take in a terminal of this size.
-    static std::size_t largest_frame_bytes(TerminalSize size);
+    // The most bytes one update can take in a terminal of this size.
+    static std::size_t largest_update_bytes(TerminalSize size);
 
 private:
     void compose_status_line();

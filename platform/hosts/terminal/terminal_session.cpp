@@ -117,7 +117,7 @@ bool write_everything(int fd, std::string_view bytes) {
 }  // namespace
 
 TerminalSession::TerminalSession(int input, int output)
-    : input_(a_terminal(input)), output_(a_terminal(output)), frames_(output) {
+    : input_(a_terminal(input)), output_(a_terminal(output)), updates_(output) {
     if (tcgetattr(input_, &saved_) != 0) {
         throw TerminalError("cannot read the terminal's settings");
     }
@@ -139,25 +139,25 @@ void TerminalSession::take() {
     fault_restore_settings = saved_;
     fault_restore_armed.store(1, std::memory_order_release);
     taken_ = true;
-    end_frame_then({}, kEnter, {}, false);
+    end_update_then({}, kEnter, {}, false);
 }
 
-// The rest of a frame on its way is given up, but for the end of the sequence or character the
+// The rest of an update on its way is given up, but for the end of the sequence or character the
 // terminal was sent in part, and `first` and `next` follow it whole. Where the terminal cannot
-// take that soon (a slow link, full of frames queued for it), or where what it was sent is
+// take that soon (a slow link, full of updates queued for it), or where what it was sent is
 // behind on the link (`throw_away_queued`), what is queued for it is thrown away, and a CAN
 // ends the sequence it may be left in before `first_after_cancel` and `next`.
-void TerminalSession::end_frame_then(std::string_view first, std::string_view next,
-                                     std::string_view first_after_cancel, bool throw_away_queued) {
-    frames_.give_up_rest();
+void TerminalSession::end_update_then(std::string_view first, std::string_view next,
+                                      std::string_view first_after_cancel, bool throw_away_queued) {
+    updates_.give_up_rest();
     if (!throw_away_queued) {
-        frames_.append(first);
-        frames_.append(next);
-        if (frames_.finish_within(kPatienceMs)) {
+        updates_.append(first);
+        updates_.append(next);
+        if (updates_.finish_within(kPatienceMs)) {
             return;
         }
     }
-    frames_.discard_queued();
+    updates_.discard_queued();
     write_all(kCancel);
     write_all(first_after_cancel);
     write_all(next);
@@ -180,8 +180,8 @@ void TerminalSession::leave_screen(std::string_view first, std::string_view firs
     }
     std::array<char, kLeaveRoom> leave{};
     const std::size_t length = leave_bytes(rows_of(output_), leave);
-    end_frame_then(first, std::string_view(leave.data(), length), first_after_cancel,
-                   throw_away_queued);
+    end_update_then(first, std::string_view(leave.data(), length), first_after_cancel,
+                    throw_away_queued);
 }
 
 void TerminalSession::restore_settings() {

@@ -27,7 +27,7 @@ public:
 
     // Gives the terminal back as it was, and takes it again (SIGTSTP, SIGCONT). What the terminal
     // is to be sent first (the sequence that puts its title back, say) goes whole before the way
-    // back, after what ends the frame given up: `first`, or, where what was queued for the
+    // back, after what ends the update given up: `first`, or, where what was queued for the
     // terminal had to be thrown away, `first_after_cancel`.
     void give_back(std::string_view first = {}, std::string_view first_after_cancel = {});
     // The same in two steps, for a host that reads what the terminal still sends in between
@@ -50,20 +50,20 @@ public:
     // Writes all of `bytes` to the terminal, waiting for it as long as it takes. Returns false
     // once the terminal has gone (a hang up, an I/O error); nothing more is written after that.
     bool write_all(std::string_view bytes);
-    bool gone() const { return gone_ || frames_.gone(); }
+    bool gone() const { return gone_ || updates_.gone(); }
 
-    // The frames of the picture, which go out without waiting. Giving the terminal back gives
-    // up the rest of a frame on its way.
-    TerminalOutput& frames() { return frames_; }
-    const TerminalOutput& frames() const { return frames_; }
+    // The updates of the picture, which go out without waiting. Giving the terminal back gives
+    // up the rest of an update on its way.
+    TerminalOutput& updates() { return updates_; }
+    const TerminalOutput& updates() const { return updates_; }
 
 private:
-    void end_frame_then(std::string_view first, std::string_view next,
-                        std::string_view first_after_cancel, bool throw_away_queued);
+    void end_update_then(std::string_view first, std::string_view next,
+                         std::string_view first_after_cancel, bool throw_away_queued);
 
     int input_;
     int output_;
-    TerminalOutput frames_;
+    TerminalOutput updates_;
     termios saved_{};
     bool taken_ = false;
     bool gone_ = false;

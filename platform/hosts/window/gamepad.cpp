@@ -16,7 +16,7 @@ SDL_JoystickID instance_of(SDL_GameController* controller) {
 
 }  // namespace
 
-std::optional<KeyDown> keystroke_of_button(SDL_GameControllerButton button) {
+std::optional<Keystroke> keystroke_of_button(SDL_GameControllerButton button) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_A:
         case SDL_CONTROLLER_BUTTON_B:
@@ -25,9 +25,9 @@ std::optional<KeyDown> keystroke_of_button(SDL_GameControllerButton button) {
         case SDL_CONTROLLER_BUTTON_DPAD_UP:
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return KeyDown::character(pc_key::kSpace);
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Keystroke::character(pc_key::kSpace);
         case SDL_CONTROLLER_BUTTON_START:
-        case SDL_CONTROLLER_BUTTON_BACK: return KeyDown::character(pc_key::kEsc);
+        case SDL_CONTROLLER_BUTTON_BACK: return Keystroke::character(pc_key::kEsc);
         default: return std::nullopt;
     }
 }
@@ -79,7 +79,7 @@ void Gamepads::handle(const SDL_Event& event, InputSink& sink) {
         case SDL_CONTROLLERDEVICEADDED: open(event.cdevice.which); break;
         case SDL_CONTROLLERDEVICEREMOVED: close(event.cdevice.which); break;
         case SDL_CONTROLLERBUTTONDOWN:
-            if (const std::optional<KeyDown> key = keystroke_of_button(
+            if (const std::optional<Keystroke> key = keystroke_of_button(
                     static_cast<SDL_GameControllerButton>(event.cbutton.button))) {
                 sink.key_down(*key);
             }

@@ -13,7 +13,7 @@ namespace garvok {
 
 // What a game controller's button types: the face buttons and the d-pad the space bar, Start
 // and Back ESC, the others nothing.
-std::optional<KeyDown> keystroke_of_button(SDL_GameControllerButton button);
+std::optional<Keystroke> keystroke_of_button(SDL_GameControllerButton button);
 
 // The game controllers, through SDL's game controller API: each one plugged in (before the start
 // or while playing) is opened, each one pulled out closed. Without any, nothing changes.

@@ -41,7 +41,7 @@ void Keyboard::key_down(const SDL_KeyboardEvent& key, Nanoseconds now, InputSink
     }
     // A key after a held Alt comes after it, as it did on the keyboard.
     hand_over_alt(sink);
-    const std::optional<KeyDown> keystroke =
+    const std::optional<Keystroke> keystroke =
         map_key_down(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
     if (keystroke && may_begin_host_chord(key.keysym.scancode)) {
         held_alt_ = HeldAlt{key.keysym.scancode, *keystroke, now + kHostChordWait};
@@ -66,7 +66,7 @@ void Keyboard::text_input(const char* text, InputSink& sink) {
             continue;
         }
         if (const std::optional<std::uint8_t> code = unicode_to_cp437(*character.value)) {
-            const KeyDown keystroke = KeyDown::character(*code);
+            const Keystroke keystroke = Keystroke::character(*code);
             sink.key_down(keystroke);
             // The first character typed by the held key is what it repeats.
             repeat_.set_keystroke(keystroke);
@@ -76,7 +76,7 @@ void Keyboard::text_input(const char* text, InputSink& sink) {
 
 void Keyboard::hand_over_alt(InputSink& sink) {
     if (held_alt_) {
-        const KeyDown alt = held_alt_->keystroke;
+        const Keystroke alt = held_alt_->keystroke;
         held_alt_.reset();
         sink.key_down(alt);
     }

@@ -46,7 +46,7 @@ private:
     // An Alt going down, held back until its wait is over.
     struct HeldAlt {
         SDL_Scancode scancode;
-        KeyDown keystroke;
+        Keystroke keystroke;
         Nanoseconds until;
     };
 

@@ -140,7 +140,7 @@ PcKeyPress key_press(SDL_Scancode scancode, SDL_Keycode sym, std::uint16_t mod) 
 
 }  // namespace
 
-std::optional<KeyDown> map_key_down(SDL_Scancode scancode, SDL_Keycode sym, std::uint16_t mod) {
+std::optional<Keystroke> map_key_down(SDL_Scancode scancode, SDL_Keycode sym, std::uint16_t mod) {
     return pc_keystroke(key_press(scancode, sym, mod), shifts_of(mod));
 }
 

@@ -15,7 +15,7 @@ namespace garvok {
 // a Modifier carrying their own scan code (Pause one without); Ctrl+Break (Ctrl with Pause or
 // Scroll Lock) the Break. None: the key's character, if it has one, comes with the text the
 // user's layout types (see unicode_to_cp437 in platform/charset.h).
-std::optional<KeyDown> map_key_down(SDL_Scancode scancode, SDL_Keycode sym, std::uint16_t mod);
+std::optional<Keystroke> map_key_down(SDL_Scancode scancode, SDL_Keycode sym, std::uint16_t mod);
 
 // Alt+Enter switches the window between fullscreen and windowed; it is not a game key.
 bool is_fullscreen_toggle(SDL_Scancode scancode, std::uint16_t mod);

@@ -93,9 +93,9 @@ void SdlHost::poll_input(InputSink& sink) {
 // then they stay queued, and the next wait ends at once. While a recording drives the game the
 // player's keys are its controls, taken at every poll (paused, the program's time does not move).
 void SdlHost::take_events(InputSink& sink) {
-    ProgramTime::TakenKeys keys = time_.take_keys(sink);
-    InputSink& player = take_watched_keys(keys, time_.may_take_keys());
-    const bool takes_player_keys = time_.may_take_keys() || watching();
+    ProgramTime::TakenKeystrokes keys = time_.take_keystrokes(sink);
+    InputSink& player = take_watched_keys(keys, time_.may_take_keystrokes());
+    const bool takes_player_keys = time_.may_take_keystrokes() || watching();
     SDL_Event event;
     // While the game's time stands still the keys are dropped, so everything is taken.
     if (held() || takes_player_keys) {

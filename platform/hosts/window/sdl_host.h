@@ -77,7 +77,7 @@ private:
     // Keys that go nowhere.
     class IgnoredKeys final : public InputSink {
     public:
-        void key_down(const KeyDown&) override {}
+        void key_down(const Keystroke&) override {}
     };
 
     void take_events(InputSink& sink);

@@ -2,17 +2,17 @@
 
 namespace garvok {
 
-void KeyRepeat::key_down(std::uint32_t key, const std::optional<KeyDown>& keystroke,
+void KeyRepeat::key_down(std::uint32_t key, const std::optional<Keystroke>& keystroke,
                          Nanoseconds now) {
-    const bool repeats = keystroke && (keystroke->kind == KeyDown::Kind::Character ||
-                                       keystroke->kind == KeyDown::Kind::Extended);
+    const bool repeats = keystroke && (keystroke->kind == Keystroke::Kind::Character ||
+                                       keystroke->kind == Keystroke::Kind::Extended);
     press(key, repeats ? keystroke : std::nullopt, now);
     if (keystroke && !repeats) {
         release_all();
     }
 }
 
-void KeyRepeat::press(std::uint32_t key, std::optional<KeyDown> keystroke, Nanoseconds now) {
+void KeyRepeat::press(std::uint32_t key, std::optional<Keystroke> keystroke, Nanoseconds now) {
     held_ = true;
     key_ = key;
     keystroke_ = keystroke;
@@ -20,7 +20,7 @@ void KeyRepeat::press(std::uint32_t key, std::optional<KeyDown> keystroke, Nanos
     delivered_ = 0;
 }
 
-void KeyRepeat::set_keystroke(const KeyDown& keystroke) {
+void KeyRepeat::set_keystroke(const Keystroke& keystroke) {
     if (awaiting_keystroke()) {
         keystroke_ = keystroke;
     }

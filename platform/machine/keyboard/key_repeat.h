@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/machine/base/timing.h"
-#include "platform/machine/keyboard/key_down.h"
+#include "platform/machine/keyboard/keystroke.h"
 
 namespace garvok {
 
@@ -22,18 +22,18 @@ public:
     // `key` went down at `now`, giving `keystroke` (none: its keystroke may follow as text). A
     // character or a key without one repeats; Shift, Ctrl, Alt, the locks and Ctrl+Break stop
     // the repeat and do not repeat.
-    void key_down(std::uint32_t key, const std::optional<KeyDown>& keystroke, Nanoseconds now);
+    void key_down(std::uint32_t key, const std::optional<Keystroke>& keystroke, Nanoseconds now);
     // `key` went down at `now`. Its keystroke may follow later (text input); none: no repeat.
-    void press(std::uint32_t key, std::optional<KeyDown> keystroke, Nanoseconds now);
+    void press(std::uint32_t key, std::optional<Keystroke> keystroke, Nanoseconds now);
     // The keystroke of the key pressed last, if that key is still waiting for one.
-    void set_keystroke(const KeyDown& keystroke);
+    void set_keystroke(const Keystroke& keystroke);
     bool awaiting_keystroke() const { return held_ && !keystroke_; }
     void release(std::uint32_t key);
     void release_all() { held_ = false; }
 
     // How many repeats have fallen due by `now`; they count as delivered.
     int take_due(Nanoseconds now);
-    const std::optional<KeyDown>& keystroke() const { return keystroke_; }
+    const std::optional<Keystroke>& keystroke() const { return keystroke_; }
     // Takes the repeats due by `now` and delivers each as the held key's keystroke.
     void deliver_due(Nanoseconds now, InputSink& sink);
 
@@ -47,7 +47,7 @@ private:
 
     bool held_ = false;
     std::uint32_t key_ = 0;
-    std::optional<KeyDown> keystroke_;
+    std::optional<Keystroke> keystroke_;
     Nanoseconds pressed_at_ = 0;
     std::int64_t delivered_ = 0;  // repeats counted so far
 };

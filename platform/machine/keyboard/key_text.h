@@ -8,8 +8,8 @@
 
 namespace garvok {
 
-// The text of one keystroke as read_key returns it: empty, one character (a character key), or
-// two, 0 then the scan code (a key without a character). Fixed size, so reading keys never
+// A key text: what one keystroke types, as read_key returns it: empty, one character (a character
+// key), or two, 0 then the scan code (a key without a character). Fixed size, so reading keys never
 // allocates.
 class KeyText {
 public:

@@ -51,29 +51,29 @@ char lower_case(char character) {
 }
 
 // Alt with a typing key: the Alt code of the PC key where it sits, if it has one.
-std::optional<KeyDown> alt_keystroke(char place) {
+std::optional<Keystroke> alt_keystroke(char place) {
     const char key = lower_case(place);
     if (key >= 'a' && key <= 'z') {
-        return KeyDown::extended(alt_letter_scan_code(key));
+        return Keystroke::extended(alt_letter_scan_code(key));
     }
     if (const std::optional<std::uint8_t> code = alt_top_row_scan_code(key)) {
-        return KeyDown::extended(*code);
+        return Keystroke::extended(*code);
     }
     return std::nullopt;
 }
 
-std::optional<KeyDown> typing_keystroke(const PcKeyPress& press, const PcShifts& shifts) {
+std::optional<Keystroke> typing_keystroke(const PcKeyPress& press, const PcShifts& shifts) {
     if (shifts.alt) {
         return alt_keystroke(press.place);
     }
     if (shifts.ctrl) {
         if (const std::optional<std::uint8_t> code = control_code_of(lower_case(press.character))) {
-            return KeyDown::character(*code);
+            return Keystroke::character(*code);
         }
         return std::nullopt;
     }
     if (press.typed) {
-        return KeyDown::character(*press.typed);
+        return Keystroke::character(*press.typed);
     }
     return std::nullopt;
 }
@@ -94,19 +94,19 @@ std::uint8_t scan_code_of(PcKey key, const PcShifts& shifts) {
     return codes.plain;
 }
 
-KeyDown control_key_down(PcControlKey key, const PcShifts& shifts) {
+Keystroke control_key_down(PcControlKey key, const PcShifts& shifts) {
     switch (key) {
         case PcControlKey::Enter:
-            return KeyDown::character(shifts.ctrl ? pc_key::kCtrlEnter : pc_key::kEnter);
-        case PcControlKey::Esc: return KeyDown::character(pc_key::kEsc);
+            return Keystroke::character(shifts.ctrl ? pc_key::kCtrlEnter : pc_key::kEnter);
+        case PcControlKey::Esc: return Keystroke::character(pc_key::kEsc);
         case PcControlKey::Tab:
-            return shifts.shift ? KeyDown::extended(pc_key::kShiftTab)
-                                : KeyDown::character(pc_key::kTab);
+            return shifts.shift ? Keystroke::extended(pc_key::kShiftTab)
+                                : Keystroke::character(pc_key::kTab);
         case PcControlKey::Backspace:
-            return KeyDown::character(shifts.ctrl ? pc_key::kCtrlBackspace : pc_key::kBackspace);
-        case PcControlKey::Space: return KeyDown::character(pc_key::kSpace);
+            return Keystroke::character(shifts.ctrl ? pc_key::kCtrlBackspace : pc_key::kBackspace);
+        case PcControlKey::Space: return Keystroke::character(pc_key::kSpace);
     }
-    return KeyDown::character(pc_key::kSpace);
+    return Keystroke::character(pc_key::kSpace);
 }
 
 std::optional<std::uint8_t> alt_top_row_scan_code(char top_row_key) {
@@ -140,16 +140,16 @@ std::optional<std::uint8_t> control_code_of(char character) {
     }
 }
 
-std::optional<KeyDown> pc_keystroke(const PcKeyPress& press, const PcShifts& shifts) {
+std::optional<Keystroke> pc_keystroke(const PcKeyPress& press, const PcShifts& shifts) {
     using Kind = PcKeyPress::Kind;
     switch (press.kind) {
         case Kind::Control: return control_key_down(press.control, shifts);
-        case Kind::KeypadEnter: return KeyDown::character(pc_key::kEnter);
-        case Kind::Cursor: return KeyDown::extended(scan_code_of(press.key, shifts));
-        case Kind::Keypad: return KeyDown::extended(scan_code_of(press.key, {}));
-        case Kind::ShiftOrLock: return KeyDown::modifier(press.scan_code);
+        case Kind::KeypadEnter: return Keystroke::character(pc_key::kEnter);
+        case Kind::Cursor: return Keystroke::extended(scan_code_of(press.key, shifts));
+        case Kind::Keypad: return Keystroke::extended(scan_code_of(press.key, {}));
+        case Kind::ShiftOrLock: return Keystroke::modifier(press.scan_code);
         case Kind::BreakKey:
-            return shifts.ctrl ? KeyDown::break_key() : KeyDown::modifier(press.scan_code);
+            return shifts.ctrl ? Keystroke::break_key() : Keystroke::modifier(press.scan_code);
         case Kind::Typing: return typing_keystroke(press, shifts);
     }
     return std::nullopt;

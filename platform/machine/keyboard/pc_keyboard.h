@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/machine/keyboard/key_down.h"
+#include "platform/machine/keyboard/keystroke.h"
 
 namespace garvok {
 
 // The PC keyboard's codes, as its BIOS puts them in the type-ahead buffer: one table for every
-// host (the window, the terminal, the browser page, the replay script's key names) and the tests.
+// host (the window, the terminal, the browser page, the script language's key names) and the tests.
 namespace pc_key {
 
 // Character codes of the keys that have one of their own.
@@ -47,8 +47,8 @@ inline constexpr std::uint8_t kPgDn = 81;
 inline constexpr std::uint8_t kIns = 82;
 inline constexpr std::uint8_t kDel = 83;
 
-// The shift and lock keys' own scan codes, which give no keystroke (either Shift gives the
-// left one's).
+// The shift and lock keys' own scan codes, which type nothing (either Shift gives the left
+// one's).
 inline constexpr std::uint8_t kShift = 42;
 inline constexpr std::uint8_t kCtrl = 29;
 inline constexpr std::uint8_t kAlt = 56;
@@ -106,7 +106,7 @@ std::uint8_t scan_code_of(PcKey key, const PcShifts& shifts);
 // Enter, Esc, Tab, Backspace and the space bar with the shift keys held. The PC's BIOS gives
 // Ctrl+Enter a line feed, Ctrl+Backspace 127 and Shift+Tab the back-tab scan code; the other
 // shift combinations type the plain code.
-KeyDown control_key_down(PcControlKey key, const PcShifts& shifts);
+Keystroke control_key_down(PcControlKey key, const PcShifts& shifts);
 
 // With Alt, a key of the top row ('1' to '9' then '0', '-' and '=') gives 0 and 120 to 131;
 // other characters give nothing.
@@ -129,7 +129,7 @@ struct PcKeyPress {
         Cursor,       // a key without a character (`key`): F1 to F12 and the cursor keys
         Keypad,       // a keypad key with Num Lock off: its cursor key's plain code (`key`),
                       // whatever shift keys are held
-        ShiftOrLock,  // Shift, Ctrl, Alt or a lock key: no keystroke (`scan_code` names it)
+        ShiftOrLock,  // Shift, Ctrl, Alt or a lock key: types nothing (`scan_code` names it)
         BreakKey,     // Pause or Scroll Lock: Ctrl+Break with Ctrl, else like a ShiftOrLock
         Typing,       // a key that types a character (`place`, `character`, `typed`)
     };
@@ -194,6 +194,6 @@ struct PcKeyPress {
 // host. A typing key gives with Alt the Alt code of its place, with Ctrl the control code of its
 // character (Alt wins over Ctrl), and else what it types. None: the key gives nothing (Alt or
 // Ctrl with a key the PC has no code for, or a character that comes later as text).
-std::optional<KeyDown> pc_keystroke(const PcKeyPress& press, const PcShifts& shifts);
+std::optional<Keystroke> pc_keystroke(const PcKeyPress& press, const PcShifts& shifts);
 
 }  // namespace garvok

@@ -12,11 +12,11 @@ KeyNames::KeyNames() {
         if (!keys || keys->size() != 1) {
             return;  // a capital letter types Shift first: written raw instead
         }
-        const KeyDown key = keys->front();
-        std::string& known = key.kind == KeyDown::Kind::Character  ? characters_[key.code]
-                             : key.kind == KeyDown::Kind::Extended ? extended_[key.code]
-                             : key.kind == KeyDown::Kind::Modifier ? modifiers_[key.code]
-                                                                   : break_;
+        const Keystroke key = keys->front();
+        std::string& known = key.kind == Keystroke::Kind::Character  ? characters_[key.code]
+                             : key.kind == Keystroke::Kind::Extended ? extended_[key.code]
+                             : key.kind == Keystroke::Kind::Modifier ? modifiers_[key.code]
+                                                                     : break_;
         if (known.empty()) {
             known = std::string(name);
         }
@@ -32,7 +32,7 @@ KeyNames::KeyNames() {
     // (Pause) is written by the first of them.
     std::string unnamed_modifier;
     for (const ScriptKeyName& named : script_key_names()) {
-        if (named.key.kind == KeyDown::Kind::Modifier && unnamed_modifier.empty()) {
+        if (named.key.kind == Keystroke::Kind::Modifier && unnamed_modifier.empty()) {
             unnamed_modifier = std::string(named.name);
         }
     }
@@ -49,12 +49,12 @@ KeyNames::KeyNames() {
     }
 }
 
-std::string_view KeyNames::name_of(const KeyDown& key) const {
+std::string_view KeyNames::name_of(const Keystroke& key) const {
     switch (key.kind) {
-        case KeyDown::Kind::Character: return characters_[key.code];
-        case KeyDown::Kind::Extended: return extended_[key.code];
-        case KeyDown::Kind::Modifier: return modifiers_[key.code];
-        case KeyDown::Kind::Break: return break_;
+        case Keystroke::Kind::Character: return characters_[key.code];
+        case Keystroke::Kind::Extended: return extended_[key.code];
+        case Keystroke::Kind::Modifier: return modifiers_[key.code];
+        case Keystroke::Kind::Break: return break_;
     }
     return {};
 }

@@ -41,19 +41,19 @@ void ProgramTime::end_wait(Nanoseconds reached) {
     now_ = time_after_wait(now_, wait_deadline_, reached);
 }
 
-bool ProgramTime::may_take_keys() const {
+bool ProgramTime::may_take_keystrokes() const {
     return whole_microseconds(now_) >= wait_began_ + kNanosecondsPerMicrosecond;
 }
 
-ProgramTime::TakenKeys ProgramTime::take_keys(InputSink& program) {
+ProgramTime::TakenKeystrokes ProgramTime::take_keystrokes(InputSink& program) {
     keys_due_ = false;
-    return TakenKeys(*this, program);
+    return TakenKeystrokes(*this, program);
 }
 
-ProgramTime::TakenKeys::TakenKeys(ProgramTime& time, InputSink& program)
+ProgramTime::TakenKeystrokes::TakenKeystrokes(ProgramTime& time, InputSink& program)
     : time_(time), program_(program), at_(whole_microseconds(time.now_)) {}
 
-void ProgramTime::TakenKeys::key_down(const KeyDown& key) {
+void ProgramTime::TakenKeystrokes::key_down(const Keystroke& key) {
     program_.key_down(key);
     taken_ = true;
     if (time_.observer_ == nullptr) {
@@ -65,14 +65,14 @@ void ProgramTime::TakenKeys::key_down(const KeyDown& key) {
     keys_[count_++] = key;
 }
 
-void ProgramTime::TakenKeys::report() {
+void ProgramTime::TakenKeystrokes::report() {
     for (std::size_t i = 0; i < count_; ++i) {
         time_.observer_->key_taken(at_, keys_[i]);
     }
     count_ = 0;
 }
 
-void ProgramTime::TakenKeys::poll_ended() {
+void ProgramTime::TakenKeystrokes::poll_ended() {
     report();
     if (taken_) {
         time_.now_ = at_;

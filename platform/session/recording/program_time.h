@@ -37,8 +37,8 @@ Nanoseconds local_time_of_day();
 //     begin_wait(deadline); sleep on the host's clock; end_wait(host clock now)
 //   poll_input(sink):
 //     if keys_due():
-//       TakenKeys keys = take_keys(sink)
-//       if may_take_keys(): hand the poll's keys to `keys`, else leave them queued
+//       TakenKeystrokes keys = take_keystrokes(sink)
+//       if may_take_keystrokes(): hand the poll's keys to `keys`, else leave them queued
 //       if the poll ends the session: stop()          (throws QuitRequest)
 //       keys.poll_ended()
 //   sound_queued(sound), sound_stopped(at)  beside the host's own speaker
@@ -67,39 +67,39 @@ public:
     // Whether a wait has ended since the keys were last taken: the host polls its events once
     // after each wait, and not again until the next.
     bool keys_due() const { return keys_due_; }
-    // Whether this poll may take keys: the program's time has passed, by a whole microsecond,
-    // the time at which the last wait began. Until then the host leaves its keys queued; the
-    // next wait ends at once, and the poll after it takes them.
-    bool may_take_keys() const;
+    // Whether this poll may take keystrokes: the program's time has passed, by a whole
+    // microsecond, the time at which the last wait began. Until then the host leaves its keys
+    // queued; the next wait ends at once, and the poll after it takes them.
+    bool may_take_keystrokes() const;
 
-    // Hands the keys of one poll to the program and, once the poll has not ended the session,
-    // to the observer, all stamped with one time.
-    class TakenKeys final : public InputSink {
+    // Hands the keystrokes of one poll to the program and, once the poll has not ended the
+    // session, to the observer, all stamped with one time.
+    class TakenKeystrokes final : public InputSink {
     public:
-        void key_down(const KeyDown& key) override;
-        // The poll is over and did not end the session: the observer is told the keys, and if
-        // any was taken the program goes on from their stamp, as a replay of them does.
+        void key_down(const Keystroke& key) override;
+        // The poll is over and did not end the session: the observer is told the keystrokes, and
+        // if any was taken the program goes on from their stamp, as a replay of them does.
         void poll_ended();
-        // The keys of this poll are a script's, due at the program's time as it is: they are
+        // The keystrokes of this poll are a script's, due at the program's time as it is: they are
         // stamped with it exactly, as the replay runner delivers them, even where a hand-written
         // script's time lies between two microseconds.
         void stamp_exactly() { at_ = time_.now_; }
 
     private:
         friend class ProgramTime;
-        TakenKeys(ProgramTime& time, InputSink& program);
+        TakenKeystrokes(ProgramTime& time, InputSink& program);
         void report();
 
         static constexpr std::size_t kHeldBack = 16;
         ProgramTime& time_;
         InputSink& program_;
         Nanoseconds at_;
-        std::array<KeyDown, kHeldBack> keys_{};
+        std::array<Keystroke, kHeldBack> keys_{};
         std::size_t count_ = 0;
         bool taken_ = false;
     };
     // Begins the poll that takes the keys (and no more until the next wait ends).
-    TakenKeys take_keys(InputSink& program);
+    TakenKeystrokes take_keystrokes(InputSink& program);
 
     // The session ends here (the window closed, a signal): the observer is told the stop's time,
     // where a replay stopped there ends the same way, and QuitRequest is thrown.

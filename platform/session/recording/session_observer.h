@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/machine/base/timing.h"
-#include "platform/machine/keyboard/key_down.h"
+#include "platform/machine/keyboard/keystroke.h"
 #include "platform/machine/sound/sound.h"
 
 namespace garvok {
@@ -16,7 +16,7 @@ public:
     // whether the machine starts on a monochrome display (asked for, or the terminal's).
     virtual void session_started(Nanoseconds time_of_day, bool monochrome) = 0;
     // The program took a key at this time, a whole microsecond.
-    virtual void key_taken(Nanoseconds at, const KeyDown& key) = 0;
+    virtual void key_taken(Nanoseconds at, const Keystroke& key) = 0;
     // The tone timeline, at the program time `now`.
     virtual void sound_queued(Nanoseconds now, const Sound& sound) = 0;
     virtual void sound_stopped(Nanoseconds now, Cycles at) = 0;

@@ -41,12 +41,12 @@ void SessionLog::line(Nanoseconds at, std::string_view text) {
     file_->write("\n");
 }
 
-SessionRecorder::SessionRecorder(SessionFile* script, SessionFile* log)
-    : script_(script), log_file_(log), log_(log), sounds_(log != nullptr ? &log_ : nullptr) {}
+SessionRecorder::SessionRecorder(SessionFile* recording, SessionFile* log)
+    : recording_(recording), log_file_(log), log_(log), sounds_(log != nullptr ? &log_ : nullptr) {}
 
 void SessionRecorder::write_script(std::string_view text) {
-    if (script_ != nullptr) {
-        script_->write(text);
+    if (recording_ != nullptr) {
+        recording_->write(text);
     }
 }
 
@@ -59,7 +59,7 @@ void SessionRecorder::log_line(Nanoseconds at, std::string_view text) {
 }
 
 void SessionRecorder::flush() {
-    for (SessionFile* file : {script_, log_file_}) {
+    for (SessionFile* file : {recording_, log_file_}) {
         if (file != nullptr) {
             file->flush();
         }
@@ -68,7 +68,7 @@ void SessionRecorder::flush() {
 
 void SessionRecorder::session_started(Nanoseconds time_of_day, bool monochrome) {
     // The host is up: only now are the files made the session's.
-    for (SessionFile* file : {script_, log_file_}) {
+    for (SessionFile* file : {recording_, log_file_}) {
         if (file != nullptr) {
             file->begin();
         }
@@ -88,7 +88,7 @@ void SessionRecorder::session_started(Nanoseconds time_of_day, bool monochrome) 
     flush();
 }
 
-void SessionRecorder::key_taken(Nanoseconds at, const KeyDown& key) {
+void SessionRecorder::key_taken(Nanoseconds at, const Keystroke& key) {
     const std::string_view name = names_.name_of(key);
     // Written so that it reads back exactly.
     const LogTime time = script_time(at);

@@ -20,17 +20,17 @@ private:
     SessionFile* file_;
 };
 
-// Writes a session in the window or the terminal as it happens: a replay script that garvok-replay
-// reproduces exactly (--record) and the event log in the replay runner's format (--log), so that
-// the replay's log can be compared with the live one. Both are flushed at every key, so a session
-// that ends badly still leaves them.
+// Writes a session in the window or the terminal as it happens: its recording, a script that
+// garvok-replay reproduces exactly (--record), and the event log in the replay runner's format
+// (--log), so that the replay's log can be compared with the live one. Both are flushed at every
+// key, so a session that ends badly still leaves them.
 class SessionRecorder final : public SessionObserver {
 public:
     // Either file may be null; neither is closed here.
-    SessionRecorder(SessionFile* script, SessionFile* log);
+    SessionRecorder(SessionFile* recording, SessionFile* log);
 
     void session_started(Nanoseconds time_of_day, bool monochrome) override;
-    void key_taken(Nanoseconds at, const KeyDown& key) override;
+    void key_taken(Nanoseconds at, const Keystroke& key) override;
     void sound_queued(Nanoseconds now, const Sound& sound) override;
     void sound_stopped(Nanoseconds now, Cycles at) override;
     void session_stopped(Nanoseconds at) override;
@@ -48,7 +48,7 @@ private:
     void write_script(std::string_view text);
     void write_stop(Nanoseconds at);
 
-    SessionFile* script_;
+    SessionFile* recording_;
     SessionFile* log_file_;
     SessionLog log_;
     SoundLog sounds_;

@@ -7,8 +7,8 @@
 
 namespace garvok {
 
-WatchRequest watch_request(const KeyDown& key) {
-    if (key.kind == KeyDown::Kind::Character) {
+WatchRequest watch_request(const Keystroke& key) {
+    if (key.kind == Keystroke::Kind::Character) {
         switch (key.code) {
             case pc_key::kEsc: return WatchRequest::Stop;
             case pc_key::kSpace: return WatchRequest::Pause;
@@ -16,7 +16,7 @@ WatchRequest watch_request(const KeyDown& key) {
             default: return WatchRequest::None;
         }
     }
-    if (key.kind == KeyDown::Kind::Extended) {
+    if (key.kind == Keystroke::Kind::Extended) {
         switch (key.code) {
             case pc_key::kRight: return WatchRequest::Faster;
             case pc_key::kLeft: return WatchRequest::Slower;

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/machine/base/timing.h"
-#include "platform/machine/keyboard/key_down.h"
+#include "platform/machine/keyboard/keystroke.h"
 
 namespace garvok {
 
@@ -14,7 +14,7 @@ namespace garvok {
 // Every other key does nothing: while a recording drives the game, the player's keys never
 // reach it.
 enum class WatchRequest { None, Stop, Pause, Faster, Slower, TakeOver };
-WatchRequest watch_request(const KeyDown& key);
+WatchRequest watch_request(const Keystroke& key);
 
 // How a recording is being watched: its speed, 1x to 8x by doubling, and whether it is paused.
 // A host runs the program's time `factor()` times as fast as its clock, stands it still while

@@ -43,7 +43,7 @@ std::optional<Nanoseconds> WatchedRecording::wait_deadline(
 void WatchedRecording::deliver_keys(Nanoseconds now, InputSink& sink) {
     const ReplayEvents& events = script_.events;
     while (!taken_over_ && next_ < events.size() && events[next_].at <= now) {
-        for (const KeyDown& key : events[next_].keys) {
+        for (const Keystroke& key : events[next_].keys) {
             sink.key_down(key);
         }
         ++next_;

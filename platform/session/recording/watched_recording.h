@@ -4,12 +4,12 @@
 #include <optional>
 
 #include "platform/machine/base/timing.h"
-#include "platform/machine/keyboard/key_down.h"
+#include "platform/machine/keyboard/keystroke.h"
 #include "platform/session/script/replay_script.h"
 
 namespace garvok {
 
-// A recording (or any replay script) being watched on a host that runs on real time: its keys
+// A recording (or any script) being watched on a host that runs on real time: its keys
 // drive the game at their own times, as the replay runner delivers them, until the player takes
 // over. Its screen and dump lines are skipped. A host asks it, at every wait, how long the wait
 // may last, and at every poll that may take keys, which keys are due.

@@ -109,17 +109,17 @@ std::optional<Nanoseconds> parse_clock(std::string_view text) {
 
 // A raw keystroke: "code N" types character code N (0-255), "scan N" types 0 then scan code N
 // (1-255), so that every keystroke a host can take has a script form.
-std::optional<KeyDown> parse_raw_key(std::string_view form, std::string_view number) {
+std::optional<Keystroke> parse_raw_key(std::string_view form, std::string_view number) {
     std::int64_t value = 0;
     if (number.size() > 3 || !parse_digits(number, value) || value > 255) {
         return std::nullopt;
     }
     const auto code = static_cast<std::uint8_t>(value);
     if (form == "code") {
-        return KeyDown::character(code);
+        return Keystroke::character(code);
     }
     if (form == "scan" && code != 0) {
-        return KeyDown::extended(code);
+        return Keystroke::extended(code);
     }
     return std::nullopt;
 }

@@ -18,32 +18,32 @@ namespace garvok {
 
 // What one key line types: one keystroke, or a capital letter's Shift and then the letter.
 // Held in place, so that a script's keys take no memory of their own.
-class KeyStrokes {
+class Keystrokes {
 public:
-    KeyStrokes() = default;
-    explicit KeyStrokes(KeyDown key) : keys_{key, KeyDown{}}, count_(1) {}
-    KeyStrokes(KeyDown first, KeyDown second) : keys_{first, second}, count_(2) {}
+    Keystrokes() = default;
+    explicit Keystrokes(Keystroke key) : keys_{key, Keystroke{}}, count_(1) {}
+    Keystrokes(Keystroke first, Keystroke second) : keys_{first, second}, count_(2) {}
 
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    const KeyDown& operator[](std::size_t index) const { return keys_[index]; }
-    const KeyDown& front() const { return keys_[0]; }
-    const KeyDown* begin() const { return keys_.data(); }
-    const KeyDown* end() const { return keys_.data() + count_; }
+    const Keystroke& operator[](std::size_t index) const { return keys_[index]; }
+    const Keystroke& front() const { return keys_[0]; }
+    const Keystroke* begin() const { return keys_.data(); }
+    const Keystroke* end() const { return keys_.data() + count_; }
 
 private:
-    std::array<KeyDown, 2> keys_{};
+    std::array<Keystroke, 2> keys_{};
     std::uint8_t count_ = 0;
 };
 
-// One timed line of a replay script, as its script hands it out: its name is valid as long as
+// One timed line of a script, as the script hands it out: its name is valid as long as
 // the script (or a copy of it) is.
 struct ReplayEvent {
     enum class Kind : std::uint8_t { Key, Screen, Dump };
     Nanoseconds at = 0;
     Kind kind = Kind::Key;
     std::string_view name;  // the key as written ("space", "code 1"), or the file to write
-    KeyStrokes keys;        // what the key types
+    Keystrokes keys;        // what the key types
     std::size_t line = 0;   // where the script says so, for messages
 };
 
@@ -67,7 +67,8 @@ private:
     std::shared_ptr<const Stored> stored_;
 };
 
-// A parsed replay script: the machine it describes and its timed events.
+// A script as read, for the replay runner or a watching host: the machine it describes and its
+// timed events.
 struct ReplayScript {
     static constexpr Nanoseconds kDefaultStop = 3'600'000'000'000;  // one hour
 
@@ -125,7 +126,7 @@ ReplayScript parse_replay_script(std::string_view text, std::string_view source 
 // A key the script names by a word of its own ("space", "f1", "shift") and what it types.
 struct ScriptKeyName {
     std::string_view name;
-    KeyDown key;
+    Keystroke key;
 };
 
 // The script's key words, each key's usual word before its other ones; the single printable
@@ -133,6 +134,6 @@ struct ScriptKeyName {
 std::span<const ScriptKeyName> script_key_names();
 
 // What a key name of the script types; nullopt for an unknown name.
-std::optional<KeyStrokes> keys_for_name(std::string_view name);
+std::optional<Keystrokes> keys_for_name(std::string_view name);
 
 }  // namespace garvok

@@ -11,38 +11,38 @@ namespace {
 
 // Keys that have a name of their own: their character code, their PC scan code, or none.
 constexpr std::array<ScriptKeyName, 32> kNamedKeys = {{
-    {"space", KeyDown::character(pc_key::kSpace)},
-    {"esc", KeyDown::character(pc_key::kEsc)},
-    {"enter", KeyDown::character(pc_key::kEnter)},
-    {"tab", KeyDown::character(pc_key::kTab)},
-    {"backspace", KeyDown::character(pc_key::kBackspace)},
-    {"f1", KeyDown::extended(pc_key::kF1)},
-    {"f2", KeyDown::extended(pc_key::kF1 + 1)},
-    {"f3", KeyDown::extended(pc_key::kF1 + 2)},
-    {"f4", KeyDown::extended(pc_key::kF1 + 3)},
-    {"f5", KeyDown::extended(pc_key::kF1 + 4)},
-    {"f6", KeyDown::extended(pc_key::kF1 + 5)},
-    {"f7", KeyDown::extended(pc_key::kF1 + 6)},
-    {"f8", KeyDown::extended(pc_key::kF1 + 7)},
-    {"f9", KeyDown::extended(pc_key::kF1 + 8)},
-    {"f10", KeyDown::extended(pc_key::kF10)},
-    {"up", KeyDown::extended(pc_key::kUp)},
-    {"down", KeyDown::extended(pc_key::kDown)},
-    {"left", KeyDown::extended(pc_key::kLeft)},
-    {"right", KeyDown::extended(pc_key::kRight)},
-    {"home", KeyDown::extended(pc_key::kHome)},
-    {"end", KeyDown::extended(pc_key::kEnd)},
-    {"pgup", KeyDown::extended(pc_key::kPgUp)},
-    {"pgdn", KeyDown::extended(pc_key::kPgDn)},
-    {"ins", KeyDown::extended(pc_key::kIns)},
-    {"del", KeyDown::extended(pc_key::kDel)},
-    {"shift", KeyDown::modifier(pc_key::kShift)},
-    {"ctrl", KeyDown::modifier(pc_key::kCtrl)},
-    {"alt", KeyDown::modifier(pc_key::kAlt)},
-    {"capslock", KeyDown::modifier(pc_key::kCapsLock)},
-    {"numlock", KeyDown::modifier(pc_key::kNumLock)},
-    {"scrolllock", KeyDown::modifier(pc_key::kScrollLock)},
-    {"ctrl-break", KeyDown::break_key()},
+    {"space", Keystroke::character(pc_key::kSpace)},
+    {"esc", Keystroke::character(pc_key::kEsc)},
+    {"enter", Keystroke::character(pc_key::kEnter)},
+    {"tab", Keystroke::character(pc_key::kTab)},
+    {"backspace", Keystroke::character(pc_key::kBackspace)},
+    {"f1", Keystroke::extended(pc_key::kF1)},
+    {"f2", Keystroke::extended(pc_key::kF1 + 1)},
+    {"f3", Keystroke::extended(pc_key::kF1 + 2)},
+    {"f4", Keystroke::extended(pc_key::kF1 + 3)},
+    {"f5", Keystroke::extended(pc_key::kF1 + 4)},
+    {"f6", Keystroke::extended(pc_key::kF1 + 5)},
+    {"f7", Keystroke::extended(pc_key::kF1 + 6)},
+    {"f8", Keystroke::extended(pc_key::kF1 + 7)},
+    {"f9", Keystroke::extended(pc_key::kF1 + 8)},
+    {"f10", Keystroke::extended(pc_key::kF10)},
+    {"up", Keystroke::extended(pc_key::kUp)},
+    {"down", Keystroke::extended(pc_key::kDown)},
+    {"left", Keystroke::extended(pc_key::kLeft)},
+    {"right", Keystroke::extended(pc_key::kRight)},
+    {"home", Keystroke::extended(pc_key::kHome)},
+    {"end", Keystroke::extended(pc_key::kEnd)},
+    {"pgup", Keystroke::extended(pc_key::kPgUp)},
+    {"pgdn", Keystroke::extended(pc_key::kPgDn)},
+    {"ins", Keystroke::extended(pc_key::kIns)},
+    {"del", Keystroke::extended(pc_key::kDel)},
+    {"shift", Keystroke::modifier(pc_key::kShift)},
+    {"ctrl", Keystroke::modifier(pc_key::kCtrl)},
+    {"alt", Keystroke::modifier(pc_key::kAlt)},
+    {"capslock", Keystroke::modifier(pc_key::kCapsLock)},
+    {"numlock", Keystroke::modifier(pc_key::kNumLock)},
+    {"scrolllock", Keystroke::modifier(pc_key::kScrollLock)},
+    {"ctrl-break", Keystroke::break_key()},
 }};
 
 // The names the log gives raw keys, "code 0" to "code 255" or "scan 0" to "scan 255", made once
@@ -99,23 +99,24 @@ std::optional<ScriptKey> script_key_for_name(std::string_view name) {
     return std::nullopt;
 }
 
-ScriptKey raw_script_key(KeyDown key) {
-    return {key.kind == KeyDown::Kind::Character ? KeyWord::Code : KeyWord::Scan, key.code};
+ScriptKey raw_script_key(Keystroke key) {
+    return {key.kind == Keystroke::Kind::Character ? KeyWord::Code : KeyWord::Scan, key.code};
 }
 
-KeyStrokes keys_of(ScriptKey key) {
+Keystrokes keys_of(ScriptKey key) {
     switch (key.word) {
-        case KeyWord::Named: return KeyStrokes(kNamedKeys[key.code].key);
+        case KeyWord::Named: return Keystrokes(kNamedKeys[key.code].key);
         case KeyWord::Character:
             // A capital letter is typed as Shift with the letter.
             if (key.code >= 'A' && key.code <= 'Z') {
-                return KeyStrokes(KeyDown::modifier(pc_key::kShift), KeyDown::character(key.code));
+                return Keystrokes(Keystroke::modifier(pc_key::kShift),
+                                  Keystroke::character(key.code));
             }
-            return KeyStrokes(KeyDown::character(key.code));
-        case KeyWord::Code: return KeyStrokes(KeyDown::character(key.code));
-        case KeyWord::Scan: return KeyStrokes(KeyDown::extended(key.code));
+            return Keystrokes(Keystroke::character(key.code));
+        case KeyWord::Code: return Keystrokes(Keystroke::character(key.code));
+        case KeyWord::Scan: return Keystrokes(Keystroke::extended(key.code));
     }
-    return KeyStrokes();
+    return Keystrokes();
 }
 
 std::string_view name_of(ScriptKey key) {
@@ -132,7 +133,7 @@ std::span<const ScriptKeyName> script_key_names() {
     return kNamedKeys;
 }
 
-std::optional<KeyStrokes> keys_for_name(std::string_view name) {
+std::optional<Keystrokes> keys_for_name(std::string_view name) {
     const auto key = script_key_for_name(name);
     if (!key) {
         return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
 
-// How a replay script names keys, and how a key line's key is kept: in two bytes, from which
+// How a script names keys, and how a key line's key is kept: in two bytes, from which
 // both its name in the log and what it types are put back together.
 
 #include <cstdint>
@@ -28,10 +28,10 @@ struct ScriptKey {
 std::optional<ScriptKey> script_key_for_name(std::string_view name);
 
 // A raw keystroke's key: "code N" for a character code, "scan N" for 0 and a scan code.
-ScriptKey raw_script_key(KeyDown key);
+ScriptKey raw_script_key(Keystroke key);
 
 // What the key types.
-KeyStrokes keys_of(ScriptKey key);
+Keystrokes keys_of(ScriptKey key);
 
 // The key as the log names it: its word, its character, or its raw form with the code in
 // decimal ("code 010" is logged as "code 10"). Static text: naming a key allocates nothing.

@@ -1,4 +1,4 @@
-// The replay script's own forms: the clock to the microsecond, raw keystrokes, lines that can
+// The script language's own forms: the clock to the microsecond, raw keystrokes, lines that can
 // never take effect, how faulty lines are quoted, the order of the timed lines, and reading a
 // script a piece at a time up to the longest line.
 
@@ -50,19 +50,19 @@ TEST(ReplayScript, AClockWithoutDecimalsOrWithSevenIsRefused) {
 TEST(ReplayScript, RawKeysTypeACharacterCodeOrZeroThenAScanCode) {
     struct Case {
         std::string form;
-        KeyDown key;
+        Keystroke key;
         std::string name;
     };
     const std::vector<Case> cases = {
-        {"code 1", KeyDown::character(pc_key::kCtrlA), "code 1"},
-        {"code 0", KeyDown::character(0), "code 0"},
-        {"code 010", KeyDown::character(pc_key::kCtrlEnter), "code 10"},
-        {"code 127", KeyDown::character(pc_key::kCtrlBackspace), "code 127"},
-        {"code 255", KeyDown::character(255), "code 255"},
-        {"scan 1", KeyDown::extended(1), "scan 1"},
-        {"scan 15", KeyDown::extended(pc_key::kShiftTab), "scan 15"},
-        {"scan 59", KeyDown::extended(pc_key::kF1), "scan 59"},
-        {"scan 255", KeyDown::extended(255), "scan 255"},
+        {"code 1", Keystroke::character(pc_key::kCtrlA), "code 1"},
+        {"code 0", Keystroke::character(0), "code 0"},
+        {"code 010", Keystroke::character(pc_key::kCtrlEnter), "code 10"},
+        {"code 127", Keystroke::character(pc_key::kCtrlBackspace), "code 127"},
+        {"code 255", Keystroke::character(255), "code 255"},
+        {"scan 1", Keystroke::extended(1), "scan 1"},
+        {"scan 15", Keystroke::extended(pc_key::kShiftTab), "scan 15"},
+        {"scan 59", Keystroke::extended(pc_key::kF1), "scan 59"},
+        {"scan 255", Keystroke::extended(255), "scan 255"},
     };
     for (const Case& c : cases) {
         const ReplayScript script = parse_replay_script("at 7.5 key " + c.form + "\n");
@@ -194,7 +194,7 @@ std::vector<std::string> described_events(const ReplayScript& script) {
         std::string line = std::to_string(event.at) + " line " + std::to_string(event.line) +
                            " kind " + std::to_string(static_cast<int>(event.kind)) + " " +
                            std::string(event.name) + " types";
-        for (const KeyDown& key : event.keys) {
+        for (const Keystroke& key : event.keys) {
             line +=
                 " " + std::to_string(static_cast<int>(key.kind)) + "/" + std::to_string(key.code);
         }

@@ -55,10 +55,10 @@ public:
         if (!time_.keys_due()) {
             return;
         }
-        ProgramTime::TakenKeys keys = time_.take_keys(program);
-        if (time_.may_take_keys()) {
+        ProgramTime::TakenKeystrokes keys = time_.take_keystrokes(program);
+        if (time_.may_take_keystrokes()) {
             for (; next_ < player_.size() && player_[next_].at <= time_.now(); ++next_) {
-                for (const KeyDown& key : player_[next_].keys) {
+                for (const Keystroke& key : player_[next_].keys) {
                     keys.key_down(key);
                 }
             }

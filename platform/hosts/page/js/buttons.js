@@ -2,12 +2,12 @@
 // hidden when the game cannot run and once it is over, when they could do nothing. A click
 // leaves the focus where it was, so the space bar stays the game's; the keyboard reaches them
 // with Tab (input.js).
-function garvokButtons(parts) {
+function garvokButtons(input, mute, fullscreen, speaker, ending) {
   'use strict';
   const kActions = {
-    esc: function () { parts.input.pressEsc(); },
-    mute: function () { parts.mute.toggle(); },
-    fullscreen: function () { parts.fullscreen.toggle(); },
+    esc: function () { input.pressEsc(); },
+    mute: function () { mute.toggle(); },
+    fullscreen: function () { fullscreen.toggle(); },
   };
 
   function wire(id, action) {
@@ -15,8 +15,8 @@ function garvokButtons(parts) {
     element.addEventListener('mousedown', function (e) { e.preventDefault(); });
     element.addEventListener('click', function (e) {
       e.preventDefault();
-      if (!parts.life.over()) {
-        parts.speaker.start();
+      if (!ending.over()) {
+        speaker.start();
         action();
       }
     });

@@ -2,23 +2,20 @@
 // do; the buttons, which could do nothing, are hidden and the sound is closed. The first problem
 // is the one told. The page's only scripts are the game's: an error that reaches the page, or
 // Emscripten's abort, stopped it.
-function garvokFailure(parts) {
+function garvokFailure(speaker, picture, fullscreen, buttons, ending) {
   'use strict';
-  let failed = false;
-
   function fail(message) {
-    if (failed || parts.life.ended()) {
+    if (!ending.markFailed()) {
       return;
     }
-    failed = true;
-    parts.speaker.close();
+    speaker.close();
     document.getElementById('loading').hidden = true;
     const problem = document.getElementById('problem');
     problem.textContent = message;
     problem.hidden = false;
-    parts.picture.hide();
-    parts.fullscreen.hideHint();
-    parts.buttons.show(false);
+    picture.hide();
+    fullscreen.hideHint();
+    buttons.show(false);
   }
 
   function describe(error) {
@@ -46,7 +43,6 @@ function garvokFailure(parts) {
 
   return {
     fail: fail,
-    failed: function () { return failed; },
     describe: describe,
     stopped: stopped,
   };

@@ -2,13 +2,14 @@
 // requests to the program: a recording to watch, a moment of it to go to. The browser's own keys
 // stay the browser's, Alt+Enter switches fullscreen, and a key after the end starts the game
 // again.
-function garvokInput(parts) {
+function garvokInput(picture, speaker, fullscreen, ending) {
   'use strict';
-  // The numbers are web_host.cpp's.
-  const Input = {keyDown: 1, keyUp: 2, releaseAll: 3, tap: 4, escButton: 5, watch: 6, seek: 7};
-  const Flag = {shift: 1, ctrl: 2, alt: 4, meta: 8, altGraph: 16, numLock: 32, repeat: 64};
+  // The numbers are browser_events.h's (browser_events.js, written by the build).
+  const Input = garvokInputKind;
+  const Flag = garvokInputFlag;
   const kMostQueued = 64;
   const input = [];
+  const queuedListeners = [];
 
   // A page that stops polling (it never does for long) drops new presses beyond kMostQueued,
   // never a release.
@@ -18,7 +19,9 @@ function garvokInput(parts) {
     if (!press || input.length < kMostQueued) {
       input.push(event);
     }
-    parts.waking.wakeSoon();
+    for (const listener of queuedListeners) {
+      listener();
+    }
   }
 
   function waiting() {
@@ -62,7 +65,7 @@ function garvokInput(parts) {
 
   function focusedControl() {
     const focused = document.activeElement;
-    return focused instanceof Element && focused !== parts.picture.area &&
+    return focused instanceof Element && focused !== picture.area &&
         focused.matches('button, input, select, textarea, a[href]') ? focused : null;
   }
 
@@ -79,11 +82,11 @@ function garvokInput(parts) {
   // The keys back to the game from a control: the picture has the focus.
   function backToThePicture(e) {
     e.preventDefault();
-    parts.picture.area.focus({preventScroll: true});
+    picture.area.focus({preventScroll: true});
   }
 
   function onKeyDown(e) {
-    if (parts.failure.failed()) {
+    if (ending.failed()) {
       return;
     }
     if (controlsKey(e)) {
@@ -92,19 +95,19 @@ function garvokInput(parts) {
       }
       return;
     }
-    if (parts.life.ended()) {
+    if (ending.ended()) {
       // A key pressed after the end starts the game again (not the repeats of one held since);
       // the shift keys alone and the browser's own keys do not.
       if (!e.repeat && !browserKeeps(e) && kModifierKeys.indexOf(e.key) < 0) {
-        parts.life.restart(e);
+        ending.restart(e);
       }
       return;
     }
-    parts.speaker.start();
+    speaker.start();
     if ((e.code === 'Enter' || e.code === 'NumpadEnter' || e.key === 'Enter') && e.altKey) {
       e.preventDefault();
       if (!e.repeat) {
-        parts.fullscreen.toggle();
+        fullscreen.toggle();
       }
       return;
     }
@@ -115,7 +118,7 @@ function garvokInput(parts) {
   }
 
   function onKeyUp(e) {
-    if (parts.life.over() || controlsKey(e)) {
+    if (ending.over() || controlsKey(e)) {
       return;
     }
     if (!browserKeeps(e)) {
@@ -127,10 +130,10 @@ function garvokInput(parts) {
   // Every finger's touch counts, so that two thumbs can take turns; a pinch zooms the page.
   function onTap(e) {
     e.preventDefault();
-    if (parts.life.over()) {
+    if (ending.over()) {
       return;  // the page's own listener starts it again
     }
-    parts.speaker.start();
+    speaker.start();
     queue({kind: Input.tap});
   }
 
@@ -160,13 +163,15 @@ function garvokInput(parts) {
   window.addEventListener('keydown', onKeyDown, true);
   window.addEventListener('keyup', onKeyUp, true);
   window.addEventListener('blur', releaseAll);
-  parts.picture.area.addEventListener('pointerdown', onTap);
+  picture.area.addEventListener('pointerdown', onTap);
   // Touches count as the user's gesture only when they end: start the sound there too.
-  parts.picture.area.addEventListener('pointerup', function () { parts.speaker.start(); });
+  picture.area.addEventListener('pointerup', function () { speaker.start(); });
 
   return {
     takeInput: takeInput,
     waiting: waiting,
+    // `listener` is called whenever an event is queued (waking.js wakes the program).
+    onQueued: function (listener) { queuedListeners.push(listener); },
     releaseAll: releaseAll,
     pressEsc: pressEsc,
     pressKey: pressKey,

@@ -3,12 +3,11 @@
 // something else in its place, a broken network, a file from another build. While it comes the
 // page says so (#loading, in place of the picture) with how much has come, and says in words
 // when nothing more has come for a few seconds.
-function garvokLoading(parts) {
+function garvokLoading(buttons, failure) {
   'use strict';
   const kWasmFile = 'garvok.wasm';
   const kWasmMagic = [0x00, 0x61, 0x73, 0x6d];
   const kStallMs = 4000;  // this long without a byte is a stall, said as one
-  const failure = parts.failure;
   const line = document.getElementById('loading');
   // index.html's own word while garvok.js was coming: this script has come.
   if (typeof garvokScriptCame === 'function') {
@@ -124,7 +123,7 @@ function garvokLoading(parts) {
       });
     }).then(function (result) {
       line.hidden = true;
-      parts.buttons.show(true);
+      buttons.show(true);
       receiveInstance(result.instance, result.module);
     }).catch(function (reason) {
       line.hidden = true;

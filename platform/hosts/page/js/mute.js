@@ -1,6 +1,6 @@
 // The Mute button. It keeps its name; whether the sound is off is its pressed state. The choice
 // is kept in the browser's storage for the next game and the next visit.
-function garvokMute(parts) {
+function garvokMute(speaker) {
   'use strict';
   const kMutedKey = 'garvok.muted';
   const muteButton = document.getElementById('mute');
@@ -14,12 +14,12 @@ function garvokMute(parts) {
   }
 
   function setMuted(value) {
-    parts.speaker.setMuted(value);
+    speaker.setMuted(value);
     muteButton.setAttribute('aria-pressed', value ? 'true' : 'false');
   }
 
   function toggle() {
-    const muted = !parts.speaker.muted();
+    const muted = !speaker.muted();
     setMuted(muted);
     try {
       localStorage.setItem(kMutedKey, muted ? 'true' : 'false');

@@ -1,21 +1,19 @@
 // The page's life: hiding and showing it (the game's time, the sound and the keys held stop
 // while it is hidden), the end of the program and the restart after it, the line of help for a
 // touch screen, and the offline copy (service-worker.js, beside the page).
-function garvokPageLife(parts) {
+function garvokPageLife(clock, input, waking, speaker, picture, fullscreen, buttons, ending) {
   'use strict';
-  let ended = false;
-
   function onVisibilityChange() {
     if (document.hidden) {
-      parts.clock.hold();
-      parts.input.releaseAll();
-      parts.speaker.pause();
+      clock.hold();
+      input.releaseAll();
+      speaker.pause();
       return;
     }
-    parts.clock.release();
-    parts.speaker.resume();
-    parts.picture.requestDraw();
-    parts.waking.wakeSoon();
+    clock.release();
+    speaker.resume();
+    picture.requestDraw();
+    waking.wakeSoon();
   }
 
   function touchScreen() {
@@ -27,13 +25,12 @@ function garvokPageLife(parts) {
   // generator). The press that ended it does not: its release and click come after.
   // A recording watched to its stop line ends the same way.
   function programEnded(status, recordingOver) {
-    if (parts.failure.failed()) {
+    if (!ending.markEnded()) {
       return;
     }
-    ended = true;
-    parts.speaker.close();
-    parts.buttons.ended();
-    parts.fullscreen.hideHint();
+    speaker.close();
+    buttons.ended();
+    fullscreen.hideHint();
     const touch = touchScreen();
     document.getElementById('ended').textContent = recordingOver
         ? (touch ? 'The recording has ended. Tap to start the game.'
@@ -43,18 +40,12 @@ function garvokPageLife(parts) {
     document.body.classList.add('ended');
   }
 
-  // The page's own game: a link that watched a recording does not watch it again.
-  function restart(e) {
-    e.preventDefault();
-    history.replaceState(null, '', location.pathname + location.search);
-    location.reload();
-  }
-
   document.addEventListener('visibilitychange', onVisibilityChange);
   // The page's own controls (Save, Share, Watch a recording) still work after the end.
   document.addEventListener('pointerdown', function (e) {
-    if (ended && !(e.target instanceof Element && e.target.closest('button, input, label'))) {
-      restart(e);
+    const onControl = e.target instanceof Element && e.target.closest('button, input, label');
+    if (ending.ended() && !onControl) {
+      ending.restart(e);
     }
   }, true);
   // Once the page has loaded; a page opened from the disk has none.
@@ -68,10 +59,5 @@ function garvokPageLife(parts) {
         'Tap the picture to start a match and to change lanes; the ESC button ends it.';
   }
 
-  return {
-    programEnded: programEnded,
-    restart: restart,
-    ended: function () { return ended; },
-    over: function () { return ended || parts.failure.failed(); },
-  };
+  return {programEnded: programEnded};
 }

@@ -4,8 +4,9 @@
 // changed (all of it for a new size); a transform takes it to the box, which the compositor
 // reaches by a smooth reduction of less than one step, at no cost to the page. Every emulated
 // pixel has the same size, with at most one blended device pixel at its edges. The view is a
-// low-latency canvas, which the browser shows without copying it every frame.
-function garvokPicture(parts) {
+// low-latency canvas, which the browser shows without copying it at every repaint. Each screen
+// the program presents is one draw: its changed part put on #screen, then the view drawn from it.
+function garvokPicture(clock) {
   'use strict';
   const picture = document.getElementById('picture');
   const view = document.getElementById('view');
@@ -18,7 +19,7 @@ function garvokPicture(parts) {
   let imagePending = false;
   let viewPending = false;
   let drawRequested = false;
-  let framesDrawn = 0;
+  let screensDrawn = 0;  // draws of a screen the program presented
   let viewsDrawn = 0;
   let lastDrawAt = 0;  // performance.now() of the last screen drawn
   let areaWidth = 0;   // the picture's area in device pixels
@@ -45,9 +46,9 @@ function garvokPicture(parts) {
            Math.max(changed[3], bottom)];
     imagePending = true;
     // At once while the page shows (the program sends at most one screen a wait, and the
-    // browser shows the canvas as it is at its next frame), a paused recording too; once shown
+    // browser shows the canvas as it is at its next repaint), a paused recording too; once shown
     // again, else.
-    if (!parts.clock.hidden()) {
+    if (!clock.hidden()) {
       draw();
     } else {
       requestDraw();
@@ -75,7 +76,7 @@ function garvokPicture(parts) {
       }
       screenContext.putImageData(image, 0, 0, changed[0], changed[1], changed[2] - changed[0],
                                  changed[3] - changed[1]);
-      ++framesDrawn;
+      ++screensDrawn;
       lastDrawAt = performance.now();
       viewPending = true;
     }
@@ -144,7 +145,7 @@ function garvokPicture(parts) {
   }
 
   // The picture's area measured, in device pixels, and the device pixels a CSS pixel: at a new
-  // size the whole view is drawn again at the next frame.
+  // size the whole view is drawn again at the next repaint.
   function resize(width, height, ratio) {
     if (width === areaWidth && height === areaHeight) {
       return;
@@ -163,7 +164,8 @@ function garvokPicture(parts) {
   }
 
   function status() {
-    return {framesDrawn: framesDrawn, viewsDrawn: viewsDrawn, lastDrawAt: lastDrawAt};
+    // framesDrawn: the name the page's tests and probes read.
+    return {framesDrawn: screensDrawn, viewsDrawn: viewsDrawn, lastDrawAt: lastDrawAt};
   }
 
   return {

@@ -2,7 +2,7 @@
 // larger of the browser's count of them and its CSS size times the device pixel ratio, since
 // some browsers (and emulated devices) count CSS pixels in devicePixelContentBoxSize, which
 // would leave the picture soft.
-function garvokPictureArea(parts) {
+function garvokPictureArea(picture) {
   'use strict';
   let cssWidth = 0;
   let cssHeight = 0;
@@ -15,7 +15,7 @@ function garvokPictureArea(parts) {
       width = Math.max(width, deviceBox.inlineSize);
       height = Math.max(height, deviceBox.blockSize);
     }
-    parts.picture.resize(width, height, cssWidth > 0 ? width / cssWidth : devicePixelRatio);
+    picture.resize(width, height, cssWidth > 0 ? width / cssWidth : devicePixelRatio);
   }
 
   if (typeof ResizeObserver === 'function') {
@@ -27,9 +27,9 @@ function garvokPictureArea(parts) {
       fitArea();
     });
     try {
-      observer.observe(parts.picture.area, {box: 'device-pixel-content-box'});
+      observer.observe(picture.area, {box: 'device-pixel-content-box'});
     } catch (error) {
-      observer.observe(parts.picture.area);
+      observer.observe(picture.area);
     }
   }
 

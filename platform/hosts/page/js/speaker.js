@@ -4,7 +4,7 @@
 // takes tens of milliseconds, which the first key of a match would otherwise wait for. The game's
 // pace never waits for it. It is silent and suspended while the page is hidden, and closed for
 // good once the game is over.
-function garvokSpeaker(parts) {
+function garvokSpeaker(clock, ending) {
   'use strict';
   const kLatency = 0.04;             // seconds from the timeline to the oscillator
   const kLevel = 0.2512;             // -12 dBFS
@@ -60,21 +60,21 @@ function garvokSpeaker(parts) {
   }
 
   function start() {
-    if (parts.life.over()) {
+    if (ending.over()) {
       return;  // no sound for a page whose game is over
     }
     started = true;
     if (!prepare()) {
       return;
     }
-    if (audio.context.state !== 'running' && !parts.clock.held()) {
+    if (audio.context.state !== 'running' && !clock.held()) {
       audio.context.resume().catch(function () {});
     }
   }
 
   function running() {
     return started && audio !== null && audio.context.state === 'running' &&
-        !parts.clock.held();
+        !clock.held();
   }
 
   // Ties the timeline to the audio clock afresh and schedules what is still to play.
@@ -83,7 +83,7 @@ function garvokSpeaker(parts) {
       return;
     }
     const context = audio.context;
-    anchor = context.currentTime + kLatency - parts.clock.now() / 1000;
+    anchor = context.currentTime + kLatency - clock.now() / 1000;
     audio.gain.gain.cancelScheduledValues(0);
     audio.oscillator.frequency.cancelScheduledValues(0);
     audio.gain.gain.setValueAtTime(0, context.currentTime);
@@ -110,7 +110,7 @@ function garvokSpeaker(parts) {
   }
 
   function forgetPast() {
-    const t = parts.clock.now() / 1000;
+    const t = clock.now() / 1000;
     while (sounds.length > 0 && sounds[0].end < t) {
       sounds.shift();
     }
@@ -125,7 +125,7 @@ function garvokSpeaker(parts) {
     if (!running()) {
       return;
     }
-    const expected = anchor + parts.clock.now() / 1000 - kLatency;
+    const expected = anchor + clock.now() / 1000 - kLatency;
     strikes = Math.abs(audio.context.currentTime - expected) > kResyncAfter ? strikes + 1 : 0;
     if (strikes >= kResyncStrikes) {
       strikes = 0;

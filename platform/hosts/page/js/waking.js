@@ -4,7 +4,7 @@
 // timer was a millisecond late, so waiting closer would only keep the page busy. It resumes
 // from a message (never straight from a timer), which keeps browsers from clamping its next
 // timer as a nested one.
-function garvokWaking(parts) {
+function garvokWaking(clock, input) {
   'use strict';
   let sleeper = null;
   let timer = null;
@@ -31,14 +31,14 @@ function garvokWaking(parts) {
   }
 
   function wakeAt(untilMs) {
-    const remaining = untilMs - parts.clock.now();
+    const remaining = untilMs - clock.now();
     if (remaining <= 0) {
       wakeSoon();
       return;
     }
     timer = setTimeout(function () {
       timer = null;
-      if (!parts.clock.held()) {
+      if (!clock.held()) {
         wakeAt(untilMs);
       }
     }, Math.ceil(remaining));
@@ -46,15 +46,17 @@ function garvokWaking(parts) {
 
   function sleep(untilMs, resolve) {
     sleeper = resolve;
-    if (parts.input.waiting()) {
+    if (input.waiting()) {
       wakeSoon();
       return;
     }
-    if (parts.clock.held() || untilMs < 0) {
+    if (clock.held() || untilMs < 0) {
       return;  // until an event, or until the page is shown again
     }
     wakeAt(untilMs);
   }
+
+  input.onQueued(wakeSoon);
 
   return {sleep: sleep, wakeSoon: wakeSoon};
 }

@@ -1,9 +1,9 @@
 // Watching a recording in the page: one chosen with input#open or dropped on the page, or a
-// link's (sharing.js), handed to the program, which plays it or refuses it with the reader's
-// message (the page goes on as it was). While it plays, the page shows that it does, its time
+// link's (links.js, sharing.js), handed to the program, which plays it or refuses it with the
+// reader's message (the page goes on as it was). While it plays, the page shows that it does, its time
 // and speed, a timeline (input#timeline) that goes to any moment of it, and buttons for what
 // the keys do (pause, slower, faster, take over, stop); the pause holds the clock and the sound.
-function garvokWatching(parts) {
+function garvokWatching(clock, input, speaker, recording, links, failure, ending) {
   'use strict';
   // The largest recording the page takes, well within the program's memory: hours of play
   // (ten minutes of a match take about 10 kB).
@@ -36,19 +36,19 @@ function garvokWatching(parts) {
       return;
     }
     problem.hidden = true;
-    if (parts.life.ended()) {
+    if (ending.ended()) {
       // The program is over: the page starts again with the recording as its link.
       // Where no link can be made, the page says why and stays as it is.
-      parts.sharing.linkOf(bytes).then(function (link) {
+      links.linkOf(bytes).then(function (link) {
         history.replaceState(null, '', link);
         location.reload();
       }).catch(function (error) {
-        refuse(error instanceof Error ? error.message : parts.failure.describe(error));
+        refuse(error instanceof Error ? error.message : failure.describe(error));
       });
       return;
     }
     pending = bytes;
-    parts.input.requestWatch();
+    input.requestWatch();
   }
 
   function watchFile(file) {
@@ -56,7 +56,7 @@ function garvokWatching(parts) {
       tooLarge();
     } else if (file) {
       file.arrayBuffer().then(function (buffer) { watch(new Uint8Array(buffer)); },
-                              function (error) { refuse(parts.failure.describe(error)); });
+                              function (error) { refuse(failure.describe(error)); });
     }
   }
 
@@ -82,7 +82,7 @@ function garvokWatching(parts) {
   // is that recording run again to a moment of it (the timeline): the same session.
   function sessionBegan(watching, lengthMs) {
     if (watching && shown.watching && shown.driving && !handedOver) {
-      parts.recording.runAgain();
+      recording.runAgain();
     }
     handedOver = false;
     shown.watching = watching;
@@ -113,7 +113,7 @@ function garvokWatching(parts) {
     }
     pauseButton.textContent = isPaused ? 'Play' : 'Pause';
     // Until a gesture lets the page make its sound (a link opened from elsewhere).
-    sound.hidden = parts.speaker.started();
+    sound.hidden = speaker.started();
   }
 
   // Time and sound stand still while the recording is paused, the clock at the reading `at`
@@ -124,11 +124,11 @@ function garvokWatching(parts) {
     }
     paused = value;
     if (paused) {
-      parts.clock.hold('paused', at);
-      parts.speaker.pause();
+      clock.hold('paused', at);
+      speaker.pause();
     } else {
-      parts.clock.release('paused');
-      parts.speaker.resume();
+      clock.release('paused');
+      speaker.resume();
     }
   }
 
@@ -138,7 +138,7 @@ function garvokWatching(parts) {
     const byPointer = dragging;
     dragging = false;
     seekTo = Number(timeline.value);
-    parts.input.requestSeek();
+    input.requestSeek();
     if (byPointer) {
       timeline.blur();
     }
@@ -156,9 +156,9 @@ function garvokWatching(parts) {
     button.addEventListener('mousedown', function (e) { e.preventDefault(); });
     button.addEventListener('click', function (e) {
       e.preventDefault();
-      if (!parts.life.over()) {
-        parts.speaker.start();
-        parts.input.pressKey(kButtons[id][0], kButtons[id][1]);
+      if (!ending.over()) {
+        speaker.start();
+        input.pressKey(kButtons[id][0], kButtons[id][1]);
       }
     });
   }

@@ -1,4 +1,4 @@
-#include "platform/hosts/terminal/terminal_keys.h"
+#include "platform/hosts/terminal/terminal_input_parser.h"
 
 #include <algorithm>
 #include <string_view>
@@ -33,7 +33,7 @@ constexpr int kLargestParameter = 9999;
 // A mouse report of the old form, ESC [ M, carries the button and the column and row.
 constexpr int kMouseReportBytes = 3;
 
-constexpr auto extended = KeyDown::extended;
+constexpr auto extended = Keystroke::extended;
 
 bool is_control_byte(std::uint8_t byte) {
     return byte < ' ' || byte == kDeleteByte;
@@ -56,11 +56,11 @@ struct SentKey {
 
 // A terminal sends Alt with a key as ESC and then the key's bytes: that gives the PC's Alt code
 // where the PC keyboard has one (Alt wins over Ctrl), and the key as sent without Alt otherwise.
-std::optional<KeyDown> keystroke_of(const SentKey& sent, bool alt) {
+std::optional<Keystroke> keystroke_of(const SentKey& sent, bool alt) {
     if (alt) {
         PcShifts with_alt = sent.shifts;
         with_alt.alt = true;
-        if (const std::optional<KeyDown> key = pc_keystroke(sent.press, with_alt)) {
+        if (const std::optional<Keystroke> key = pc_keystroke(sent.press, with_alt)) {
             return key;
         }
     }
@@ -106,7 +106,7 @@ std::optional<SentKey> control_byte_key(std::uint8_t byte) {
 }
 
 // The keystroke of a control byte, with Alt held if `alt`.
-std::optional<KeyDown> control_byte_keystroke(std::uint8_t byte, bool alt) {
+std::optional<Keystroke> control_byte_keystroke(std::uint8_t byte, bool alt) {
     if (const std::optional<SentKey> sent = control_byte_key(byte)) {
         return keystroke_of(*sent, alt);
     }
@@ -200,8 +200,8 @@ constexpr std::uint8_t kKeypadCentre = 76;
 // (xterm's ESC [ E and ESC O E, the Linux console's ESC [ G, rxvt's ESC O u), which, as the
 // keypad's other keys, gives its one keystroke whatever shift keys are held. `number` is the
 // sequence's first value, `values` how many it has, `alt` whether ESC came twice.
-std::optional<KeyDown> other_terminals_key(bool control_sequence, std::uint8_t final_byte,
-                                           int number, int values, bool alt) {
+std::optional<Keystroke> other_terminals_key(bool control_sequence, std::uint8_t final_byte,
+                                             int number, int values, bool alt) {
     if (values == 0) {
         if (const std::optional<PcKey> arrow = rxvt_arrow(final_byte)) {
             const PcShifts shifts{.shift = control_sequence, .ctrl = !control_sequence, .alt = alt};
@@ -259,8 +259,8 @@ std::optional<PcShifts> shifts_of_modifier(int modifier) {
 
 }  // namespace
 
-void TerminalKeys::read(std::span<const std::uint8_t> bytes, Nanoseconds arrived, Nanoseconds now,
-                        InputSink& sink) {
+void TerminalInputParser::read(std::span<const std::uint8_t> bytes, Nanoseconds arrived,
+                               Nanoseconds now, InputSink& sink) {
     // Bytes that come after the wait count after the lone ESC, even when the host reads them
     // before it flushes.
     flush(arrived, sink);
@@ -269,7 +269,7 @@ void TerminalKeys::read(std::span<const std::uint8_t> bytes, Nanoseconds arrived
     }
 }
 
-std::optional<Nanoseconds> TerminalKeys::deadline() const {
+std::optional<Nanoseconds> TerminalInputParser::deadline() const {
     switch (state_) {
         case State::Escape:
         case State::SecondEscape:
@@ -282,14 +282,14 @@ std::optional<Nanoseconds> TerminalKeys::deadline() const {
     return std::nullopt;
 }
 
-void TerminalKeys::flush(Nanoseconds now, InputSink& sink) {
+void TerminalInputParser::flush(Nanoseconds now, InputSink& sink) {
     const std::optional<Nanoseconds> due = deadline();
     if (due && now >= *due) {
         stop_waiting(now, sink);
     }
 }
 
-void TerminalKeys::discard() {
+void TerminalInputParser::discard() {
     state_ = State::Text;
     utf8_length_ = 0;
     parameters_ = Parameters{};
@@ -298,7 +298,7 @@ void TerminalKeys::discard() {
     mouse_bytes_left_ = 0;
 }
 
-void TerminalKeys::read_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+void TerminalInputParser::read_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
     switch (state_) {
         case State::Text: read_text(byte, now, sink); return;
         case State::Escape: read_after_escape(byte, now, sink); return;
@@ -310,7 +310,7 @@ void TerminalKeys::read_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink
     }
 }
 
-void TerminalKeys::read_text(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+void TerminalInputParser::read_text(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
     if (utf8_length_ > 0 || byte >= kFirstNonAscii) {
         read_character_byte(byte, now, sink);
         return;
@@ -321,17 +321,17 @@ void TerminalKeys::read_text(std::uint8_t byte, Nanoseconds now, InputSink& sink
         return;
     }
     if (is_control_byte(byte)) {
-        if (const std::optional<KeyDown> key = control_byte_keystroke(byte, false)) {
+        if (const std::optional<Keystroke> key = control_byte_keystroke(byte, false)) {
             sink.key_down(*key);
         }
         return;
     }
     if (const std::optional<std::uint8_t> code = unicode_to_cp437(byte)) {
-        sink.key_down(KeyDown::character(*code));
+        sink.key_down(Keystroke::character(*code));
     }
 }
 
-void TerminalKeys::read_character_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+void TerminalInputParser::read_character_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
     utf8_[utf8_length_++] = byte;
     const Utf8Character decoded =
         decode_utf8(std::string_view(reinterpret_cast<const char*>(utf8_.data()), utf8_length_));
@@ -344,13 +344,13 @@ void TerminalKeys::read_character_byte(std::uint8_t byte, Nanoseconds now, Input
         // This byte broke the character: the bytes before it are one keystroke, and it is read
         // afresh, so the key it begins is not lost.
         utf8_length_ = 0;
-        sink.key_down(KeyDown::character(kSubstitute));
+        sink.key_down(Keystroke::character(kSubstitute));
         read_text(byte, now, sink);
         return;
     }
     if (utf8_length_ == 1 && !begins_character(byte)) {
         utf8_length_ = 0;  // a byte that cannot begin a character
-        sink.key_down(KeyDown::character(kSubstitute));
+        sink.key_down(Keystroke::character(kSubstitute));
     }
     // Otherwise the character is cut short by the end of this read: the rest comes later.
 }
@@ -358,17 +358,17 @@ void TerminalKeys::read_character_byte(std::uint8_t byte, Nanoseconds now, Input
 // A character beyond ASCII: xterm's Alt with a key (U+0080 to U+00FF, the key's byte with its
 // eighth bit set) where the terminal sends that or the PC cannot type it, else as typed, or the
 // substitute where the PC has no code for it.
-void TerminalKeys::read_character(char32_t character, Nanoseconds now, InputSink& sink) {
+void TerminalInputParser::read_character(char32_t character, Nanoseconds now, InputSink& sink) {
     constexpr char32_t kLastEightBit = 0xFF;
     const std::optional<std::uint8_t> code = unicode_to_cp437(character);
     if (character >= kFirstNonAscii && character <= kLastEightBit && (eight_bit_alt_ || !code)) {
         read_alt_byte(static_cast<std::uint8_t>(character - kFirstNonAscii), now, sink);
         return;
     }
-    sink.key_down(KeyDown::character(code.value_or(kSubstitute)));
+    sink.key_down(Keystroke::character(code.value_or(kSubstitute)));
 }
 
-void TerminalKeys::read_after_escape(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+void TerminalInputParser::read_after_escape(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
     state_ = State::Text;
     if (byte == '[') {
         begin_sequence(State::ControlSequence, false);
@@ -384,7 +384,8 @@ void TerminalKeys::read_after_escape(std::uint8_t byte, Nanoseconds now, InputSi
     }
 }
 
-void TerminalKeys::read_after_second_escape(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+void TerminalInputParser::read_after_second_escape(std::uint8_t byte, Nanoseconds now,
+                                                   InputSink& sink) {
     state_ = State::Text;
     if (byte == '[') {
         begin_sequence(State::ControlSequence, true);
@@ -397,27 +398,27 @@ void TerminalKeys::read_after_second_escape(std::uint8_t byte, Nanoseconds now, 
     }
 }
 
-void TerminalKeys::read_alt_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+void TerminalInputParser::read_alt_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
     if (byte >= kFirstNonAscii) {
         read_text(byte, now, sink);  // a character beyond ASCII: Alt gives it no code of its own
         return;
     }
-    const std::optional<KeyDown> key = is_control_byte(byte)
-                                           ? control_byte_keystroke(byte, true)
-                                           : keystroke_of(printable_key(byte), true);
+    const std::optional<Keystroke> key = is_control_byte(byte)
+                                             ? control_byte_keystroke(byte, true)
+                                             : keystroke_of(printable_key(byte), true);
     if (key) {
         sink.key_down(*key);
     }
 }
 
-void TerminalKeys::begin_sequence(State state, bool after_second_escape) {
+void TerminalInputParser::begin_sequence(State state, bool after_second_escape) {
     state_ = state;
     parameters_ = {};
     held_length_ = 0;
     sequence_with_alt_ = after_second_escape;
 }
 
-void TerminalKeys::stop_waiting(Nanoseconds now, InputSink& sink) {
+void TerminalInputParser::stop_waiting(Nanoseconds now, InputSink& sink) {
     const State waited = state_;
     state_ = State::Text;
     switch (waited) {
@@ -445,7 +446,7 @@ void TerminalKeys::stop_waiting(Nanoseconds now, InputSink& sink) {
     sequence_with_alt_ = false;
 }
 
-void TerminalKeys::read_sequence_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
+void TerminalInputParser::read_sequence_byte(std::uint8_t byte, Nanoseconds now, InputSink& sink) {
     if (state_ == State::MouseReport) {
         // The report's bytes are numbers, whatever characters they look like.
         if (--mouse_bytes_left_ == 0) {
@@ -506,8 +507,8 @@ void TerminalKeys::read_sequence_byte(std::uint8_t byte, Nanoseconds now, InputS
     }
 }
 
-void TerminalKeys::finish_sequence(bool control_sequence, std::uint8_t final_byte,
-                                   InputSink& sink) {
+void TerminalInputParser::finish_sequence(bool control_sequence, std::uint8_t final_byte,
+                                          InputSink& sink) {
     const Parameters& p = parameters_;
     if (!p.plain) {
         return;
@@ -531,7 +532,7 @@ void TerminalKeys::finish_sequence(bool control_sequence, std::uint8_t final_byt
             control_key_down(PcControlKey::Tab, {.shift = true, .alt = sequence_with_alt_}));
         return;
     }
-    if (const std::optional<KeyDown> other = other_terminals_key(
+    if (const std::optional<Keystroke> other = other_terminals_key(
             control_sequence, final_byte, p.values[0], p.count, sequence_with_alt_)) {
         sink.key_down(*other);
         return;

@@ -8,22 +8,22 @@
 
 namespace garvok {
 
-// The keyboard's type-ahead buffer: 15 keystrokes, oldest first. A key beyond that is dropped.
-// An empty keystroke (Ctrl+Break) takes a place like any other.
-class KeyBuffer {
+// The keyboard's type-ahead buffer: the key texts of 15 keystrokes, oldest first. A key beyond
+// that is dropped. An empty text (Ctrl+Break) takes a place like any other.
+class TypeAheadBuffer {
 public:
     static constexpr std::size_t kCapacity = 15;
 
-    // Returns false when the buffer was full and the keystroke was dropped.
-    bool push(const KeyText& keystroke) { return slots_.push(keystroke); }
+    // Returns false when the buffer was full and the text was dropped.
+    bool push(const KeyText& text) { return slots_.push(text); }
 
     std::optional<KeyText> pop() {
         if (slots_.empty()) {
             return std::nullopt;
         }
-        const KeyText keystroke = slots_.front();
+        const KeyText text = slots_.front();
         slots_.pop_front();
-        return keystroke;
+        return text;
     }
 
     bool empty() const { return slots_.empty(); }

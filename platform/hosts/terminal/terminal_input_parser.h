@@ -31,7 +31,7 @@ namespace garvok {
 // that key with Alt; elsewhere those that code page 437 lacks are (Alt+X comes as U+00F8, which
 // the PC cannot type), and the others are typed. Any other character the PC cannot type, and
 // any byte that is no character, is still a keystroke: code page 437's substitute character.
-class TerminalKeys {
+class TerminalInputParser {
 public:
     // A lone ESC counts as the Esc key once this long passes with nothing after it; a sequence
     // not complete this long after its ESC is Alt with the byte after the ESC.
@@ -42,7 +42,7 @@ public:
     static constexpr std::uint8_t kSubstitute = 0x1A;
 
     // `eight_bit_alt`: the terminal sends Alt with a key as the key with its eighth bit set.
-    explicit TerminalKeys(bool eight_bit_alt = false) : eight_bit_alt_(eight_bit_alt) {}
+    explicit TerminalInputParser(bool eight_bit_alt = false) : eight_bit_alt_(eight_bit_alt) {}
 
     // Bytes the terminal sent, read at `now`: delivers every keystroke they complete to `sink`,
     // in order. A lone ESC (or a sequence begun) whose deadline `now` has reached counts first,
