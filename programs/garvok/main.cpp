@@ -129,9 +129,6 @@ int run(int argc, char** argv) {
             std::fprintf(stderr, "garvok: --watch - --terminal needs a terminal for the keys\n");
             return kPlatformFailed;
         }
-        // The machine starts on the display the recording says (--monochrome is refused with
-        // --watch), and is shown so.
-        options.monochrome = read->monochrome;
         watched.emplace(std::move(*read));
     }
     WatchedRecording* const recording = watched ? &*watched : nullptr;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/real_time/watching.h"
+#include "platform/session/recording/watching.h"
 #include "platform/machine/keyboard/pc_keyboard.h"
 
 namespace garvok {

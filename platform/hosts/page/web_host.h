@@ -14,6 +14,7 @@
 #include "platform/session/recording/session_recorder.h"
 #include "platform/session/recording/watch_controls.h"
 #include "platform/session/recording/watched_recording.h"  // and the replay script it reads
+#include "platform/session/recording/watching.h"
 
 namespace garvok {
 
@@ -35,7 +36,9 @@ struct WatchEnded {};
 // for the page's Save and Share. A session may watch a recording: its keys drive the game at
 // their own times until the player takes over, at a pace the player sets; going to a moment of
 // it runs the game unseen from the start on a virtual clock, as the replay runner does, to that
-// moment, and shows it from there.
+// moment, and shows it from there. Watching follows the same rules as in the window and the
+// terminal (Watching); the page keeps what is its own: its pace on the browser's clock, going to
+// a moment, and the sounds held meanwhile.
 class WebHost final : public Host, public ScreenObserver {
 public:
     WebHost();
@@ -61,7 +64,8 @@ public:
     void watch_ended();
 
 private:
-    // The player's keys while a recording drives the game: the controls of watching.
+    // The player's keys while a recording drives the game: the controls of watching, each
+    // acted on at once.
     class WatchKeys final : public InputSink {
     public:
         explicit WatchKeys(WebHost& host) : host_(host) {}
@@ -73,18 +77,20 @@ private:
 
     // The page's clock: performance.now() since the start, held while the page is hidden.
     static Nanoseconds page_clock();
-    bool driving() const { return watched_ && watched_->driving(); }
+    bool driving() const { return watching_ && watching_->driving(); }
+    const WatchPace& watch_pace() const;
     bool fast_forwarding() const { return seek_target_.has_value(); }
     void take_page_input(InputSink& program);
     void load_recording();
     void seek(Nanoseconds target);
     void watch_control(WatchRequest request);
+    void settle_watching();
+    void apply_pace(const WatchPace& before);
     void toggle_pause();
-    void change_speed(bool faster);
+    void change_speed();
     void fast_forward(std::optional<Nanoseconds> until);
     void show_from_here();
     void wait_at_pace(std::optional<Nanoseconds> until);
-    bool reached_stop() const;
     void end_at_stop();
     void show_watch_status();
     void play(const Sound& sound);
@@ -112,11 +118,12 @@ private:
     bool monochrome_ = false;
 
     // The recording watched, if any: the script (kept for going to a moment of it), the
-    // session's copy of it, how it is watched, and the moment the session runs to unseen.
+    // session's copy of it, its watching, the pace a session going to a moment starts at, and
+    // the moment the session runs to unseen.
     std::optional<ReplayScript> watch_script_;
     std::optional<WatchedRecording> watched_;
-    WatchPace watch_pace_;
-    WatchStatus watch_status_;
+    std::optional<Watching> watching_;
+    WatchPace kept_pace_;
     std::optional<Nanoseconds> seek_target_;
     Nanoseconds next_seek_target_ = 0;
     HeldSounds held_sounds_;

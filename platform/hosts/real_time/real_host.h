@@ -5,7 +5,7 @@
 
 #include "platform/hosts/real_time/host_clock.h"
 #include "platform/hosts/real_time/present_schedule.h"
-#include "platform/hosts/real_time/watching.h"
+#include "platform/session/recording/watching.h"
 #include "platform/machine/host.h"
 #include "platform/machine/screen/display.h"
 #include "platform/session/recording/program_time.h"
