@@ -10,17 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "game/program.h"
 #include "platform/hosts/window/desktop_identity.h"
 #include "platform/hosts/window/sdl_host.h"
 #include "platform/hosts/window/window_error.h"
-#include "platform/machine/console.h"
-#include "platform/machine/error.h"
-#include "platform/machine/screen/display.h"
 #include "platform/session/recording/session_recorder.h"
 #include "platform/session/recording/watched_recording.h"
 #include "programs/car_icon/car_icon.h"
 #include "programs/garvok/command_line.h"
+#include "programs/garvok/recorded_ending.h"
 #include "programs/garvok/terminal_play.h"
 #include "programs/garvok/watched_script.h"
 #include "programs/program_start/program_start.h"
@@ -51,21 +48,10 @@ int play(const GarvokOptions& options, SessionRecorder* recorder, WatchedRecordi
         }
         const IconImage icon = render_car_icon(kWindowIconSize);
         host.set_icon(icon.rgba, icon.size);
-        Display display(&host);
-        host.attach(display);
-        Console console(host);
-        try {
-            const int status = run_game(display, console);
-            if (recorder != nullptr) {
-                recorder->program_ended(host.now(), status);
-            }
-            return status;
-        } catch (const ServiceError& error) {
-            if (recorder != nullptr) {
-                recorder->program_failed(host.now(), error.number(), error.what());
-            }
-            return report_service_error(display, error);
-        }
+        RecordedEnding ending(recorder);
+        const SessionEnd end = run_session(host, &ending);
+        say_error_line(end);
+        return end.status;
     } catch (const WindowError& error) {
         if (error.display_missing()) {
             std::fprintf(stderr, "garvok: %s; 'garvok --terminal' plays in this terminal\n",

@@ -105,7 +105,7 @@ Nanoseconds WebHost::page_clock() {
     return from_ms(js_now_ms());
 }
 
-void WebHost::begin_session(const Display& display) {
+void WebHost::attach(const Display& display) {
     display_ = &display;
     changed_ = true;
     // The last session's recording is written out before the page forgets it.
@@ -443,6 +443,12 @@ void WebHost::program_ended(int status) {
     recorder_->program_ended(time_.now(), status);
     present_if_changed();
     js_program_ended(status, 0);
+}
+
+void WebHost::program_failed(int number, const char* message) {
+    recorder_->program_failed(time_.now(), number, message);
+    present_if_changed();
+    js_program_ended(kServiceErrorStatus, 0);
 }
 
 void WebHost::watch_ended() {

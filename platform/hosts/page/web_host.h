@@ -7,8 +7,10 @@
 #include "platform/hosts/page/browser_keys.h"
 #include "platform/hosts/page/held_sounds.h"
 #include "platform/hosts/page/page_pace.h"
+#include "platform/machine/error.h"
 #include "platform/machine/host.h"
 #include "platform/machine/screen/display.h"
+#include "platform/machine/screen/screen_host.h"
 #include "platform/session/recording/program_time.h"
 #include "platform/session/recording/session_file.h"
 #include "platform/session/recording/session_recorder.h"
@@ -24,7 +26,7 @@ namespace garvok {
 struct RestartRequest {};
 // Thrown out of the host's wait when a recording being watched reaches its stop line: the page
 // ends there, showing what the recording showed then.
-struct WatchEnded {};
+using WatchEnded = SessionStopped;
 
 // The browser: the page's clock (performance.now(), held while the page is hidden or a recording
 // is paused), waiting by handing control back to the browser until a deadline or an event
@@ -39,13 +41,14 @@ struct WatchEnded {};
 // moment, and shows it from there. Watching follows the same rules as in the window and the
 // terminal (Watching); the page keeps what is its own: its pace on the browser's clock, going to
 // a moment, and the sounds held meanwhile.
-class WebHost final : public Host, public ScreenObserver {
+class WebHost final : public ScreenHost, public ScreenObserver {
 public:
     WebHost();
 
     // A session begins at program time 0 on this display: the player's own, or the recording
     // the page asked to watch, from the moment asked for.
-    void begin_session(const Display& display);
+    ScreenObserver* screen_observer() override { return this; }
+    void attach(const Display& display) override;
 
     Nanoseconds now() override { return time_.now(); }
     void poll_input(InputSink& sink) override;
@@ -61,6 +64,8 @@ public:
     // the canvas keeps its last screen and the page says that a key or a click starts the game
     // again.
     void program_ended(int status);
+    // The same after a service error, logged as the replay runner logs it.
+    void program_failed(int number, const char* message);
     void watch_ended();
 
 private:
