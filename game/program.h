@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/machine/console.h"
+#include "platform/machine/error.h"
 #include "platform/machine/screen/display.h"
 
 namespace garvok {
@@ -12,12 +13,8 @@ namespace garvok {
 // the text screen and reports it (report_service_error).
 int run_game(Display& display, Console& console);
 
-// The program's exit status after a service error.
-inline constexpr int kServiceErrorStatus = 1;
-
 // After a service error: puts the text screen back and returns the line that reports the error,
 // "Error N: MESSAGE", for a host that can show it only later (a terminal, once given back).
-class ServiceError;
 std::string restore_after_service_error(Display& display, const ServiceError& error);
 
 // The same, writing the line to standard error at once. Returns kServiceErrorStatus.

@@ -28,6 +28,14 @@ private:
     throw ServiceError(13, "Type mismatch");
 }
 
+// The status of a program ended by a service error.
+inline constexpr int kServiceErrorStatus = 1;
+
+// Thrown by a host when a script's stop line is reached before the program has ended: the replay
+// runner's, a recording watched on the page. The session ends there, without the program's own
+// end.
+struct SessionStopped {};
+
 // Thrown by a host when the player closes the window or the program is told to stop from outside.
 // The game's dispatcher answers it by leaving the program as the exit routine does.
 struct QuitRequest {};

@@ -131,29 +131,20 @@ std::optional<int> read_command_line(int argc, char** argv, std::string& script_
     return std::nullopt;
 }
 
-void print_warning(const std::string& warning) {
-    std::fprintf(stderr, "garvok-replay: %s\n", warning.c_str());
-}
-
 int replay(const std::string& script_path) {
-    const std::string source = script_source_name(script_path);
+    const std::optional<ReplayScript> script = read_script(script_path, "garvok-replay");
+    if (!script) {
+        return kReplayScriptError;
+    }
+    // Without a standard output, the first file the run opened would take its place.
+    if (!standard_output_open()) {
+        return cannot_write("the log", errno);
+    }
     try {
-        // Warnings are said as their lines are read, so that a script of many takes no memory
-        // for them.
-        ReplayScriptParser parser(shown_text(source), print_warning);
-        if (const auto reason = read_script_file(script_path, parser)) {
-            std::fprintf(stderr, "garvok-replay: cannot read %s: %s\n", shown_text(source).c_str(),
-                         shown_reason(*reason).c_str());
-            return kReplayScriptError;
-        }
-        const ReplayScript script = parser.finish();
-        // Without a standard output, the first file the run opened would take its place.
-        if (!standard_output_open()) {
-            return cannot_write("the log", errno);
-        }
         StandardOutputLog log;
-        return finish_standard_output(run_replay(script, log), "the log");
+        return finish_standard_output(run_replay(*script, log), "the log");
     } catch (const ReplayScriptError& error) {
+        // A screen or dump the script asks for that cannot be written, after the log so far.
         std::fflush(stdout);
         std::fprintf(stderr, "garvok-replay: %s\n", error.message.c_str());
         return kReplayScriptError;

@@ -1,13 +1,33 @@
 #include "programs/garvok-replay/replay_runner.h"
 
 #include <array>
-#include <cstdio>
 
-#include "game/program.h"
-#include "platform/machine/console.h"
-#include "platform/machine/error.h"
+#include "platform/session/script/replay_log.h"
+#include "programs/run_session/run_session.h"
 
 namespace garvok {
+
+namespace {
+
+// The log's last line: "exit N" or "error N MESSAGE" (the host logs "stop" itself).
+class LoggedEnding final : public SessionEnding {
+public:
+    explicit LoggedEnding(HeadlessHost& host) : host_(host) {}
+
+    void exited(Nanoseconds, int status) override {
+        std::array<char, 16> text{};
+        host_.log(exit_line(status, text));
+    }
+    void failed(Nanoseconds, const ServiceError& error) override {
+        std::array<char, 96> text{};
+        host_.log(service_error_line(error.number(), error.what(), text));
+    }
+
+private:
+    HeadlessHost& host_;
+};
+
+}  // namespace
 
 int run_replay(const ReplayScript& script, ReplayLog& log) {
     Display display;
@@ -16,21 +36,11 @@ int run_replay(const ReplayScript& script, ReplayLog& log) {
 
 int run_replay(const ReplayScript& script, ReplayLog& log, Display& display) {
     HeadlessHost host(script, &log);
-    host.attach(display);
-    Console console(host);
     host.log("start");
-    try {
-        const int status = run_game(display, console);
-        std::array<char, 16> text{};
-        host.log(exit_line(status, text));
-        return status;
-    } catch (const ServiceError& error) {
-        std::array<char, 96> text{};
-        host.log(service_error_line(error.number(), error.what(), text));
-        return report_service_error(display, error);
-    } catch (const ReplayStopped&) {
-        return kReplayStopped;
-    }
+    LoggedEnding ending(host);
+    const SessionEnd end = run_session(host, display, &ending);
+    say_error_line(end);
+    return end.stopped ? kReplayStopped : end.status;
 }
 
 }  // namespace garvok

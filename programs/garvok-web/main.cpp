@@ -4,42 +4,48 @@
 // a console of its own; the page starts one afresh to watch a recording, to go to a moment of
 // it, or to play again after watching.
 
-#include "game/program.h"
 #include "platform/hosts/page/web_host.h"
-#include "platform/machine/console.h"
-#include "platform/machine/error.h"
-#include "platform/machine/screen/display.h"
+#include "programs/run_session/run_session.h"
 
 namespace {
 
-// Runs one session; whether the page asked for another. The display lives until the page has
-// been told the end, so that the canvas keeps the last screen.
-bool run_session(garvok::WebHost& host, int& status) {
-    using namespace garvok;
-    Display display(&host);
-    Console console(host);
-    host.begin_session(display);
+using namespace garvok;
+
+// The page is told the end while the session's display still shows the last screen, so that
+// the canvas keeps it.
+class PageEnding final : public SessionEnding {
+public:
+    explicit PageEnding(WebHost& host) : host_(host) {}
+
+    void exited(Nanoseconds, int status) override { host_.program_ended(status); }
+    void failed(Nanoseconds, const ServiceError& error) override {
+        host_.program_failed(error.number(), error.what());
+    }
+    void stopped() override { host_.watch_ended(); }
+
+private:
+    WebHost& host_;
+};
+
+// Runs one session; whether the page asked for another.
+bool run_page_session(WebHost& host, int& status) {
+    PageEnding ending(host);
     try {
-        status = run_game(display, console);
+        const SessionEnd end = run_session(host, &ending);
+        say_error_line(end);
+        status = end.stopped ? 0 : end.status;
     } catch (const RestartRequest&) {
         return true;
-    } catch (const WatchEnded&) {
-        status = 0;
-        host.watch_ended();
-        return false;
-    } catch (const ServiceError& error) {
-        status = report_service_error(display, error);
     }
-    host.program_ended(status);
     return false;
 }
 
 }  // namespace
 
 int main() {
-    garvok::WebHost host;
+    WebHost host;
     int status = 0;
-    while (run_session(host, status)) {
+    while (run_page_session(host, status)) {
     }
     return status;
 }

@@ -4,8 +4,10 @@
 
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/machine/base/shown_text.h"
 
@@ -76,17 +78,90 @@ GarvokCommand refuse(std::string error) {
     return command;
 }
 
+// What the options read so far ask for besides the options themselves.
+struct Reading {
+    bool help = false;
+    bool version = false;
+    const char* window_option = nullptr;  // the last option that sets up the window
+};
+
+// "option '--record' needs a file name", for an option given an empty value.
+std::string needs_a_file_name(std::string_view given) {
+    return "option " + shown(given.substr(0, given.find('='))) + " needs a file name";
+}
+
+// Takes one option getopt_long returned (`given`: the argument it was read from); returns
+// what is wrong with it, if anything.
+std::optional<std::string> take_option(int option, std::string_view given, GarvokOptions& options,
+                                       Reading& reading) {
+    switch (option) {
+        case kHelp: reading.help = true; break;
+        case kVersion: reading.version = true; break;
+        case kTerminal: options.terminal = true; break;
+        case kFullscreen:
+            options.fullscreen = true;
+            reading.window_option = "--fullscreen";
+            break;
+        case kMute: options.mute = true; break;
+        case kMonochrome: options.monochrome = true; break;
+        case kRecord:
+        case kLog:
+            if (*optarg == '\0') {
+                return needs_a_file_name(given);
+            }
+            (option == kRecord ? options.record : options.log) = optarg;
+            break;
+        case kWatch:
+            if (*optarg == '\0') {
+                return needs_a_file_name(given);
+            }
+            if (!options.watch.empty()) {
+                return "--watch is given twice; one recording is watched at a time";
+            }
+            options.watch = optarg;
+            break;
+        case kScale:
+            if (!parse_scale(optarg, options.scale)) {
+                return "--scale wants a whole number from 1 to 8, not " + shown(optarg);
+            }
+            reading.window_option = "--scale";
+            break;
+        case ':': return "option " + shown(given) + " needs a value";
+        default: return what_is_wrong_with(given);
+    }
+    return std::nullopt;
+}
+
+// What is wrong with the options taken together, if anything.
+std::optional<std::string> wrong_together(const GarvokOptions& options, const Reading& reading) {
+    if (options.terminal && reading.window_option != nullptr) {
+        return std::string(reading.window_option) + " sets up the window; --terminal has none";
+    }
+    // The recording says which display its machine started on (its monochrome line); another
+    // display would show a different game from the one recorded.
+    if (!options.watch.empty() && options.monochrome) {
+        return "--monochrome is the recording's to say; --watch plays its machine";
+    }
+    if (!options.record.empty() && options.record == options.log) {
+        return "--record and --log name the same file " + shown(options.record);
+    }
+    for (const std::string* written : {&options.record, &options.log}) {
+        if (!options.watch.empty() && *written == options.watch) {
+            return std::string(written == &options.record ? "--record" : "--log") +
+                   " would empty the recording --watch reads, " + shown(options.watch);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 GarvokCommand parse_command_line(int argc, char** argv) {
     GarvokCommand command;
-    GarvokOptions& options = command.options;
+    Reading reading;
     // getopt_long keeps its place in globals: start afresh, and say nothing of its own.
     optind = 0;
     opterr = 0;
-    bool help = false;
-    bool version = false;
-    const char* window_option = nullptr;  // the last option that sets up the window
     for (;;) {
         const int previous = optind == 0 ? 1 : optind;
         // '+': stop at the first argument that is not an option, so that the messages below
@@ -96,67 +171,20 @@ GarvokCommand parse_command_line(int argc, char** argv) {
             break;
         }
         const std::string_view given = previous < argc ? argv[previous] : "";
-        switch (option) {
-            case kHelp: help = true; break;
-            case kVersion: version = true; break;
-            case kTerminal: options.terminal = true; break;
-            case kFullscreen:
-                options.fullscreen = true;
-                window_option = "--fullscreen";
-                break;
-            case kMute: options.mute = true; break;
-            case kMonochrome: options.monochrome = true; break;
-            case kRecord:
-            case kLog:
-                if (*optarg == '\0') {
-                    return refuse("option " + shown(given.substr(0, given.find('='))) +
-                                  " needs a file name");
-                }
-                (option == kRecord ? options.record : options.log) = optarg;
-                break;
-            case kWatch:
-                if (*optarg == '\0') {
-                    return refuse("option " + shown(given.substr(0, given.find('='))) +
-                                  " needs a file name");
-                }
-                if (!options.watch.empty()) {
-                    return refuse("--watch is given twice; one recording is watched at a time");
-                }
-                options.watch = optarg;
-                break;
-            case kScale:
-                if (!parse_scale(optarg, options.scale)) {
-                    return refuse("--scale wants a whole number from 1 to 8, not " + shown(optarg));
-                }
-                window_option = "--scale";
-                break;
-            case ':': return refuse("option " + shown(given) + " needs a value");
-            default: return refuse(what_is_wrong_with(given));
+        if (std::optional<std::string> wrong =
+                take_option(option, given, command.options, reading)) {
+            return refuse(std::move(*wrong));
         }
     }
     if (optind < argc) {
         return refuse("unexpected argument " + shown(argv[optind]) + " (garvok takes none)");
     }
-    if (options.terminal && window_option != nullptr) {
-        return refuse(std::string(window_option) + " sets up the window; --terminal has none");
+    if (std::optional<std::string> wrong = wrong_together(command.options, reading)) {
+        return refuse(std::move(*wrong));
     }
-    // The recording says which display its machine started on (its monochrome line); another
-    // display would show a different game from the one recorded.
-    if (!options.watch.empty() && options.monochrome) {
-        return refuse("--monochrome is the recording's to say; --watch plays its machine");
-    }
-    if (!options.record.empty() && options.record == options.log) {
-        return refuse("--record and --log name the same file " + shown(options.record));
-    }
-    for (const std::string* written : {&options.record, &options.log}) {
-        if (!options.watch.empty() && *written == options.watch) {
-            return refuse(std::string(written == &options.record ? "--record" : "--log") +
-                          " would empty the recording --watch reads, " + shown(options.watch));
-        }
-    }
-    if (help) {
+    if (reading.help) {
         command.action = GarvokCommand::Action::Help;
-    } else if (version) {
+    } else if (reading.version) {
         command.action = GarvokCommand::Action::Version;
     }
     return command;

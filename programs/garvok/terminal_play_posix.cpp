@@ -4,11 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "game/program.h"
 #include "platform/hosts/terminal/terminal_host.h"
-#include "platform/machine/console.h"
-#include "platform/machine/error.h"
-#include "platform/machine/screen/display.h"
+#include "programs/garvok/recorded_ending.h"
 #include "programs/garvok/terminal_play.h"
 
 namespace garvok {
@@ -35,21 +32,10 @@ int play_in_terminal(const GarvokOptions& options, SessionRecorder* recorder,
     std::string error_line;
     try {
         TerminalHost host(host_options);
-        Display display(&host);
-        host.attach(display);
-        Console console(host);
-        try {
-            status = run_game(display, console);
-            if (recorder != nullptr) {
-                recorder->program_ended(host.now(), status);
-            }
-        } catch (const ServiceError& error) {
-            if (recorder != nullptr) {
-                recorder->program_failed(host.now(), error.number(), error.what());
-            }
-            error_line = restore_after_service_error(display, error);
-            status = kServiceErrorStatus;
-        }
+        RecordedEnding ending(recorder);
+        const SessionEnd end = run_session(host, &ending);
+        status = end.status;
+        error_line = end.error_line;
         notice = host.take_notice();
     } catch (const TerminalError& error) {
         std::fprintf(stderr, "garvok: %s\n", error.what());

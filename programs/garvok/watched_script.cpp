@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/machine/base/shown_text.h"
 #include "platform/session/script/script_file.h"
 
 namespace garvok {
@@ -17,23 +16,12 @@ void say_warning(const std::string& warning) {
 
 std::optional<ReplayScript> read_watched_script(const std::string& path,
                                                 std::vector<std::string>* held_warnings) {
-    const std::string source = shown_text(script_source_name(path));
-    ReplayScriptParser::WarningSink warn = say_warning;
-    if (held_warnings != nullptr) {
-        warn = [held_warnings](const std::string& warning) { held_warnings->push_back(warning); };
+    if (held_warnings == nullptr) {
+        return read_script(path, "garvok");
     }
-    try {
-        ReplayScriptParser parser(source, warn);
-        if (const std::optional<std::string> reason = read_script_file(path, parser)) {
-            std::fprintf(stderr, "garvok: cannot read %s: %s\n", source.c_str(),
-                         shown_reason(*reason).c_str());
-            return std::nullopt;
-        }
-        return parser.finish();
-    } catch (const ReplayScriptError& error) {
-        std::fprintf(stderr, "garvok: %s\n", error.message.c_str());
-        return std::nullopt;
-    }
+    return read_script(path, "garvok", [held_warnings](const std::string& warning) {
+        held_warnings->push_back(warning);
+    });
 }
 
 void say_warnings(const std::vector<std::string>& warnings) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/real_time/watching.h"
 #include "platform/machine/keyboard/pc_keyboard.h"
+#include "platform/session/recording/watching.h"
 
 namespace garvok {
 
@@ -131,6 +131,54 @@ TEST(Watching, TheStatusChangesWithTheSecondAndThePace) {
     keys.key_down(character(pc_key::kSpace));
     EXPECT_TRUE(watching.status_changed(1500 * kMs));
     EXPECT_EQ(watching.status(1500 * kMs), "Watching 0:01 / 1:05, paused");
+}
+
+TEST(Watching, ASessionStartedAfreshKeepsThePlayersPaceUntilTheRecordingHandsOver) {
+    WatchPace fast;
+    fast.faster();
+    fast.faster();
+    WatchedRecording watched = recording("at 100 key a\n");
+    Watching watching(watched, fast);
+    EXPECT_EQ(watching.pace().factor(), 4);
+    EXPECT_EQ(watching.status(0), "Watching 0:00 / 0:00 at 4x");
+    KeysTaken game;
+    watched.deliver_keys(100 * kMs, game);
+    EXPECT_TRUE(watching.take_hand_over());
+    EXPECT_EQ(watching.pace().factor(), 1) << "the player plays at the game's own pace";
+    EXPECT_FALSE(watching.take_pace_change()) << "a hand-over is told as itself";
+}
+
+TEST(Watching, AWaitWakesAtItsTargetOrWhenTheStatusMovesOn) {
+    WatchedRecording watched = recording("at 100 key a\nstop 65000\n");
+    const Watching watching(watched);
+    EXPECT_EQ(watching.wake_at(std::nullopt, 1500 * kMs), 2000 * kMs) << "a wait for a key";
+    EXPECT_EQ(watching.wake_at(1700 * kMs, 1500 * kMs), 1700 * kMs);
+    EXPECT_EQ(watching.wake_at(2500 * kMs, 1500 * kMs), 2000 * kMs);
+}
+
+TEST(Watching, AWatchedMachineStartsAsTheRecordingSaysAndAnotherAsTheHostSays) {
+    WatchedRecording colour = recording("clock 09:15:30.250000\nat 100 key a\n");
+    WatchedRecording monochrome = recording("monochrome\nat 100 key a\n");
+    const Nanoseconds host_time = 8 * 3600 * kNanosecondsPerSecond;
+    const Nanoseconds recorded_time = (9 * 3600 + 15 * 60 + 30) * kNanosecondsPerSecond + 250 * kMs;
+    struct Case {
+        const char* name;
+        const WatchedRecording* watched;
+        bool asked_monochrome;
+        Nanoseconds time_of_day;
+        bool monochrome;
+    };
+    const Case cases[] = {
+        {"nothing watched, colour", nullptr, false, host_time, false},
+        {"nothing watched, monochrome asked", nullptr, true, host_time, true},
+        {"a colour recording over a monochrome terminal", &colour, true, recorded_time, false},
+        {"a monochrome recording", &monochrome, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        const MachineStart start = machine_start(c.watched, host_time, c.asked_monochrome);
+        EXPECT_EQ(start.time_of_day, c.time_of_day) << c.name;
+        EXPECT_EQ(start.monochrome, c.monochrome) << c.name;
+    }
 }
 
 }  // namespace

@@ -428,6 +428,19 @@ class WatchPageTest(unittest.TestCase):
         self.assertEqual(times[0], 300)
         self.assert_shows(self.native(text.splitlines(), times[-1] + 5000), "the verdict")
 
+    def test_a_recording_cut_short_hands_over_at_the_games_own_pace(self):
+        # Watched at 4x, a recording without a stop line hands the game to the player after its
+        # last key, and the game goes on at its own pace, as in the window and the terminal.
+        self.watch_link(MATCH[:2] + ["at 6000 key a"])
+        self.status_when(lambda s: s["watching"], "the recording")
+        for _ in range(2):
+            self.press("ArrowRight", "ArrowRight", 39)
+        self.status_when(lambda s: s["watchText"].endswith(" at 4x"), "4x")
+        start = self.status_when(lambda s: not s["watching"], "the hand-over")
+        self.assertLess(start["watchTime"], 7000, "the match goes on past the measure")
+        end = self.status_when(lambda s: s["time"] - start["time"] >= 1000, "a second of play")
+        self.assertLess(end["watchTime"] - start["watchTime"], 2 * (end["time"] - start["time"]))
+
     def test_the_buttons_do_what_the_keys_do(self):
         self.watch_link(MATCH[:2] + ["stop 60000"])
         self.status_when(lambda s: s["watching"], "the recording")

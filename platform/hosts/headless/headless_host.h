@@ -8,26 +8,29 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/machine/error.h"
 #include "platform/machine/host.h"
 #include "platform/machine/screen/display.h"
+#include "platform/machine/screen/screen_host.h"
 #include "platform/session/script/replay_log.h"
 #include "platform/session/script/replay_script.h"
 
 namespace garvok {
 
 // Thrown when the script's stop time is reached before the program has ended.
-struct ReplayStopped {};
+using ReplayStopped = SessionStopped;
 
 // The headless machine: a virtual clock that starts at 0 and moves only while the program
 // waits, keys from a script, screens and dumps written at scripted times. A wait jumps the clock
 // straight to its deadline or the next scripted event, so replays run far faster than real time
 // and the title's key loop never spins.
-class HeadlessHost final : public Host {
+class HeadlessHost final : public ScreenHost {
 public:
     explicit HeadlessHost(const ReplayScript& script, ReplayLog* log = nullptr);
 
-    // The display whose screens and dumps the script asks for.
-    void attach(const Display& display) { display_ = &display; }
+    // The display whose screens and dumps the script asks for: looked at only then.
+    ScreenObserver* screen_observer() override { return nullptr; }
+    void attach(Display& display) override { display_ = &display; }
 
     Nanoseconds now() override { return clock_; }
     void poll_input(InputSink& sink) override;

@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,7 +58,8 @@ namespace garvok {
 
 namespace {
 
-constexpr Nanoseconds kNever = std::numeric_limits<Nanoseconds>::max();
+// The pace of a session that watches nothing.
+constexpr WatchPace kOwnPace{};
 
 double to_ms(Nanoseconds ns) {
     return static_cast<double>(ns) / static_cast<double>(kNanosecondsPerMillisecond);
@@ -83,7 +83,7 @@ Nanoseconds WebHost::page_clock() {
     return from_ms(js_now_ms());
 }
 
-void WebHost::begin_session(Display& display) {
+void WebHost::attach(Display& display) {
     display_ = &display;
     changed_ = true;
     // The last session's recording is written out before the page forgets it.
@@ -97,21 +97,21 @@ void WebHost::begin_session(Display& display) {
     held_sounds_.clear();
     const Nanoseconds page_now = page_clock();
     js_sound_stopped(to_ms(page_now) / 1000.0);  // the last session's sounds are over
-    Nanoseconds time_of_day = 0;
+    watching_.reset();
     if (watch_script_) {
         watched_.emplace(*watch_script_);
-        monochrome_ = watch_script_->monochrome;
-        time_of_day = watch_script_->clock;
+        watching_.emplace(*watched_, kept_pace_);
     } else {
         watched_.reset();
         seek_target_.reset();
-        watch_pace_ = WatchPace{};
+        kept_pace_ = WatchPace{};
         js_pause(0, 0.0);
-        monochrome_ = false;
-        time_of_day = from_ms(js_time_of_day_ms());
     }
-    time_.start(time_of_day, monochrome_);
-    pace_.change(0, page_now, watched_ ? watch_pace_.factor() : 1);
+    const MachineStart start = machine_start(watched_ ? &*watched_ : nullptr,
+                                             watched_ ? 0 : from_ms(js_time_of_day_ms()), false);
+    monochrome_ = start.monochrome;
+    time_.start(start.time_of_day, monochrome_);
+    pace_.change(0, page_now, watch_pace().factor());
     js_session_began(watched_ ? 1 : 0, watched_ ? to_ms(watched_->length()) : 0.0);
     if (!fast_forwarding()) {
         present_if_changed();
@@ -129,11 +129,12 @@ void WebHost::poll_input(InputSink& sink) {
     ProgramTime::TakenKeystrokes keys = time_.take_keystrokes(sink);
     if (driving()) {
         keys.stamp_exactly();
-        watched_->deliver_keys(time_.now(), keys);
+        watching_->recording().deliver_keys(time_.now(), keys);
     }
     if (!fast_forwarding()) {
         take_page_input(keys);
     }
+    settle_watching();
     keys.poll_ended();
 }
 
@@ -188,7 +189,7 @@ void WebHost::load_recording() {
         return;
     }
     seek_target_.reset();
-    watch_pace_ = WatchPace{};
+    kept_pace_ = WatchPace{};
     js_pause(0, 0.0);
     throw RestartRequest{};
 }
@@ -205,28 +206,49 @@ void WebHost::seek(Nanoseconds target) {
     } else {
         seek_target_.reset();
     }
+    kept_pace_ = watching_->pace();
     throw RestartRequest{};
 }
 
+const WatchPace& WebHost::watch_pace() const {
+    return watching_ ? watching_->pace() : kOwnPace;
+}
+
+// The player's key while the recording drives is acted on before the next is taken: a stop
+// starts the player's own game afresh at once, and the keys after it are that game's.
 void WebHost::watch_control(WatchRequest request) {
-    switch (request) {
-        case WatchRequest::Stop:
-            // The player's own game, afresh.
-            watch_script_.reset();
-            throw RestartRequest{};
-        case WatchRequest::Pause: toggle_pause(); break;
-        case WatchRequest::Faster: change_speed(true); break;
-        case WatchRequest::Slower: change_speed(false); break;
-        case WatchRequest::TakeOver:
-            // The recording's later keys are dropped; the game goes on at the player's pace.
-            watched_->take_over();
-            watch_pace_ = WatchPace{};
-            js_pause(0, 0.0);
-            pace_.change(time_.now(), page_clock(), 1);
-            break;
-        case WatchRequest::None: break;
+    const WatchPace before = watching_->pace();
+    watching_->request(request);
+    if (watching_->take_pace_change()) {
+        apply_pace(before);
     }
+    settle_watching();
     show_watch_status();
+}
+
+// What watching asks of the page since it last looked: a stop, or the game handed to the player
+// (taken over, or a recording cut short played to its last key), which goes on at its own pace.
+void WebHost::settle_watching() {
+    if (!watching_) {
+        return;
+    }
+    if (watching_->take_stop_request()) {
+        // The player's own game, afresh.
+        watch_script_.reset();
+        throw RestartRequest{};
+    }
+    if (watching_->take_hand_over()) {
+        js_pause(0, 0.0);
+        pace_.change(time_.now(), page_clock(), 1);
+    }
+}
+
+void WebHost::apply_pace(const WatchPace& before) {
+    if (watch_pace().paused() != before.paused()) {
+        toggle_pause();
+    } else {
+        change_speed();
+    }
 }
 
 // A pause stands where the program's time is, though the page's clock has moved on since the
@@ -234,41 +256,35 @@ void WebHost::watch_control(WatchRequest request) {
 // reading of the program's time, and the pace starts afresh from there, so that the paused
 // program's next wait finds its time where it stood. Going on, both move on from there.
 void WebHost::toggle_pause() {
-    watch_pace_.toggle_pause();
-    if (!watch_pace_.paused()) {
+    if (!watch_pace().paused()) {
         js_pause(0, 0.0);
         return;
     }
     js_pause(1, to_ms(pace_.page_at(time_.now())));
-    pace_.change(time_.now(), page_clock(), watch_pace_.factor());
+    pace_.change(time_.now(), page_clock(), watch_pace().factor());
 }
 
-void WebHost::change_speed(bool faster) {
-    if (!(faster ? watch_pace_.faster() : watch_pace_.slower())) {
-        return;
-    }
+void WebHost::change_speed() {
     const Nanoseconds page_now = page_clock();
-    if (watch_pace_.silent()) {
+    if (watch_pace().silent()) {
         js_sound_stopped(to_ms(page_now) / 1000.0);
     }
-    pace_.change(time_.now(), page_now, watch_pace_.factor());
+    pace_.change(time_.now(), page_now, watch_pace().factor());
 }
 
 // A wait that would pass the recording's stop line lasts until the stop, at the recording's
 // pace (the player may still pause or take over meanwhile), and the session ends there.
 void WebHost::wait(std::optional<Nanoseconds> deadline) {
-    std::optional<Nanoseconds> until = watched_ ? watched_->wait_deadline(deadline) : deadline;
-    const bool stops = watched_ && watched_->stops_before(until.value_or(kNever));
-    if (stops) {
-        until = watched_->stop();
-    }
+    bool stops = false;
+    const std::optional<Nanoseconds> until =
+        watching_ ? watching_->wait_target(deadline, stops) : deadline;
     time_.begin_wait(until);
     if (fast_forwarding()) {
         fast_forward(until);
     } else {
         wait_at_pace(until);
     }
-    if (stops && reached_stop()) {
+    if (stops && time_.now() >= *until) {
         end_at_stop();
     }
 }
@@ -281,14 +297,9 @@ void WebHost::wait_at_pace(std::optional<Nanoseconds> until) {
         page_until = pace_.page_at(*until);
     }
     // While a recording plays, the page wakes when its status line's second moves on (the game
-    // may be waiting for a key for long): an early wake like any other, the program waits again.
-    if (driving() && !watch_pace_.paused()) {
-        const Nanoseconds next_second =
-            (time_.now() / kNanosecondsPerSecond + 1) * kNanosecondsPerSecond;
-        if (!until || next_second < *until) {
-            const Nanoseconds page_second = pace_.page_at(next_second);
-            page_until = page_until ? std::min(*page_until, page_second) : page_second;
-        }
+    // may be waiting for a key for long).
+    if (driving() && !watch_pace().paused()) {
+        page_until = pace_.page_at(watching_->wake_at(until, time_.now()));
     }
     if (const std::optional<Nanoseconds> repeat = keyboard_.next_repeat()) {
         page_until = page_until ? std::min(*page_until, *repeat) : *repeat;
@@ -309,8 +320,8 @@ void WebHost::fast_forward(std::optional<Nanoseconds> until) {
 
 void WebHost::show_from_here() {
     seek_target_.reset();
-    pace_.change(time_.now(), page_clock(), watch_pace_.factor());
-    if (!watch_pace_.silent()) {
+    pace_.change(time_.now(), page_clock(), watch_pace().factor());
+    if (!watch_pace().silent()) {
         const Cycles now = ns_to_cycles_floor(time_.now());
         for (std::size_t i = 0; i < held_sounds_.size(); ++i) {
             if (held_sounds_[i].end > now) {
@@ -324,12 +335,6 @@ void WebHost::show_from_here() {
     show_watch_status();
 }
 
-// Whether the recording, still driving, has reached its stop line (a take-over drops it).
-bool WebHost::reached_stop() const {
-    const std::optional<Nanoseconds> stop = watched_->stop();
-    return stop && time_.now() >= *stop;
-}
-
 // The recording's stop line is reached: the session ends there, as a replay of it does.
 void WebHost::end_at_stop() {
     if (fast_forwarding()) {
@@ -341,12 +346,12 @@ void WebHost::end_at_stop() {
 }
 
 void WebHost::show_watch_status() {
-    if (!watched_) {
+    if (!watching_) {
         return;
     }
-    const std::string_view text = watch_status_.write(time_.now(), watched_->length(), watch_pace_);
+    const std::string_view text = watching_->status(time_.now());
     js_watch_shown(text.data(), static_cast<int>(text.size()), to_ms(time_.now()),
-                   to_ms(watched_->length()), driving() ? 1 : 0, watch_pace_.paused() ? 1 : 0);
+                   to_ms(watched_->length()), driving() ? 1 : 0, watch_pace().paused() ? 1 : 0);
 }
 
 double WebHost::page_seconds(Cycles at) const {
@@ -417,6 +422,12 @@ void WebHost::program_ended(int status) {
     recorder_->program_ended(time_.now(), status);
     present_if_changed();
     js_program_ended(status, 0);
+}
+
+void WebHost::program_failed(int number, const char* message) {
+    recorder_->program_failed(time_.now(), number, message);
+    present_if_changed();
+    js_program_ended(kServiceErrorStatus, 0);
 }
 
 void WebHost::watch_ended() {

@@ -7,13 +7,16 @@
 #include "platform/hosts/page/browser_keys.h"
 #include "platform/hosts/page/held_sounds.h"
 #include "platform/hosts/page/page_pace.h"
+#include "platform/machine/error.h"
 #include "platform/machine/host.h"
 #include "platform/machine/screen/display.h"
+#include "platform/machine/screen/screen_host.h"
 #include "platform/session/recording/program_time.h"
 #include "platform/session/recording/session_file.h"
 #include "platform/session/recording/session_recorder.h"
 #include "platform/session/recording/watch_controls.h"
 #include "platform/session/recording/watched_recording.h"  // and the script it reads
+#include "platform/session/recording/watching.h"
 
 namespace garvok {
 
@@ -23,7 +26,7 @@ namespace garvok {
 struct RestartRequest {};
 // Thrown out of the host's wait when a recording being watched reaches its stop line: the page
 // ends there, showing what the recording showed then.
-struct WatchEnded {};
+using WatchEnded = SessionStopped;
 
 // The browser: the page's clock (performance.now(), held while the page is hidden or a recording
 // is paused), waiting by handing control back to the browser until a deadline or an event
@@ -36,14 +39,17 @@ struct WatchEnded {};
 // for the page's Save and Share. A session may watch a recording: its keys drive the game at
 // their own times until the player takes over, at a pace the player sets; going to a moment of
 // it runs the game unseen from the start on a virtual clock, as the replay runner does, to that
-// moment, and shows it from there.
-class WebHost final : public Host, public ScreenObserver {
+// moment, and shows it from there. Watching follows the same rules as in the window and the
+// terminal (Watching); the page keeps what is its own: its pace on the browser's clock, going to
+// a moment, and the sounds held meanwhile.
+class WebHost final : public ScreenHost, public ScreenObserver {
 public:
     WebHost();
 
     // A session begins at program time 0 on this display: the player's own, or the recording
     // the page asked to watch, from the moment asked for.
-    void begin_session(Display& display);
+    ScreenObserver* screen_observer() override { return this; }
+    void attach(Display& display) override;
 
     Nanoseconds now() override { return time_.now(); }
     void poll_input(InputSink& sink) override;
@@ -59,10 +65,13 @@ public:
     // the canvas keeps its last screen and the page says that a key or a click starts the game
     // again.
     void program_ended(int status);
+    // The same after a service error, logged as the replay runner logs it.
+    void program_failed(int number, const char* message);
     void watch_ended();
 
 private:
-    // The player's keys while a recording drives the game: the controls of watching.
+    // The player's keys while a recording drives the game: the controls of watching, each
+    // acted on at once.
     class WatchKeys final : public InputSink {
     public:
         explicit WatchKeys(WebHost& host) : host_(host) {}
@@ -74,18 +83,20 @@ private:
 
     // The page's clock: performance.now() since the start, held while the page is hidden.
     static Nanoseconds page_clock();
-    bool driving() const { return watched_ && watched_->driving(); }
+    bool driving() const { return watching_ && watching_->driving(); }
+    const WatchPace& watch_pace() const;
     bool fast_forwarding() const { return seek_target_.has_value(); }
     void take_page_input(InputSink& program);
     void load_recording();
     void seek(Nanoseconds target);
     void watch_control(WatchRequest request);
+    void settle_watching();
+    void apply_pace(const WatchPace& before);
     void toggle_pause();
-    void change_speed(bool faster);
+    void change_speed();
     void fast_forward(std::optional<Nanoseconds> until);
     void show_from_here();
     void wait_at_pace(std::optional<Nanoseconds> until);
-    bool reached_stop() const;
     void end_at_stop();
     void show_watch_status();
     void play(const Sound& sound);
@@ -113,11 +124,12 @@ private:
     bool monochrome_ = false;
 
     // The recording watched, if any: the script (kept for going to a moment of it), the
-    // session's copy of it, how it is watched, and the moment the session runs to unseen.
+    // session's copy of it, its watching, the pace a session going to a moment starts at, and
+    // the moment the session runs to unseen.
     std::optional<ReplayScript> watch_script_;
     std::optional<WatchedRecording> watched_;
-    WatchPace watch_pace_;
-    WatchStatus watch_status_;
+    std::optional<Watching> watching_;
+    WatchPace kept_pace_;
     std::optional<Nanoseconds> seek_target_;
     Nanoseconds next_seek_target_ = 0;
     HeldSounds held_sounds_;

@@ -9,12 +9,10 @@ void RealHost::attach(Display& display) {
 }
 
 void RealHost::start_program_time(Nanoseconds time_of_day, bool monochrome) {
-    if (watching_) {
-        time_of_day = watching_->recording().time_of_day();
-        monochrome = watching_->recording().monochrome();
-    }
-    monochrome_ = monochrome;
-    time_.start(time_of_day, monochrome);
+    const MachineStart start =
+        machine_start(watching_ ? &watching_->recording() : nullptr, time_of_day, monochrome);
+    monochrome_ = start.monochrome;
+    time_.start(start.time_of_day, start.monochrome);
 }
 
 void RealHost::wait(std::optional<Nanoseconds> deadline) {
@@ -29,13 +27,13 @@ void RealHost::wait(std::optional<Nanoseconds> deadline) {
 
 // While a recording drives, a wait ends at its next key, as the replay runner's does, and one
 // that would pass its stop line ends the session there. The host also wakes when the status
-// line moves on, which is an early wake like any other: the program waits again.
+// line moves on.
 void RealHost::wait_watched(std::optional<Nanoseconds> deadline) {
     bool stops = false;
     const std::optional<Nanoseconds> target = watching_->wait_target(deadline, stops);
     update_watch_status();
     time_.begin_wait(target);
-    sleep(earlier_of(target, watching_->next_status_change(time_.now())));
+    sleep(watching_->wake_at(target, time_.now()));
     time_.end_wait(clock_.now());
     if (stops && time_.now() >= *target) {
         end_watching();

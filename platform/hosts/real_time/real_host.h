@@ -5,11 +5,12 @@
 
 #include "platform/hosts/real_time/host_clock.h"
 #include "platform/hosts/real_time/present_schedule.h"
-#include "platform/hosts/real_time/watching.h"
 #include "platform/machine/host.h"
 #include "platform/machine/screen/display.h"
+#include "platform/machine/screen/screen_host.h"
 #include "platform/session/recording/program_time.h"
 #include "platform/session/recording/session_observer.h"
+#include "platform/session/recording/watching.h"
 
 namespace garvok {
 
@@ -18,10 +19,12 @@ namespace garvok {
 // only while the program waits and tells the session's observer; the schedule of showing a
 // changed screen; and the speaker's sounds, played and told to the program's time. A host plays
 // the sounds, sleeps and shows the screen on its own device.
-class RealHost : public Host, public ScreenObserver {
+class RealHost : public ScreenHost, public ScreenObserver {
 public:
-    // The display the host shows; the host takes what was drawn on it (Display::take_drawn).
-    void attach(Display& display);
+    // The display the host shows, told of its changes by the host itself; the host takes what
+    // was drawn on it (Display::take_drawn).
+    ScreenObserver* screen_observer() final { return this; }
+    void attach(Display& display) final;
 
     Nanoseconds now() final { return time_.now(); }
     void wait(std::optional<Nanoseconds> deadline) final;

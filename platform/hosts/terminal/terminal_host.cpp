@@ -95,7 +95,8 @@ ColourDepth probe_before_anything(bool monochrome) {
 
 TerminalHost::TerminalHost(const TerminalHostOptions& options)
     : RealHost(options.observer, kUpdateInterval, options.watched),
-      depth_(probe_before_anything(options.monochrome)),
+      depth_(
+          probe_before_anything(machine_start(options.watched, 0, options.monochrome).monochrome)),
       audio_(clock_, options.mute || remote_session(), NoSoundLine::HeldBack),
       session_(STDIN_FILENO, STDOUT_FILENO),
       picture_(depth_),

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "platform/machine/base/named_file.h"
+#include "platform/machine/base/shown_text.h"
 
 namespace garvok {
 
@@ -52,6 +54,28 @@ std::optional<std::string> read_script_file(const std::string& path, ReplayScrip
 
 std::string script_source_name(const std::string& path) {
     return path == "-" ? "standard input" : path;
+}
+
+std::optional<ReplayScript> read_script(const std::string& path, const char* program,
+                                        ReplayScriptParser::WarningSink warn) {
+    if (!warn) {
+        warn = [program](const std::string& warning) {
+            std::fprintf(stderr, "%s: %s\n", program, warning.c_str());
+        };
+    }
+    const std::string source = shown_text(script_source_name(path));
+    try {
+        ReplayScriptParser parser(source, std::move(warn));
+        if (const std::optional<std::string> reason = read_script_file(path, parser)) {
+            std::fprintf(stderr, "%s: cannot read %s: %s\n", program, source.c_str(),
+                         shown_reason(*reason).c_str());
+            return std::nullopt;
+        }
+        return parser.finish();
+    } catch (const ReplayScriptError& error) {
+        std::fprintf(stderr, "%s: %s\n", program, error.message.c_str());
+        return std::nullopt;
+    }
 }
 
 }  // namespace garvok

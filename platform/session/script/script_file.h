@@ -16,4 +16,12 @@ std::optional<std::string> read_script_file(const std::string& path, ReplayScrip
 // How a script's messages name it: its path, or "standard input" for "-".
 std::string script_source_name(const std::string& path);
 
+// Reads the script at `path` ("-": standard input) whole, as garvok-replay and garvok --watch
+// read one. Each warning goes to `warn` as its line is read, so that a script of many takes no
+// memory for them; without one it is said at once on standard error, `PROGRAM: WARNING`. A
+// script that cannot be read or is faulty is said there in one line naming it (and the line at
+// fault), and none is returned.
+std::optional<ReplayScript> read_script(const std::string& path, const char* program,
+                                        ReplayScriptParser::WarningSink warn = nullptr);
+
 }  // namespace garvok

@@ -1,6 +1,14 @@
-#include "platform/hosts/real_time/watching.h"
+#include "platform/session/recording/watching.h"
 
 namespace garvok {
+
+MachineStart machine_start(const WatchedRecording* watched, Nanoseconds time_of_day,
+                           bool monochrome) {
+    if (watched != nullptr) {
+        return {watched->time_of_day(), watched->monochrome()};
+    }
+    return {time_of_day, monochrome};
+}
 
 std::optional<Nanoseconds> Watching::wait_target(std::optional<Nanoseconds> deadline,
                                                  bool& stops) const {

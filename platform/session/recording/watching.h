@@ -10,13 +10,27 @@
 
 namespace garvok {
 
-// A recording watched in a host on real time: while it drives the game, the player's keys are
-// its controls (stop, pause, speed, take over) and never reach the game; the recording's own
-// keys do, at their times. Once the player takes over, or a recording cut short has given its
-// last key, the player's keys drive the game as in play.
+// How a session starts its machine: at the host's time of day, on the display asked for, or, when
+// a recording is watched, as the recording says (another display would show a different game
+// from the one recorded). Every host asks this, so the rule is one.
+struct MachineStart {
+    Nanoseconds time_of_day = 0;
+    bool monochrome = false;
+};
+MachineStart machine_start(const WatchedRecording* watched, Nanoseconds time_of_day,
+                           bool monochrome);
+
+// A recording watched in a host (the window, the terminal, the page): while it drives the game,
+// the player's keys are its controls (stop, pause, speed, take over) and never reach the game;
+// the recording's own keys do, at their times. Once the player takes over, or a recording cut
+// short has given its last key, the player's keys drive the game as in play. A host keeps only
+// what is its own: how its clock follows the pace, how it sleeps and shows the status line.
 class Watching {
 public:
-    explicit Watching(WatchedRecording& recording) : recording_(recording) {}
+    // `pace`: the pace the player had, where a host starts the recording afresh (the page, going
+    // to a moment of it).
+    explicit Watching(WatchedRecording& recording, WatchPace pace = {})
+        : recording_(recording), pace_(pace) {}
 
     WatchedRecording& recording() { return recording_; }
     const WatchPace& pace() const { return pace_; }
@@ -27,6 +41,11 @@ public:
     // drives: its next key if that comes first, else its stop line if the wait would pass it
     // (`stops` is then set).
     std::optional<Nanoseconds> wait_target(std::optional<Nanoseconds> deadline, bool& stops) const;
+    // What a wait to `target` sleeps to while the recording drives: the host also wakes when
+    // the status line moves on, an early wake like any other (the program waits again).
+    Nanoseconds wake_at(std::optional<Nanoseconds> target, Nanoseconds now) const {
+        return earlier_of(target, next_status_change(now)).value();
+    }
 
     // The sink for the player's keys in one poll: while the recording drives they are its
     // controls; after a take-over within the poll they go on to the game, if the poll may hand
@@ -42,6 +61,9 @@ public:
         InputSink& game_;
         bool game_may_take_;
     };
+
+    // What the player's key asks of the recording, while it drives.
+    void request(WatchRequest request);
 
     // What the player asked for since the host last looked: each is told once.
     bool take_pace_change();
@@ -61,8 +83,6 @@ public:
     Nanoseconds next_status_change(Nanoseconds now) const;
 
 private:
-    void request(WatchRequest request);
-
     WatchedRecording& recording_;
     WatchPace pace_;
     WatchStatus status_;
