@@ -84,10 +84,18 @@ function(garvok_program_definition program out)
     set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
-# The CTest properties garvok_test and garvok_script_test give their tests, into `out` (as
+# The CTest properties garvok_test gives its tests, into `out` (as
 # PROPERTIES NAME VALUE ..., or empty).
 function(garvok_test_properties out)
     cmake_parse_arguments(ARG "" "PROCESSORS;TIMEOUT" "LABELS;ENVIRONMENT;PROPERTIES" ${ARGN})
+    # GoogleTest's discovery passes the properties on as a flat list of names and values, so a
+    # value that is itself a list would come apart: one label and one setting only.
+    list(LENGTH ARG_LABELS labels)
+    list(LENGTH ARG_ENVIRONMENT settings)
+    if(labels GREATER 1 OR settings GREATER 1)
+        message(FATAL_ERROR "garvok_test: one label and one environment setting at most, "
+            "not LABELS ${ARG_LABELS} ENVIRONMENT ${ARG_ENVIRONMENT}")
+    endif()
     set(properties)
     if(ARG_LABELS)
         list(APPEND properties LABELS "${ARG_LABELS}")
