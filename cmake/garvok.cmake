@@ -71,16 +71,31 @@ function(garvok_executable name)
     garvok_apply_flags(${name})
 endfunction()
 
-# A GoogleTest executable registered with CTest, one CTest entry per test case:
-# garvok_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...] [PROPERTIES ...]);
-# PROPERTIES are more CTest properties for every test case, as NAME VALUE pairs.
-function(garvok_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;PROPERTIES" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-    target_compile_definitions(${name} PRIVATE
-        GARVOK_SOURCE_DIR="${PROJECT_SOURCE_DIR}" GARVOK_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    garvok_apply_flags(${name})
+# The compile definition that names a program's path in a test: GARVOK_EXECUTABLE for garvok,
+# GARVOK_REPLAY for garvok-replay, GARVOK_ICONS for garvok-icons, and so on.
+function(garvok_program_definition program out)
+    if(program STREQUAL "garvok")
+        set(${out} GARVOK_EXECUTABLE PARENT_SCOPE)
+        return()
+    endif()
+    string(REGEX REPLACE "^garvok-" "" name "${program}")
+    string(TOUPPER "GARVOK_${name}" name)
+    string(REPLACE "-" "_" name "${name}")
+    set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+# The CTest properties garvok_test gives its tests, into `out` (as
+# PROPERTIES NAME VALUE ..., or empty).
+function(garvok_test_properties out)
+    cmake_parse_arguments(ARG "" "PROCESSORS;TIMEOUT" "LABELS;ENVIRONMENT;PROPERTIES" ${ARGN})
+    # GoogleTest's discovery passes the properties on as a flat list of names and values, so a
+    # value that is itself a list would come apart: one label and one setting only.
+    list(LENGTH ARG_LABELS labels)
+    list(LENGTH ARG_ENVIRONMENT settings)
+    if(labels GREATER 1 OR settings GREATER 1)
+        message(FATAL_ERROR "garvok_test: one label and one environment setting at most, "
+            "not LABELS ${ARG_LABELS} ENVIRONMENT ${ARG_ENVIRONMENT}")
+    endif()
     set(properties)
     if(ARG_LABELS)
         list(APPEND properties LABELS "${ARG_LABELS}")
@@ -88,12 +103,51 @@ function(garvok_test name)
     if(ARG_ENVIRONMENT)
         list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
     endif()
+    if(ARG_PROCESSORS)
+        list(APPEND properties PROCESSORS ${ARG_PROCESSORS})
+    endif()
+    if(ARG_TIMEOUT)
+        list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+    endif()
     if(ARG_PROPERTIES)
         list(APPEND properties ${ARG_PROPERTIES})
     endif()
     if(properties)
         set(properties PROPERTIES ${properties})
     endif()
+    set(${out} "${properties}" PARENT_SCOPE)
+endfunction()
+
+# A GoogleTest executable registered with CTest, one CTest entry per test case:
+# garvok_test(NAME SOURCES ... [LIBS ...] [PROGRAMS ...] [DEFINITIONS ...] [LABELS ...]
+#             [ENVIRONMENT ...] [PROCESSORS N] [TIMEOUT SECONDS] [PROPERTIES ...]).
+# PROGRAMS are the project's programs the tests run (garvok, garvok-replay, ...): each is built
+# before the tests and its path given to them as GARVOK_EXECUTABLE, GARVOK_REPLAY, ... (see
+# garvok_program_definition); in the sanitizer build a test that runs garvok also has the
+# library that keeps the system libraries loaded to its end (GARVOK_KEEP_LIBRARIES_LOADED).
+# DEFINITIONS are more compile definitions; PROPERTIES more CTest properties for every test
+# case, as NAME VALUE pairs.
+function(garvok_test name)
+    cmake_parse_arguments(ARG "" "PROCESSORS;TIMEOUT"
+        "SOURCES;LIBS;PROGRAMS;DEFINITIONS;LABELS;ENVIRONMENT;PROPERTIES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE
+        GARVOK_SOURCE_DIR="${PROJECT_SOURCE_DIR}" GARVOK_BINARY_DIR="${PROJECT_BINARY_DIR}"
+        ${ARG_DEFINITIONS})
+    foreach(program IN LISTS ARG_PROGRAMS)
+        garvok_program_definition(${program} definition)
+        target_compile_definitions(${name} PRIVATE ${definition}="$<TARGET_FILE:${program}>")
+        add_dependencies(${name} ${program})
+    endforeach()
+    if(GARVOK_SANITIZE AND "garvok" IN_LIST ARG_PROGRAMS AND TARGET garvok_keep_libraries_loaded)
+        target_compile_definitions(${name} PRIVATE
+            GARVOK_KEEP_LIBRARIES_LOADED="$<TARGET_FILE:garvok_keep_libraries_loaded>")
+        add_dependencies(${name} garvok_keep_libraries_loaded)
+    endif()
+    garvok_apply_flags(${name})
+    garvok_test_properties(properties LABELS ${ARG_LABELS} ENVIRONMENT ${ARG_ENVIRONMENT}
+        PROCESSORS ${ARG_PROCESSORS} TIMEOUT ${ARG_TIMEOUT} PROPERTIES ${ARG_PROPERTIES})
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -95,6 +95,25 @@ std::vector<std::uint32_t> read_back(const std::vector<std::uint8_t>& shot, int 
     return screen;
 }
 
+// Whether an emulated screen shows the verdict's panel: its one-pixel bright white frame around
+// pixels (69, 70) to (250, 129).
+bool shows_the_verdict_frame(const std::vector<std::uint32_t>& screen) {
+    const auto white = [&](int x, int y) {
+        return screen[static_cast<std::size_t>(y * 320 + x)] == 0xFFFFFF;
+    };
+    for (int x = 69; x <= 250; ++x) {
+        if (!white(x, 70) || !white(x, 129)) {
+            return false;
+        }
+    }
+    for (int y = 70; y <= 129; ++y) {
+        if (!white(69, y) || !white(250, y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whole factors (5 by 6: every window pixel exactly its emulated pixel's colour) and fractions
 // (blends only at the edges of emulated pixels).
 TEST_F(GarvokWindowPicture, IsExactAtWholeAndFractionalScales) {
@@ -139,12 +158,18 @@ TEST_F(GarvokWindowPicture, StaysExactWhilePlayChangesParts) {
     key("space");
     std::this_thread::sleep_for(1s);
     key("Escape");
-    std::this_thread::sleep_for(1s);
-    ASSERT_TRUE(garvok_->running()) << garvok_->standard_error();
+    // Photographed once the verdict is up: the window shows a frame once it is whole.
     const auto [w, h] = x_.window_size(window_);
-    const std::vector<std::uint8_t> shot = x_.screenshot(window_, w, h);
-    ASSERT_FALSE(shot.empty()) << "no screenshot (ImageMagick's import)";
-    const std::vector<std::uint32_t> screen = read_back(shot, w, h);
+    std::vector<std::uint8_t> shot;
+    std::vector<std::uint32_t> screen;
+    const auto give_up = std::chrono::steady_clock::now() + 10s;
+    do {
+        shot = x_.screenshot(window_, w, h);
+        ASSERT_FALSE(shot.empty()) << "no screenshot (ImageMagick's import)";
+        screen = read_back(shot, w, h);
+    } while (!shows_the_verdict_frame(screen) && std::chrono::steady_clock::now() < give_up);
+    EXPECT_TRUE(shows_the_verdict_frame(screen)) << "no verdict";
+    ASSERT_TRUE(garvok_->running()) << garvok_->standard_error();
     EXPECT_NE(screen, emulated_title()) << "the match did not start";
     // The bars left and right all in one colour, the border's.
     const std::uint32_t border =

@@ -410,14 +410,160 @@ void expect_terminal_given_back(const TmuxPane& pane, int status,
     EXPECT_EQ(after.dead_status, status);
 }
 
-// Presses `key` until garvok has ended. After the verdict only a key pressed once its panel is
-// up ends the program; so each press comes a second after the one before, and the next only
-// when the program has not ended well after it (a key pressed after the end would be typed
-// into the shell).
+// How the cells of a reduced picture take the 40 x 25 text cells of the graphics screen: at
+// 80 x 25 two cells across and one down for each, at 160 x 50 four across and two down.
+struct TextCells {
+    int across;
+    int down;
+};
+
+// The characters of the first row of the pane's cells that `length` text cells from
+// (row, column), 1-based, take.
+std::string read_cells(const PaneCells& cells, TextCells each, int row, int column,
+                       std::size_t length) {
+    std::string text;
+    const int line = each.down * (row - 1);
+    const int first = each.across * (column - 1);
+    for (int at = first; at < first + each.across * static_cast<int>(length); ++at) {
+        if (line < cells.height() && at < cells.width) {
+            text += utf8_of(cells.at(line, at).character);
+        }
+    }
+    return text;
+}
+
+// The same without the blanks at either end.
+std::string read_words(const PaneCells& cells, TextCells each, int row, int column,
+                       std::size_t length) {
+    std::string text = read_cells(cells, each, row, column, length);
+    text.erase(text.find_last_not_of(' ') + 1);
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+}
+
+// What the first row of the cells that a printed text's text cells take should read: each run
+// of it (runs_of) as its string in the middle of its text cells' cells, blanks around.
+std::string cells_of_text(TextCells each, std::string_view text) {
+    std::string cells(static_cast<std::size_t>(each.across) * text.size(), ' ');
+    for (const TextRun& run : runs_of(text)) {
+        const std::size_t across = static_cast<std::size_t>(each.across);
+        const std::size_t start = across * run.first + (across * run.count - run.count) / 2;
+        cells.replace(start, run.count, text.substr(run.first, run.count));
+    }
+    return cells;
+}
+
+// What is wrong with the text as the pane shows it (empty if nothing): it reads as its words,
+// each run of it in the middle of the cells its text cells take, white on the playfield's dark
+// grey, the other cells blanks in dark grey.
+std::string text_problem(const PaneCells& cells, TextCells each, const ScreenText& shown) {
+    std::string words = shown.text;
+    words.erase(words.find_last_not_of(' ') + 1);
+    words.erase(0, words.find_first_not_of(' '));
+    const std::string read = read_cells(cells, each, shown.row, shown.column, shown.text.size());
+    const std::string expected = cells_of_text(each, shown.text);
+    if (read.find(words) == std::string::npos || read != expected) {
+        return "\"" + read + "\" instead of \"" + expected + "\" at row " +
+               std::to_string(shown.row) + ", column " + std::to_string(shown.column);
+    }
+    for (int down = 0; down < each.down; ++down) {
+        for (int across = 0; across < each.across * static_cast<int>(shown.text.size()); ++across) {
+            const Cell& cell = cells.at(each.down * (shown.row - 1) + down,
+                                        each.across * (shown.column - 1) + across);
+            if ((down > 0 && cell.character != U' ') ||
+                cell.background != CellColour::rgb(0x555555) ||
+                (cell.character != U' ' && cell.foreground != CellColour::rgb(0xFFFFFF))) {
+                return "\"" + shown.text + "\": its cell " + std::to_string(across) + " of row " +
+                       std::to_string(down) + " is '" + utf8_of(cell.character) + "' " +
+                       describe(cell.foreground) + " on " + describe(cell.background);
+            }
+        }
+    }
+    return {};
+}
+
+std::string texts_problem(const PaneCells& cells, TextCells each,
+                          const std::vector<ScreenText>& texts) {
+    for (const ScreenText& text : texts) {
+        if (std::string problem = text_problem(cells, each, text); !problem.empty()) {
+            return problem;
+        }
+    }
+    return {};
+}
+
+// The verdict's texts as the pane shows them once its result is up: the scores, the result that
+// they make and a parting line of that result's; empty if the result is not up yet.
+std::vector<ScreenText> verdict_texts(const PaneCells& cells, TextCells each) {
+    // A score is printed with a blank before and after it: " 8 ", " 12 ".
+    const std::string garvok = read_words(cells, each, 5, 6, 4);
+    const std::string driver = read_words(cells, each, 5, 31, 4);
+    const std::string result = read_words(cells, each, 11, 15, 12);
+    const auto score = [](const std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos
+                   ? std::stoi(text)
+                   : -1;
+    };
+    const int garvok_score = score(garvok);
+    const int driver_score = score(driver);
+    if (garvok_score < 0 || driver_score < 0) {
+        return {};
+    }
+    const std::string expected = garvok_score > driver_score   ? "Garvok Wins!"
+                                 : garvok_score < driver_score ? "Driver Wins!"
+                                                               : "Drawn  Game!";
+    if (result != expected) {
+        return {};
+    }
+    // The driver's win says one of the first three parting lines, the others one of the rest.
+    const std::vector<std::string> parting_lines =
+        expected == "Driver Wins!"
+            ? std::vector<std::string>{"Go out!", "I hate you!", "I'll defeat you!"}
+            : std::vector<std::string>{"See you soon!", "See you later!", "Bye!", "Goodbye!"};
+    std::vector<ScreenText> texts = {{5, 6, " " + garvok + " "},
+                                     {5, 31, " " + driver + " "},
+                                     {11, 15, expected},
+                                     {15, 15, "a parting line"}};
+    for (const std::string& line : parting_lines) {
+        if (read_words(cells, each, 15, 15, line.size()) == line) {
+            texts.back().text = line;
+        }
+    }
+    texts.insert(texts.end(), kMatchLabels.begin(), kMatchLabels.end());
+    return texts;
+}
+
+// Waits until the pane of `columns` cells shows the verdict's texts as characters; what is
+// wrong if it never does.
+std::string wait_for_verdict_texts(const TmuxPane& pane, int columns, TextCells each,
+                                   std::vector<ScreenText>& texts) {
+    std::string problem;
+    std::string capture;
+    const bool shown = pane.wait_for_capture(
+        [&](const std::string& text) {
+            const PaneCells cells = decode_capture(text, columns);
+            texts = verdict_texts(cells, each);
+            problem = texts.empty() ? "no verdict" : texts_problem(cells, each, texts);
+            return problem.empty() || garvok_ended(text);
+        },
+        kPatience, capture);
+    return shown && problem.empty() ? std::string() : problem + "\nlast capture:\n" + capture;
+}
+
+// Waits until the whole verdict is shown at 80 x 25: the scores, who won and the parting line.
+std::string wait_for_verdict_at_80(const TmuxPane& pane) {
+    std::vector<ScreenText> texts;
+    return wait_for_verdict_texts(pane, 80, {2, 1}, texts);
+}
+
+// Presses `key` until garvok has ended. After the verdict only a key pressed once the program
+// waits for it ends the program (one pressed while the panel is drawn is already pending), so
+// the callers press once the whole verdict is shown; another press comes only when the program
+// has not ended well after the one before (a key pressed after the end would be typed into the
+// shell).
 void press_until_ended(const TmuxPane& pane, const std::string& key) {
     const auto give_up = Clock::now() + kPatience;
     while (Clock::now() < give_up) {
-        std::this_thread::sleep_for(1s);
         pane.send_keys({key});
         std::string capture;
         if (pane.wait_for_capture(garvok_ended, 3s, capture)) {
@@ -793,6 +939,7 @@ TEST_F(TerminalPlay, ASignalIgnoredAtTheStartStaysIgnored) {
         << "the match, reduced";
     EXPECT_TRUE(pane.state().alternate_screen);
     pane.send_keys({"Escape"});
+    EXPECT_EQ(wait_for_verdict_at_80(pane), "") << "the verdict";
     press_until_ended(pane, "x");
     expect_terminal_given_back(pane, 0, {}, 80);
 }
@@ -817,6 +964,7 @@ TEST_F(TerminalPlay, ALogWhoseReaderLeavesIsSaidOnceAndTheGamePlaysOn) {
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(pane.state().alternate_screen) << "the game still plays";
     pane.send_keys({"Escape"});
+    EXPECT_EQ(wait_for_verdict_at_80(pane), "") << "the verdict";
     press_until_ended(pane, "x");
     expect_terminal_given_back(pane, 2, {"garvok: cannot write '/dev/fd/3': Broken pipe"}, 80);
 }
@@ -982,6 +1130,7 @@ TEST_F(TerminalPlay, SoundPlaysHereButNotInARemoteSession) {
                 kPatience, capture));
         }
         pane.send_keys({"Escape"});
+        EXPECT_EQ(wait_for_verdict_at_80(pane), "") << "the verdict";
         press_until_ended(pane, "x");
         expect_terminal_given_back(pane, 0, c.said, 80);
         if (!c.sounds) {
@@ -1052,146 +1201,6 @@ std::string reduced_difference(const std::vector<std::uint32_t>& reduced,
         }
     }
     return count == 0 ? std::string() : std::to_string(count) + " pixels differ, first " + first;
-}
-
-// How the cells of a reduced picture take the 40 x 25 text cells of the graphics screen: at
-// 80 x 25 two cells across and one down for each, at 160 x 50 four across and two down.
-struct TextCells {
-    int across;
-    int down;
-};
-
-// The characters of the first row of the pane's cells that `length` text cells from
-// (row, column), 1-based, take.
-std::string read_cells(const PaneCells& cells, TextCells each, int row, int column,
-                       std::size_t length) {
-    std::string text;
-    const int line = each.down * (row - 1);
-    const int first = each.across * (column - 1);
-    for (int at = first; at < first + each.across * static_cast<int>(length); ++at) {
-        if (line < cells.height() && at < cells.width) {
-            text += utf8_of(cells.at(line, at).character);
-        }
-    }
-    return text;
-}
-
-// The same without the blanks at either end.
-std::string read_words(const PaneCells& cells, TextCells each, int row, int column,
-                       std::size_t length) {
-    std::string text = read_cells(cells, each, row, column, length);
-    text.erase(text.find_last_not_of(' ') + 1);
-    text.erase(0, text.find_first_not_of(' '));
-    return text;
-}
-
-// What the first row of the cells that a printed text's text cells take should read: each run
-// of it (runs_of) as its string in the middle of its text cells' cells, blanks around.
-std::string cells_of_text(TextCells each, std::string_view text) {
-    std::string cells(static_cast<std::size_t>(each.across) * text.size(), ' ');
-    for (const TextRun& run : runs_of(text)) {
-        const std::size_t across = static_cast<std::size_t>(each.across);
-        const std::size_t start = across * run.first + (across * run.count - run.count) / 2;
-        cells.replace(start, run.count, text.substr(run.first, run.count));
-    }
-    return cells;
-}
-
-// What is wrong with the text as the pane shows it (empty if nothing): it reads as its words,
-// each run of it in the middle of the cells its text cells take, white on the playfield's dark
-// grey, the other cells blanks in dark grey.
-std::string text_problem(const PaneCells& cells, TextCells each, const ScreenText& shown) {
-    std::string words = shown.text;
-    words.erase(words.find_last_not_of(' ') + 1);
-    words.erase(0, words.find_first_not_of(' '));
-    const std::string read = read_cells(cells, each, shown.row, shown.column, shown.text.size());
-    const std::string expected = cells_of_text(each, shown.text);
-    if (read.find(words) == std::string::npos || read != expected) {
-        return "\"" + read + "\" instead of \"" + expected + "\" at row " +
-               std::to_string(shown.row) + ", column " + std::to_string(shown.column);
-    }
-    for (int down = 0; down < each.down; ++down) {
-        for (int across = 0; across < each.across * static_cast<int>(shown.text.size()); ++across) {
-            const Cell& cell = cells.at(each.down * (shown.row - 1) + down,
-                                        each.across * (shown.column - 1) + across);
-            if ((down > 0 && cell.character != U' ') ||
-                cell.background != CellColour::rgb(0x555555) ||
-                (cell.character != U' ' && cell.foreground != CellColour::rgb(0xFFFFFF))) {
-                return "\"" + shown.text + "\": its cell " + std::to_string(across) + " of row " +
-                       std::to_string(down) + " is '" + utf8_of(cell.character) + "' " +
-                       describe(cell.foreground) + " on " + describe(cell.background);
-            }
-        }
-    }
-    return {};
-}
-
-std::string texts_problem(const PaneCells& cells, TextCells each,
-                          const std::vector<ScreenText>& texts) {
-    for (const ScreenText& text : texts) {
-        if (std::string problem = text_problem(cells, each, text); !problem.empty()) {
-            return problem;
-        }
-    }
-    return {};
-}
-
-// The verdict's texts as the pane shows them once its result is up: the scores, the result that
-// they make and a parting line of that result's; empty if the result is not up yet.
-std::vector<ScreenText> verdict_texts(const PaneCells& cells, TextCells each) {
-    // A score is printed with a blank before and after it: " 8 ", " 12 ".
-    const std::string garvok = read_words(cells, each, 5, 6, 4);
-    const std::string driver = read_words(cells, each, 5, 31, 4);
-    const std::string result = read_words(cells, each, 11, 15, 12);
-    const auto score = [](const std::string& text) {
-        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos
-                   ? std::stoi(text)
-                   : -1;
-    };
-    const int garvok_score = score(garvok);
-    const int driver_score = score(driver);
-    if (garvok_score < 0 || driver_score < 0) {
-        return {};
-    }
-    const std::string expected = garvok_score > driver_score   ? "Garvok Wins!"
-                                 : garvok_score < driver_score ? "Driver Wins!"
-                                                               : "Drawn  Game!";
-    if (result != expected) {
-        return {};
-    }
-    // The driver's win says one of the first three parting lines, the others one of the rest.
-    const std::vector<std::string> parting_lines =
-        expected == "Driver Wins!"
-            ? std::vector<std::string>{"Go out!", "I hate you!", "I'll defeat you!"}
-            : std::vector<std::string>{"See you soon!", "See you later!", "Bye!", "Goodbye!"};
-    std::vector<ScreenText> texts = {{5, 6, " " + garvok + " "},
-                                     {5, 31, " " + driver + " "},
-                                     {11, 15, expected},
-                                     {15, 15, "a parting line"}};
-    for (const std::string& line : parting_lines) {
-        if (read_words(cells, each, 15, 15, line.size()) == line) {
-            texts.back().text = line;
-        }
-    }
-    texts.insert(texts.end(), kMatchLabels.begin(), kMatchLabels.end());
-    return texts;
-}
-
-// Waits until the pane of `columns` cells shows the verdict's texts as characters; what is
-// wrong if it never does.
-std::string wait_for_verdict_texts(const TmuxPane& pane, int columns, TextCells each,
-                                   std::vector<ScreenText>& texts) {
-    std::string problem;
-    std::string capture;
-    const bool shown = pane.wait_for_capture(
-        [&](const std::string& text) {
-            const PaneCells cells = decode_capture(text, columns);
-            texts = verdict_texts(cells, each);
-            problem = texts.empty() ? "no verdict" : texts_problem(cells, each, texts);
-            return problem.empty() || garvok_ended(text);
-        },
-        kPatience, capture);
-    return shown && problem.empty() ? std::string() : problem + "\nlast capture:\n" + capture;
 }
 
 // The recorded script with a line that writes the screen as a PNG at `time` (milliseconds, as
@@ -1399,6 +1408,7 @@ TEST_F(TerminalPlay, EveryKeyThatSendsSomethingIsAKeyThatReplays) {
     }
     std::this_thread::sleep_for(300ms);
     pane.send_keys({"Escape"});
+    EXPECT_EQ(wait_for_verdict_at_80(pane), "") << "the verdict";
     press_until_ended(pane, "x");
     expect_terminal_given_back(pane, 0, {}, 80);
 

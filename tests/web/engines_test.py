@@ -18,7 +18,7 @@ import time
 import unittest
 
 import engines
-from page_session import Server, native_screen, session_header
+from page_session import Server, native_screen, session_header, shows_the_verdict
 from watch_page_test import MATCH, key_times, link_text
 
 SITE = os.environ.get("GARVOK_SITE", "")
@@ -107,8 +107,8 @@ class EngineTest(unittest.TestCase):
                     if not (80 <= y <= 87 or 112 <= y <= 119)]
         self.browser.wait_for(lambda: panel(self.browser.screen_pixels()[2]) == panel(verdict),
                               what="the verdict panel")
-        # The verdict waits for a key that goes down after it is shown.
-        time.sleep(1.0)
+        # The verdict waits for a key that goes down after it is shown: the panel is shown at
+        # that wait.
         self.browser.press("a")
         self.status_when(lambda s: s["ended"], "the program to end")
 
@@ -127,7 +127,9 @@ class EngineTest(unittest.TestCase):
         self.browser.press("a")
         time.sleep(0.5)
         self.browser.press("esc")
-        time.sleep(1.5)  # the verdict stands still until a key
+        # The verdict stands still until a key.
+        self.browser.wait_for(lambda: shows_the_verdict(self.browser.screen_pixels()),
+                              what="the verdict")
         self.browser.click(*self.browser.centre_of("save"))
         names = self.browser.wait_for(self.browser.finished_downloads, what="the download")
         self.assertEqual(len(names), 1, names)

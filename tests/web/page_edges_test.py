@@ -19,7 +19,7 @@ import unittest
 import base64
 import zlib
 
-from page_session import Browser, free_port
+from page_session import Browser, free_port, shows_the_verdict
 from page_test import COUNT_AUDIO_CONTEXTS, SHOWN
 
 SITE = os.environ.get("GARVOK_SITE", "")
@@ -375,7 +375,9 @@ class PageEdgesTest(unittest.TestCase):
         self.browser.press("space")
         time.sleep(0.5)
         self.browser.press("esc")
-        time.sleep(1.5)  # the verdict stands still until a key
+        # The verdict stands still until a key.
+        self.browser.wait_for(lambda: shows_the_verdict(self.browser.screen_pixels()),
+                              what="the verdict")
         self.browser.press("a")
         self.browser.wait_for(lambda: self.browser.status()["ended"], what="the end")
         self.assertEqual([b for b in every if self.shown(b)], ["save", "share", "open-label"])

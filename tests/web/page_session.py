@@ -25,6 +25,22 @@ class SessionError(Exception):
     pass
 
 
+def shows_the_verdict(screen):
+    """Whether a screen (width, height, RGB bytes) shows the verdict's panel: its one-pixel
+    bright white frame around pixels (69, 70) to (250, 129). The page shows a screen at the
+    program's next wait, and the verdict's is the wait for its key: a key that goes down once
+    the panel is seen ends the program."""
+    width, height, rgb = screen
+    if (width, height) != (320, 200):
+        return False
+
+    def white(x, y):
+        i = 3 * (y * width + x)
+        return rgb[i:i + 3] == b"\xff\xff\xff"
+    return (all(white(x, 70) and white(x, 129) for x in range(69, 251)) and
+            all(white(69, y) and white(250, y) for y in range(70, 130)))
+
+
 def free_port():
     with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
         probe.bind(("127.0.0.1", 0))

@@ -17,7 +17,7 @@ import time
 import unittest
 import urllib.request
 
-from page_session import Browser, Server, decode_png, native_screen
+from page_session import Browser, Server, decode_png, native_screen, shows_the_verdict
 
 SITE = os.environ.get("GARVOK_SITE", "")
 REPLAY = os.environ.get("GARVOK_REPLAY", "")
@@ -500,7 +500,6 @@ class PageTest(unittest.TestCase):
         self.assert_shows_the_playfield()
         self.browser.press("esc")
         self.assert_shows_the_verdict_panel()
-        time.sleep(1.0)
         self.browser.press("a")
         self.wait_for_status(lambda s: s["ended"], "the program to end")
         self.browser.evaluate("window.before = true")
@@ -554,7 +553,6 @@ class PageTest(unittest.TestCase):
                 self.assert_shows_the_playfield()
                 self.browser.click(*self.browser.centre_of("esc"))
                 self.assert_shows_the_verdict_panel()
-                time.sleep(1.0)
                 press()
                 self.wait_for_status(lambda s: s["ended"], "the program to end")
                 release()
@@ -600,7 +598,6 @@ class PageTest(unittest.TestCase):
         self.assert_shows_the_playfield()
         self.browser.tap(*self.centre_of("esc"))
         self.assert_shows_the_verdict_panel()
-        time.sleep(1.0)
         self.browser.tap(*self.centre_of("view"))
         self.wait_for_status(lambda s: s["ended"], "the program to end")
         self.assertEqual(self.browser.evaluate("document.getElementById('ended').textContent"),
@@ -670,8 +667,8 @@ class PageTest(unittest.TestCase):
         self.browser.press("esc")
         self.assert_shows_the_verdict_panel()
         self.assertFalse(self.browser.status()["ended"])
-        # The verdict waits for a key that goes down after it is shown.
-        time.sleep(1.0)
+        # The verdict waits for a key that goes down after it is shown: the panel is shown at
+        # that wait.
         self.browser.press("a")
         self.wait_for_status(lambda s: s["ended"], "the program to end")
         # Said in the page's live region.
@@ -692,7 +689,8 @@ class PageTest(unittest.TestCase):
         self.browser.press("space")
         self.assert_shows_the_playfield()
         self.browser.press("esc")
-        time.sleep(1.0)
+        self.browser.wait_for(lambda: shows_the_verdict(self.browser.screen_pixels()),
+                              what="the verdict")
         self.browser.press("a")
         self.wait_for_status(lambda s: s["ended"], "the program to end")
         urls = self.browser.requested_urls()

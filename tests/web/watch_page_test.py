@@ -18,7 +18,8 @@ import time
 import unittest
 import zlib
 
-from page_session import Browser, Server, SessionError, native_screen, session_header
+from page_session import (Browser, Server, SessionError, native_screen, session_header,
+                          shows_the_verdict)
 
 SITE = os.environ.get("GARVOK_SITE", "")
 REPLAY = os.environ.get("GARVOK_REPLAY", "")
@@ -179,7 +180,9 @@ class WatchPageTest(unittest.TestCase):
         self.browser.press("a")
         time.sleep(0.5)
         self.browser.press("esc")
-        time.sleep(1.5)  # the verdict stands still until a key
+        # The verdict stands still until a key.
+        self.browser.wait_for(lambda: shows_the_verdict(self.browser.screen_pixels()),
+                              what="the verdict")
 
     # ---- The tests.
     def test_save_gives_the_session_that_the_runner_replays_to_the_screen_shown(self):
@@ -421,7 +424,8 @@ class WatchPageTest(unittest.TestCase):
         self.browser.press("a")
         time.sleep(0.4)
         self.browser.press("esc")
-        time.sleep(1.5)
+        self.browser.wait_for(lambda: shows_the_verdict(self.browser.screen_pixels()),
+                              what="the verdict")
         _, text = self.saved()
         times = key_times(text)
         self.assertEqual(len(times), 3, text)  # the recording's space, the player's a and ESC
