@@ -103,7 +103,10 @@ private:
     TerminalPicture picture_;
     TerminalKeys keys_;
     TerminalPace pace_;
-    std::string_view frame_rest_;               // what is left to send of the frame made last
+    std::string_view frame_rest_;  // what is left to send of the frame made last
+    // What went out outside a batch since the last request (the way into the game's screen):
+    // it crosses the link ahead of the next batch, and counts in it.
+    std::size_t bytes_ahead_ = 0;
     int answers_read_ = 0;                      // the status answers read, all told
     std::optional<Nanoseconds> unshown_since_;  // when the oldest change not shown was made
     std::array<std::uint8_t, 4096> input_{};
