@@ -112,12 +112,10 @@ void SlowPty::start(const std::vector<std::string>& command,
     reader_ = std::thread([this] { read_far_end(); });
 }
 
-// Reads what the program writes, no faster than bytes_per_second_ (or as fast as it comes, once
-// read_fast()), in reads of what the rate allows so far. A link carries nothing while nothing
-// is there to carry: once the program has written nothing for a while, the rate counts from
-// the next byte, not from the start, so that no frame after a pause crosses at once.
+// Reads what the program writes, no faster than bytes_per_second_ since the start (or as fast as
+// it comes, once read_fast()), in reads of what the rate allows so far.
 void SlowPty::read_far_end() {
-    Clock::time_point start = Clock::now();
+    const Clock::time_point start = Clock::now();
     std::int64_t consumed = 0;
     std::array<char, 4096> buffer{};
     while (!stop_) {
@@ -134,8 +132,6 @@ void SlowPty::read_far_end() {
             if ((readable.revents & (POLLHUP | POLLERR)) != 0) {
                 std::this_thread::sleep_for(5ms);
             }
-            start = Clock::now();  // idle: the time the link has been idle is not banked
-            consumed = 0;
             continue;
         }
         const ssize_t count =
