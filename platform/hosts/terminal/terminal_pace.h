@@ -83,7 +83,8 @@ private:
     std::size_t last_batch_bytes_ = 0;
     Nanoseconds last_request_at_ = 0;
     bool heard_ = false;
-    std::size_t rate_ = 0;  // bytes a second, as the last batch answered alone took; 0: unknown
+    // Bytes a second, as the last large batch answered alone took beyond the quickest; 0: unknown.
+    std::size_t rate_ = 0;
     // The quickest answer to a small batch alone, and that batch's bytes.
     struct Answered {
         std::size_t bytes;
