@@ -107,7 +107,8 @@ TerminalHost::TerminalHost(const TerminalHostOptions& options)
         notice_ = no_sound_line("a remote session, so the speaker here stays quiet");
     }
     // A first request on its own, whose answer comes back at once from a terminal that answers,
-    // before the first update is on its way.
+    // before the first update is on its way; the way into the game's screen crosses before it.
+    bytes_ahead_ = TerminalSession::way_in_bytes();
     send_batch({});
     fit_to_terminal();
     // The program's time starts once the terminal and the speaker are ready.
@@ -140,6 +141,7 @@ void TerminalHost::handle_signals() {
     if (requests.continued) {
         // Stopped by SIGSTOP, say, and the shell may have changed the terminal meanwhile.
         session_.take_again();
+        bytes_ahead_ = TerminalSession::way_in_bytes();
         fit_to_terminal();
     } else if (requests.resized) {
         fit_to_terminal();
@@ -155,6 +157,7 @@ void TerminalHost::stop_for_the_shell() {
     give_back_with_its_title();
     signals_.stop_process();
     session_.take();
+    bytes_ahead_ = TerminalSession::way_in_bytes();
     if (!pace_.heard()) {
         send_batch({});
     }
@@ -428,7 +431,9 @@ void TerminalHost::send_batch(std::string_view bytes) {
     updates.send(bytes);
     updates.append(TerminalPace::kStatusRequest);
     updates.send_more();
-    pace_.requested(bytes.size() + TerminalPace::kStatusRequest.size(), link_now());
+    pace_.requested(
+        std::exchange(bytes_ahead_, 0) + bytes.size() + TerminalPace::kStatusRequest.size(),
+        link_now());
 }
 
 // The way out of the game's screen is on its way; the answers to the requests the terminal has

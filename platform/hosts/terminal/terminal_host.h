@@ -101,7 +101,10 @@ private:
     TerminalInputParser keys_;
     TerminalPace pace_;
     std::string_view update_rest_;  // what is left to send of the update made last
-    int answers_read_ = 0;          // the status answers read, all told
+    // What went out outside a batch since the last request (the way into the game's screen):
+    // it crosses the link ahead of the next batch, and counts in it.
+    std::size_t bytes_ahead_ = 0;
+    int answers_read_ = 0;  // the status answers read, all told
     std::array<std::uint8_t, 4096> input_{};
     Nanoseconds nothing_pending_at_ = 0;  // when the terminal was last seen to have sent nothing
     bool quit_ = false;

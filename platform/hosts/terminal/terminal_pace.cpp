@@ -26,21 +26,32 @@ void TerminalPace::answered(int answers, Nanoseconds now) {
     }
     heard_ = true;
     if (awaited_ == 1 && answers == 1) {
-        // The batch went out alone: it took this long to cross the link, and its answer to
-        // come back. The quickest answer yet is the round trip alone (the first request's,
-        // a few bytes), which the rate leaves out: a link far away is not a slow one.
-        const Nanoseconds took = std::max<Nanoseconds>(now - last_request_at_, 1);
-        round_trip_ = round_trip_ ? std::min(*round_trip_, took) : took;
-        const Nanoseconds crossing = std::max<Nanoseconds>(took - *round_trip_, took / 4);
-        rate_ = static_cast<std::size_t>(
-            std::min<Nanoseconds>(static_cast<Nanoseconds>(last_batch_bytes_) *
-                                      kNanosecondsPerSecond / std::max<Nanoseconds>(crossing, 1),
-                                  Nanoseconds{1} << 40));
+        measure_link(now - last_request_at_);
     }
     awaited_ = std::max(awaited_ - answers, 0);
     if (awaited_ == 0) {
         unanswered_bytes_ = 0;
     }
+}
+
+// The last batch went out alone and was answered after `took`. A small batch may be the new
+// quickest; a large one, beside the quickest, tells the rate: its bytes beyond the quickest's
+// crossed in the time it took beyond it (within a quarter of its time, as a link far away is not
+// a slow one). A batch smaller than the least batch is lost in the round trip's ups and downs.
+void TerminalPace::measure_link(Nanoseconds took) {
+    took = std::max<Nanoseconds>(took, 1);
+    const std::size_t bytes = last_batch_bytes_;
+    if (bytes <= kSmallestBatch && (!quickest_ || took < quickest_->took)) {
+        quickest_ = Answered{bytes, took};
+        return;
+    }
+    if (!quickest_ || bytes < std::max(2 * quickest_->bytes, kSmallestBatch)) {
+        return;
+    }
+    const Nanoseconds crossing = std::max<Nanoseconds>(took - quickest_->took, took / 4);
+    const auto beyond = static_cast<Nanoseconds>(bytes - quickest_->bytes);
+    rate_ = static_cast<std::size_t>(std::min<Nanoseconds>(
+        beyond * kNanosecondsPerSecond / std::max<Nanoseconds>(crossing, 1), Nanoseconds{1} << 40));
 }
 
 bool TerminalPace::ready(Nanoseconds now) const {

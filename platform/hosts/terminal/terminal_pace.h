@@ -15,10 +15,15 @@ namespace garvok {
 // is answered. A slow link then shows the game as it is when each update is made, leaving out
 // the updates it cannot carry, rather than playing queued updates late.
 //
-// A batch is at most what the link carries in a quarter of a second, by the time the last batch
-// took to be answered less the round trip, so that what is on its way is never much: the way out,
-// behind it, comes soon. An update larger than that goes in several batches, each followed by its
-// request.
+// A batch is at most what the link carries in a quarter of a second, so that what is on its way
+// is never much: the way out, behind it, comes soon. An update larger than that goes in several
+// batches, each followed by its request. The link's rate is reckoned from two batches that went
+// out alone: the quickest answered of the small ones, whose time is mostly the round trip, and
+// the last one large enough to say more of the link than of the round trip's ups and downs; the
+// bytes the larger held beyond the smaller, over the time it took beyond it. The quickest answer
+// is never taken for the round trip alone: its bytes crossed in it too (the first request follows
+// the way into the game's screen, which at 9600 baud takes as long as a small update), and a small
+// frame's crossing measured without them would seem a fraction of what it is.
 //
 // A terminal that has never answered may be one that never does: the next batch goes anyway
 // once the last could have crossed a 9600 baud link (a quarter of a second at least, for the
@@ -49,7 +54,8 @@ public:
     static constexpr Nanoseconds kLastAnswersSlack = kNanosecondsPerSecond / 2;
     static constexpr Nanoseconds kLastAnswersMost = 2 * kNanosecondsPerSecond;
 
-    // A batch of `bytes`, its request included, began to go out at `now`.
+    // A batch of `bytes`, its request included (and whatever else went out just before it, such
+    // as the way into the game's screen), began to go out at `now`.
     void requested(std::size_t bytes, Nanoseconds now);
     // The terminal answered `answers` requests at `now`.
     void answered(int answers, Nanoseconds now);
@@ -70,13 +76,21 @@ public:
     void forget();
 
 private:
+    void measure_link(Nanoseconds took);
+
     int awaited_ = 0;                   // requests not yet answered
     std::size_t unanswered_bytes_ = 0;  // the bytes sent since every request was last answered
     std::size_t last_batch_bytes_ = 0;
     Nanoseconds last_request_at_ = 0;
     bool heard_ = false;
-    std::size_t rate_ = 0;  // bytes a second, as the last batch answered alone took; 0: unknown
-    std::optional<Nanoseconds> round_trip_;  // the quickest answer to a batch alone
+    // Bytes a second, as the last large batch answered alone took beyond the quickest; 0: unknown.
+    std::size_t rate_ = 0;
+    // The quickest answer to a small batch alone, and that batch's bytes.
+    struct Answered {
+        std::size_t bytes;
+        Nanoseconds took;
+    };
+    std::optional<Answered> quickest_;
 };
 
 }  // namespace garvok

@@ -163,6 +163,10 @@ void TerminalSession::end_update_then(std::string_view first, std::string_view n
     write_all(next);
 }
 
+std::size_t TerminalSession::way_in_bytes() {
+    return kEnter.size();
+}
+
 void TerminalSession::take_again() {
     taken_ = false;
     take();

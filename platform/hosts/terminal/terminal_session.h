@@ -39,6 +39,8 @@ public:
                       bool throw_away_queued);
     void restore_settings();
     void take();
+    // The bytes of the way into the game's screen, which each take() sends.
+    static std::size_t way_in_bytes();
     bool taken() const { return taken_; }
     // Takes it again as if anew, for when something else may have changed it meanwhile (the
     // shell, while the process was stopped by a signal that this program does not see).
