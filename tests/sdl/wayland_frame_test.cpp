@@ -49,6 +49,8 @@ struct Bar {
     int bottom = -1;
     int left = 0;
     int right = 0;
+
+    bool operator==(const Bar&) const = default;
 };
 
 // The rows of weston's output that hold a run of at least 250 pixels of `colour` (a title bar
@@ -205,12 +207,24 @@ protected:
 // with the focus all the same, going to another window and coming back.
 TEST_F(WaylandWindow, TheTitleBarFollowsTheFocusWhileThePictureStandsStill) {
     const auto garvok = start_garvok();
+    // The bar where it stays: a window just mapped may still be placed or sized anew, and a bar
+    // looked at where it no longer is would follow no focus. Found at one place in every shot
+    // for a quarter of a second, it has settled.
     std::optional<Bar> bar;
-    const auto give_up = std::chrono::steady_clock::now() + 15s;
-    while (!bar && std::chrono::steady_clock::now() < give_up) {
-        bar = find_bar(output(), kActiveTitleBar);
+    std::optional<Bar> settled;
+    auto found_at = std::chrono::steady_clock::now();
+    const auto give_up = found_at + 15s;
+    while (!settled && std::chrono::steady_clock::now() < give_up) {
+        const std::optional<Bar> seen = find_bar(output(), kActiveTitleBar);
+        if (seen != bar) {
+            bar = seen;
+            found_at = std::chrono::steady_clock::now();
+        } else if (bar && std::chrono::steady_clock::now() - found_at >= 250ms) {
+            settled = bar;
+        }
         std::this_thread::sleep_for(50ms);
     }
+    bar = settled;
     ASSERT_TRUE(bar.has_value()) << "no title bar of a window with the keyboard in weston's output"
                                  << " (package libdecor-0-plugin-1-cairo)";
     // Another window takes the keyboard: the game's frame shows it has lost it.
