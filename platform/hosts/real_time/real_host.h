@@ -14,6 +14,15 @@
 
 namespace garvok {
 
+// How a real host's machine is set up, the window's and the terminal's alike; none of it changes
+// what the game does.
+struct RealHostOptions {
+    bool mute = false;                    // no audio device at all; the same pace
+    bool monochrome = false;              // the machine starts on a monochrome display
+    SessionObserver* observer = nullptr;  // told the session as the program sees it
+    WatchedRecording* watched = nullptr;  // a recording to watch, driving the game
+};
+
 // What every host on real time (the window, the terminal) does the same way, so that each keeps
 // only its device: the host's clock, held until the game starts; the program's time, which moves
 // only while the program waits and tells the session's observer; the schedule of showing a

@@ -19,13 +19,8 @@
 
 namespace garvok {
 
-// How the machine in the terminal is set up; none of it changes what the game does.
-struct TerminalHostOptions {
-    bool mute = false;                    // no audio device at all; the same pace
-    bool monochrome = false;              // the machine starts on a monochrome display
-    SessionObserver* observer = nullptr;  // told the session as the program sees it
-    WatchedRecording* watched = nullptr;  // a recording to watch, driving the game
-};
+// How the machine in the terminal is set up: a real host's options, nothing of its own.
+struct TerminalHostOptions : RealHostOptions {};
 
 // The machine in the terminal it was started from: the emulated screen drawn in the terminal's
 // cells, the keys read from its bytes, the speaker on the local audio device (none in a remote

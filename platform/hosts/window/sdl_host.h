@@ -21,14 +21,10 @@
 namespace garvok {
 
 // How the machine in the window is set up; none of it changes what the game does.
-struct SdlHostOptions {
+struct SdlHostOptions : RealHostOptions {
     // The window starts at the largest whole factor of 320 x 240 up to this that fits the screen.
     int largest_scale = WindowPresenter::kLargestScale;
-    bool fullscreen = false;              // fullscreen from the start
-    bool mute = false;                    // no audio device at all; the same pace
-    bool monochrome = false;              // the machine starts on a monochrome display
-    SessionObserver* observer = nullptr;  // told the session as the program sees it
-    WatchedRecording* watched = nullptr;  // a recording to watch, driving the game
+    bool fullscreen = false;  // fullscreen from the start
 };
 
 // The real machine: a window showing the emulated screen, the audio device as its speaker, the
