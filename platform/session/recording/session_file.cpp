@@ -9,6 +9,26 @@
 
 namespace garvok {
 
+SessionFile::SessionFile(const std::string& path) : name_(path) {
+    if (path.empty()) {
+        return;
+    }
+    // Opened without creating or truncating it: the session makes the file its own in begin().
+    descriptor_ = open_existing(path);
+    if (descriptor_ >= 0) {
+        return;
+    }
+    if (errno != ENOENT) {
+        fail(errno);
+        return;
+    }
+    int error = 0;
+    new_file_ = new_file_place(path, error);
+    if (!new_file_) {
+        fail(error);
+    }
+}
+
 SessionFile::SessionFile(std::FILE* stream, std::string name)
     : name_(std::move(name)), file_(stream) {}
 

@@ -62,6 +62,11 @@ public:
     };
 
 private:
+    // The system's own way: `path` opened for writing as it is, neither created nor emptied
+    // (-1 with errno when it cannot be); and where a file not there yet would be made (none, with
+    // the system's reason in `error`, when it could not be).
+    static int open_existing(const std::string& path);
+    static std::optional<NewFilePlace> new_file_place(const std::string& path, int& error);
     // After a write failed, the system's own way: the stream's unwritten rest is dropped, so
     // that closing it cannot add a piece of a line, and a regular file is cut back to whole_, so
     // that it holds only lines it can be read by (the line cut short is part of what is lost).

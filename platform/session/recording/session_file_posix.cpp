@@ -68,24 +68,13 @@ std::optional<SessionFile::NewFilePlace> place_for_new_file(std::string path, in
 
 }  // namespace
 
-SessionFile::SessionFile(const std::string& path) : name_(path) {
-    if (path.empty()) {
-        return;
-    }
-    // Opened without creating or truncating it: the session makes the file its own in begin().
-    descriptor_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (descriptor_ >= 0) {
-        return;
-    }
-    if (errno != ENOENT) {
-        fail(errno);
-        return;
-    }
-    int error = 0;
-    new_file_ = place_for_new_file(path, error);
-    if (!new_file_) {
-        fail(error);
-    }
+int SessionFile::open_existing(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+}
+
+std::optional<SessionFile::NewFilePlace> SessionFile::new_file_place(const std::string& path,
+                                                                     int& error) {
+    return place_for_new_file(path, error);
 }
 
 bool SessionFile::same_file_as(const SessionFile& other) const {

@@ -113,24 +113,13 @@ std::optional<FileIdentity> identity_of_name(const std::string& name) {
     return identity;
 }
 
-SessionFile::SessionFile(const std::string& path) : name_(path) {
-    if (path.empty()) {
-        return;
-    }
-    // Opened without creating or truncating it: the session makes the file its own in begin().
-    descriptor_ = open_for_writing(path, 0);
-    if (descriptor_ >= 0) {
-        return;
-    }
-    if (errno != ENOENT) {
-        fail(errno);
-        return;
-    }
-    int error = 0;
-    new_file_ = place_for_new_file(path, error);
-    if (!new_file_) {
-        fail(error);
-    }
+int SessionFile::open_existing(const std::string& path) {
+    return open_for_writing(path, 0);
+}
+
+std::optional<SessionFile::NewFilePlace> SessionFile::new_file_place(const std::string& path,
+                                                                     int& error) {
+    return place_for_new_file(path, error);
 }
 
 bool SessionFile::same_file_as(const SessionFile& other) const {
