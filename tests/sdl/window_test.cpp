@@ -15,12 +15,9 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "tests/support/address_sanitizer.h"
+#ifdef GARVOK_ADDRESS_SANITIZER
 #define GARVOK_LEAKS_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GARVOK_LEAKS_CHECKED 1
-#endif
 #endif
 #ifdef GARVOK_LEAKS_CHECKED
 #include <sanitizer/lsan_interface.h>

@@ -21,12 +21,9 @@
 #include <string>
 
 // The address sanitizer reserves far more address space than the limit allows.
-#if defined(__SANITIZE_ADDRESS__)
+#include "tests/support/address_sanitizer.h"
+#ifdef GARVOK_ADDRESS_SANITIZER
 #define GARVOK_ADDRESS_SPACE_RESERVED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GARVOK_ADDRESS_SPACE_RESERVED 1
-#endif
 #endif
 
 namespace garvok {

@@ -22,12 +22,9 @@
 
 // The address sanitizer's allocator pads every block and keeps shadow memory besides, so that
 // a resident size says nothing of what the program itself holds.
-#if defined(__SANITIZE_ADDRESS__)
+#include "tests/support/address_sanitizer.h"
+#ifdef GARVOK_ADDRESS_SANITIZER
 #define GARVOK_MEMORY_PADDED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GARVOK_MEMORY_PADDED 1
-#endif
 #endif
 
 extern char** environ;

@@ -20,12 +20,9 @@
 // The sanitizers' build cannot live under two of these limits: the address sanitizer reserves
 // far more address space than the limit on memory allows, and the undefined behaviour
 // sanitizer tests memory through a pipe of its own, which four descriptors leave no room for.
-#if defined(__SANITIZE_ADDRESS__)
+#include "tests/support/address_sanitizer.h"
+#ifdef GARVOK_ADDRESS_SANITIZER
 #define GARVOK_ADDRESS_SPACE_RESERVED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GARVOK_ADDRESS_SPACE_RESERVED 1
-#endif
 #endif
 
 namespace garvok {
